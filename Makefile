@@ -1,0 +1,40 @@
+# Satchel: the two commands a sysop or developer needs, plus a few for the team.
+BUILD ?= build
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux
+CMAKE_FLAGS ?=
+
+.PHONY: demo test deps build bench fuzz sanitize clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps
+	cmake -S . -B $(BUILD) -G Ninja -DSATCHEL_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	tools/demo.sh $(BUILD)
+
+sanitize:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DSATCHEL_SANITIZE=ON"
+
+bench: build
+	tools/bench/run.sh $(BUILD)
+
+fuzz: deps
+	tools/fuzz.sh
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

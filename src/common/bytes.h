@@ -1,0 +1,71 @@
+// Little-endian integers and fixed-width text fields inside byte images.
+// Every binary host or packet format goes through these; no struct casts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace satchel {
+
+using Bytes = std::string;  // a byte image; CP437 text and binary alike
+
+inline std::uint8_t ByteAt(std::string_view b, std::size_t off) {
+  return off < b.size() ? static_cast<std::uint8_t>(b[off]) : 0;
+}
+
+inline std::int16_t GetI16(std::string_view b, std::size_t off) {
+  return static_cast<std::int16_t>(ByteAt(b, off) | (ByteAt(b, off + 1) << 8));
+}
+inline std::uint16_t GetU16(std::string_view b, std::size_t off) {
+  return static_cast<std::uint16_t>(ByteAt(b, off) | (ByteAt(b, off + 1) << 8));
+}
+inline std::int32_t GetI32(std::string_view b, std::size_t off) {
+  std::uint32_t v = static_cast<std::uint32_t>(ByteAt(b, off)) |
+                    (static_cast<std::uint32_t>(ByteAt(b, off + 1)) << 8) |
+                    (static_cast<std::uint32_t>(ByteAt(b, off + 2)) << 16) |
+                    (static_cast<std::uint32_t>(ByteAt(b, off + 3)) << 24);
+  return static_cast<std::int32_t>(v);
+}
+
+// Writers grow the image when the field lies past its end.
+inline void PutByte(Bytes& b, std::size_t off, std::uint8_t v) {
+  if (b.size() <= off) b.resize(off + 1, '\0');
+  b[off] = static_cast<char>(v);
+}
+inline void PutI16(Bytes& b, std::size_t off, std::int32_t v) {
+  PutByte(b, off, static_cast<std::uint8_t>(v & 0xFF));
+  PutByte(b, off + 1, static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+inline void PutI32(Bytes& b, std::size_t off, std::int64_t v) {
+  auto u = static_cast<std::uint32_t>(v);
+  for (int i = 0; i < 4; ++i) PutByte(b, off + i, static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF));
+}
+
+// Text of a fixed-width field with trailing spaces and NULs removed.
+inline std::string TrimField(std::string_view field) {
+  std::size_t n = field.size();
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+  return std::string(field.substr(0, n));
+}
+
+// The field at [off, off+width) of an image, trimmed; short images read as blank.
+inline std::string GetField(std::string_view b, std::size_t off, std::size_t width) {
+  if (off >= b.size()) return {};
+  return TrimField(b.substr(off, width));
+}
+
+// Text cut or padded with spaces to exactly width characters.
+inline std::string PadField(std::string_view text, std::size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+// Writes text into the image as a space-padded field of the given width.
+inline void PutField(Bytes& b, std::size_t off, std::string_view text, std::size_t width) {
+  if (b.size() < off + width) b.resize(off + width, ' ');
+  b.replace(off, width, PadField(text, width));
+}
+
+}  // namespace satchel

@@ -1,0 +1,14 @@
+// Microsoft Binary Format singles, as message bases and QWK indexes hold them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace satchel {
+
+// Any length but 4, or a value outside 32 bits, gives 0.
+std::int32_t MbfToLong(std::string_view bytes);
+std::string LongToMbf(std::int32_t value);
+
+}  // namespace satchel

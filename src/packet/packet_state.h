@@ -1,0 +1,45 @@
+// Protocols, new bulletins and the state of one download.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace satchel {
+
+struct Protocol {
+  std::string letter;  // upper case, one character; empty for entry 0
+  int kind = 0;
+  std::string name;     // at most 55 characters
+  std::string send;     // at most 63 characters
+  std::string receive;  // at most 63 characters
+};
+
+struct NewBulletin {
+  std::string path;
+  int number = 0;  // position in BulletinList, from 1
+};
+
+struct PacketState {
+  std::vector<Protocol> ProtocolList{Protocol{}};  // entry 0: none chosen
+  int ProtocolChoice = 0;
+  int ProtocolKind = 0;
+  std::vector<NewBulletin> NewBulletinList;
+
+  // One download.
+  std::int32_t PacketCaptured = 0;
+  std::int32_t PacketPersonal = 0;
+  std::int32_t ConfCaptured = 0;
+  std::int32_t ConfPersonal = 0;
+  std::int32_t RunningBlock = 0;
+  std::int32_t LastExported = 0;
+  bool ScanStop = false;
+  int LastTransferStatus = 0;  // exit status of the transfer batch
+};
+
+struct ReplyState {
+  int ImportedCount = 0;
+  bool PassedIdCheck = false;
+};
+
+}  // namespace satchel

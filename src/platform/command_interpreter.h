@@ -1,0 +1,41 @@
+// The door's own command interpreter: runs the command lines and batch files
+// the door builds, without /bin/sh, so no text from a host file or a caller
+// can inject shell syntax.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace satchel::platform {
+
+// Where a child's stdio goes.
+struct ChildStdio {
+  int in = -1, out = -1, err = -1;  // -1: /dev/null
+};
+
+struct CommandContext {
+  ChildStdio stdio;            // for every program run
+  // "Bad command or file name" and the like, shown on the local console.
+  std::function<void(std::string_view)> report;
+};
+
+// Splits a line into words: blanks separate, double quotes group.
+std::vector<std::string> SplitWords(std::string_view line);
+
+// Runs one command line: built-ins COPY, CD, X:, REM, ECHO; NAME.BAT runs
+// as a batch file; anything else is a program on PATH. ">NUL" and the like
+// send stdout to /dev/null. Returns the exit status of the last program
+// run (0 for built-ins that worked, non-zero when they failed, 127 when the
+// program was not found).
+int RunCommandLine(std::string_view line, const CommandContext& ctx);
+
+// Runs a batch file line by line; the result is that of the last line run.
+int RunBatchFile(std::string_view path, const CommandContext& ctx);
+
+// Starts a program with arguments (no interpretation) and waits.
+// Returns its exit status, or -1 when it could not be started.
+int SpawnAndWait(const std::vector<std::string>& argv, const ChildStdio& stdio);
+
+}  // namespace satchel::platform

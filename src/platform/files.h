@@ -1,0 +1,95 @@
+// Files and paths as the DOS-minded door sees them: drive letters mapped to
+// directories, names found case-insensitively, DOS wildcards, find-first
+// with the file's date, region locks, and files from callers opened only
+// when they are regular files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace satchel::platform {
+
+// The native path for a DOS or native path: "C:\BBS\MAIN\MSGS" becomes
+// $SATCHEL_DRIVE_C/bbs/Main/msgs when those exist in any case. Components
+// that do not exist keep the case given (a new file). On an unmapped drive
+// the result is empty and error names the variable to set.
+struct MappedPath {
+  std::string path;
+  std::string error;
+  bool ok() const { return error.empty(); }
+};
+MappedPath MapPath(std::string_view path);
+// MapPath, or the text unchanged when it cannot be mapped (the later open
+// then fails the way a missing file does).
+std::string NativePath(std::string_view path);
+
+// DOS wildcard matching, case-insensitive: "*.*" matches every name, also
+// names without a dot; "?" matches one character.
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+struct FoundFile {
+  std::string name;  // as on disk
+  std::string path;  // native full path
+  long long size = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
+};
+// Find-first/next: the regular files matching a DOS or native pattern whose
+// last component may hold wildcards, in directory order sorted by name.
+std::vector<FoundFile> FindFiles(std::string_view pattern);
+std::optional<FoundFile> FindFirst(std::string_view pattern);
+
+bool FileExists(std::string_view path);
+bool DeleteFile(std::string_view path);  // false when missing
+// Unlinks every entry of a directory matching the pattern; never follows links.
+int DeleteMatching(std::string_view dir, std::string_view pattern);
+
+// A binary file handle, closed when it goes out of scope.
+class File {
+ public:
+  enum class Mode { Read, ReadWrite, Create /* truncate or create, read-write */, Append };
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens a host or door file (path mapped). False when it cannot be opened.
+  bool Open(std::string_view path, Mode mode);
+  // Opens a file a caller supplied: only a regular file, never through a
+  // symlink (O_NOFOLLOW, then fstat).
+  bool OpenUntrusted(std::string_view path);
+  bool is_open() const { return fd_ >= 0; }
+  void Close();
+
+  long long Size() const;
+  // Reads up to n bytes at offset; short at the end of the file.
+  std::string ReadAt(long long offset, std::size_t n) const;
+  std::string ReadAll() const;
+  bool WriteAt(long long offset, std::string_view bytes);
+  bool Append(std::string_view bytes);  // at the end of the file
+  bool Truncate(long long size);
+
+  // The message-base lock: an open-file-description lock (F_OFD_SETLK,
+  // non-blocking) on [start, start+len). False when another holder has it.
+  bool TryLockRegion(long long start, long long len);
+  void UnlockRegion(long long start, long long len);
+
+  int descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Reads a whole text file (path mapped); nullopt when it cannot be opened.
+std::optional<std::string> ReadWholeFile(std::string_view path);
+bool WriteWholeFile(std::string_view path, std::string_view bytes);
+
+// The current directory as the door reports it: "C:\DOORS\QWK" when it lies
+// under a mapped drive, else the native path.
+std::string CurrentDirectoryAsDos();
+
+}  // namespace satchel::platform

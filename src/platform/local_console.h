@@ -1,0 +1,154 @@
+// The sysop's local screen and keyboard: 80 x 25 cells of CP437 character
+// and PC attribute, an ANSI interpreter in front of it (the console device),
+// an ncurses renderer on the sysop's terminal, or nothing drawn when headless.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace satchel::platform {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+// Keys: 0-255 are ordinary bytes (Backspace arrives as 8, ESC as 27);
+// extended keys are kExtendedKey + the PC scan code.
+constexpr int kNoKey = -1;
+constexpr int kExtendedKey = 0x100;
+constexpr int kKeyF5 = kExtendedKey + 0x3F;
+constexpr int kKeyF7 = kExtendedKey + 0x41;
+constexpr int kKeyF8 = kExtendedKey + 0x42;
+constexpr int kKeyF10 = kExtendedKey + 0x44;
+
+// The cells, the cursor and the text window. Rows and columns are 1-based.
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  Screen();
+  Cell& At(int row, int col);
+  const Cell& At(int row, int col) const;
+
+  int row() const { return row_; }
+  int col() const { return col_; }
+  void MoveCursor(int row, int col);  // clamped to the screen
+  bool cursor_visible() const { return cursor_visible_; }
+  void ShowCursor(bool visible) { cursor_visible_ = visible; }
+
+  std::uint8_t attr() const { return attr_; }
+  void SetAttr(std::uint8_t attr) { attr_ = attr; }
+
+  // Rows top..bottom scroll; the door keeps 1..23 (24 and 25 are its
+  // status lines) and makes 1..25 the window only to clear everything.
+  void SetWindow(int top, int bottom);
+  int window_top() const { return top_; }
+  int window_bottom() const { return bottom_; }
+
+  // The door's screen writer: text at the cursor in the current attribute,
+  // CR, LF, BS and BEL acted on, the window scrolled at its bottom, a form
+  // feed clearing the window. No escape sequences are interpreted.
+  void WriteText(std::string_view text);
+  // Characters written straight into the cells; the cursor does not move.
+  void PutDirect(int row, int col, std::string_view text, std::uint8_t attr);
+  // Characters written straight into the cells, keeping the cells' colours.
+  void PutCharsKeepAttr(int row, int col, std::string_view text);
+  // Rows r1..r2, every column, filled with blanks in attr.
+  void ClearRows(int r1, int r2, std::uint8_t attr);
+  // Rows r1..r2: characters blanked, colours kept.
+  void BlankRows(int r1, int r2);
+  // Rows top..bottom move up one; the new bottom row is blank in fill_attr.
+  void ScrollUp(int top, int bottom, std::uint8_t fill_attr);
+  // Erases from the cursor to the end of its row in the current attribute.
+  void EraseToEndOfLine();
+
+  std::vector<Cell> SaveCells() const;
+  void RestoreCells(const std::vector<Cell>& cells);
+
+  // A row as UTF-8 text (CP437 mapped), trailing blanks kept.
+  std::string RowText(int row) const;
+  // The whole screen, 25 lines of UTF-8, trailing blanks removed.
+  std::string Dump() const;
+  // Bumped by every change, so the renderer knows when to redraw.
+  unsigned long generation() const { return generation_; }
+  void Touch() { ++generation_; }
+
+ private:
+  std::array<Cell, kRows * kCols> cells_{};
+  int row_ = 1, col_ = 1;
+  int top_ = 1, bottom_ = 23;
+  std::uint8_t attr_ = 0x07;
+  bool cursor_visible_ = true;
+  unsigned long generation_ = 0;
+};
+
+// CP437 byte to its Unicode character, UTF-8 encoded.
+std::string Cp437ToUtf8(std::uint8_t ch);
+
+// Plays the DOS console driver: bytes written to the console device are
+// interpreted here (SGR colours with bold and blink, cursor position and
+// moves, erase line, erase screen, save and restore cursor). Plain bytes are
+// written at the cursor; past row 25 the whole screen scrolls, as DOS does.
+class AnsiInterpreter {
+ public:
+  explicit AnsiInterpreter(Screen& screen) : screen_(screen) {}
+  void Write(std::string_view bytes);
+  void WriteChar(char c);
+
+ private:
+  Screen& screen_;
+  std::string pending_;  // an escape sequence not yet complete
+  int saved_row_ = 1, saved_col_ = 1;
+};
+
+class LocalConsole {
+ public:
+  // SATCHEL_CONSOLE: "auto", "none" or a terminal device path.
+  // caller_fd is the caller's line descriptor, so that "auto" never takes
+  // the caller's own terminal as the sysop's.
+  static std::unique_ptr<LocalConsole> OpenFromEnvironment(int caller_fd);
+  static std::unique_ptr<LocalConsole> Headless();
+  virtual ~LocalConsole() = default;
+
+  Screen& screen() { return screen_; }
+  // The console device: the ANSI path.
+  void WriteAnsi(std::string_view bytes) { ansi_.Write(bytes); }
+  void WriteAnsiChar(char c) { ansi_.WriteChar(c); }
+
+  // One key without waiting, or kNoKey.
+  virtual int PollKey();
+  virtual void Beep() { ++beeps_; }
+  // Draws what changed (nothing when headless).
+  virtual void Refresh() {}
+  // Hands the terminal to a child program and takes it back.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+  // For poll() while waiting; -1 when headless.
+  virtual int KeyboardDescriptor() const { return -1; }
+  // stdio for children that use the console; -1 when headless.
+  virtual int TerminalDescriptor() const { return -1; }
+  virtual bool headless() const { return true; }
+  // Ends drawing; writes SATCHEL_SCREEN_DUMP when that is set.
+  virtual void Close();
+
+  // Tests: keys that PollKey() returns, in order (any mode).
+  void PushKey(int key) { pushed_.push_back(key); }
+  int beeps() const { return beeps_; }
+
+ protected:
+  LocalConsole() : ansi_(screen_) {}
+  Screen screen_;
+  AnsiInterpreter ansi_;
+  std::deque<int> pushed_;
+  int beeps_ = 0;
+};
+
+}  // namespace satchel::platform

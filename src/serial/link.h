@@ -1,0 +1,45 @@
+// The caller's line: exactly the FOSSIL driver operations the door uses.
+// One class per kind of line (stdio, inherited descriptor, serial device)
+// and a fake for tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace satchel::serial {
+
+class Link {
+ public:
+  virtual ~Link() = default;
+  // 04h: true when the driver (the line) is present and usable.
+  virtual bool Activate() = 0;
+  virtual void PurgeOutput() = 0;                 // 09h
+  virtual void PurgeInput() = 0;                  // 0Ah
+  virtual void SetFlowControl(bool rts_cts) = 0;  // 0Fh
+  virtual void SetRate(long bps) = 0;             // 00h, always 8N1
+  virtual void SetDtr(bool raised) = 0;           // 06h
+  virtual bool CarrierDetect() = 0;               // 03h, bit 7: one reading
+  virtual void WriteBlock(std::string_view bytes) = 0;  // 19h
+  virtual void Flush() = 0;                       // 08h: returns when sent
+  virtual int Peek() = 0;                         // 0Ch: -1 when nothing waits
+  virtual int Receive() = 0;                      // 02h: after a successful peek
+  virtual void Deinitialise() = 0;                // 05h
+  // Descriptor a transfer program gets as stdin and stdout; -1 when none.
+  virtual int ChildDescriptor() const = 0;
+  // Descriptor to poll for input while waiting; -1 when none.
+  virtual int PollDescriptor() const = 0;
+};
+
+// Opens the line that SATCHEL_LINK names ("stdio", "fd:N" or a device path).
+// Never fails: a line that cannot be opened is returned as one whose
+// Activate() reports no driver.
+std::unique_ptr<Link> OpenLinkFromEnvironment();
+std::unique_ptr<Link> OpenLink(const std::string& spec);
+
+// SIGPIPE ignored; SIGHUP and SIGTERM only recorded, so that they act as a
+// carrier loss and the session still ends through the normal logoff.
+void InstallSignalHandlers();
+bool HangupSignalled();
+
+}  // namespace satchel::serial

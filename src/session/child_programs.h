@@ -1,0 +1,36 @@
+// Child programs: the command interpreter, the swap runner's interface and
+// the sysop's shell, with the local screen saved around them.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command_interpreter.h"
+#include "platform/local_console.h"
+#include "session/session.h"
+
+namespace satchel {
+
+enum class ChildRouting {
+  Console,     // stdio on the local console, /dev/null when headless
+  CallerLine,  // stdin/stdout the caller's line, stderr the console
+};
+
+// Runs a command line through the door's command interpreter; the result
+// is the exit status of the last program it ran.
+int RunChild(Session& s, std::string_view command, ChildRouting routing = ChildRouting::Console);
+// Kept for its callers: 0 when the child ran, 2 for an empty program,
+// 3 when it could not be started. No swap file is ever written.
+int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
+               std::string_view swap_file);
+void SysopShell(Session& s);
+
+struct SavedScreen {
+  std::vector<platform::Cell> cells;
+  int row = 1, col = 1;
+};
+SavedScreen SaveLocalScreen(Session& s);
+void RestoreLocalScreen(Session& s, const SavedScreen& saved);
+
+}  // namespace satchel

@@ -1,0 +1,54 @@
+// The run state of one session: input controls, clock and the ways out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace satchel {
+
+struct InputState {
+  int MaxInputLength = 72;
+  bool UpperCaseInput = false;
+  bool HotKeyMode = false;
+  std::string ValidKeys;
+  bool QuietInput = false;
+  bool ChatMode = false;
+  std::string TypeAhead;
+  std::string InputText;
+  int CommandKey = -1;  // code of the answer's first character, -1 when empty
+};
+
+struct ClockState {
+  std::string DoorStartTime = "00:00:00";
+  std::int16_t MinutesInDoor = 0;
+  std::int16_t MinutesLeft = 0;
+  std::int32_t KeyboardDeadline = 0;
+  std::int16_t TimeWarning = 0;  // 50 after the two-minute warning
+  std::int16_t ShellCredit = 0;
+  std::int32_t ShellStart = 0;
+  std::int32_t ReadySecond = 0;
+  std::string StatusClockDrawn;  // last "hh:mm:ss" drawn on the status line
+  int StatusMinuteDrawn = -1;
+};
+
+struct RunState {
+  std::string TodayStamp;  // yymmdd
+  std::string ComSpec, DszLogPath;
+  std::string ProgramName = "Satchel";
+  std::string ProgramVersion = std::string("v1.0") + '\xE1' + "16";
+  std::string HomeDirectory;
+  std::string ConfigPath;
+  std::string PacketName, PacketPath, ReplyName, ReplyPath;
+  std::string DoorUserFilePath;
+
+  std::int16_t PageLength = 23;
+  std::int16_t MessagesToday = 100;
+  std::int16_t MaxMessages = 3000;
+  bool GoodbyeAfterTransfer = false;
+  int AbnormalExit = 0;
+  bool SessionEnding = false;
+  int ChatState = 0;  // -1 page asked, 0 none, 1 chatting
+  int ExitStatus = 0;  // 2 after a driver error
+};
+
+}  // namespace satchel

@@ -1,0 +1,16 @@
+// Whole seconds of the day and whole minutes: time left, warnings, credit.
+#pragma once
+
+#include <cstdint>
+
+#include "session/session.h"
+
+namespace satchel {
+
+std::int32_t SecondsNow(Session& s);  // 0..86399
+void UpdateMinutes(Session& s);
+void CheckTimeLimit(Session& s);
+void CreditShellTime(Session& s);
+int MinutesUsed(Session& s);
+
+}  // namespace satchel

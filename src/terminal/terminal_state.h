@@ -1,0 +1,28 @@
+// Output state shared by every screen: the work text, colours, erase count,
+// the display-file page count, and the host's caller log.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace satchel {
+
+enum class TextColour { Blue, Green, Cyan, Red, Magenta, Yellow, White };
+
+struct TerminalState {
+  std::string WorkText;
+  bool GraphicsMode = false;
+  std::string CurrentColour;
+  std::string SavedColour;
+  std::array<std::string, 7> ColourSequences{};
+  int EraseCount = 0;
+  int LineCount = 1;
+  bool NonStop = false;
+  platform::File CallerLog;      // opened for appending by OpenConsoleAndLog
+  std::string CallerLogOpened;   // the path it was opened with
+};
+
+}  // namespace satchel
