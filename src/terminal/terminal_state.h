@@ -16,6 +16,9 @@ struct TerminalState {
   std::string WorkText;
   bool GraphicsMode = false;
   std::string CurrentColour;
+  // The screen writer's colour (PC attribute); the console device's own
+  // colour lives in its ANSI interpreter and is set apart from this one.
+  std::uint8_t LocalColour = 0x07;
   std::string SavedColour;
   std::array<std::string, 7> ColourSequences{};
   int EraseCount = 0;

@@ -1,0 +1,219 @@
+// Printing to both screens, colours, and the local ANSI writer.
+#include "terminal/output.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "serial/fossil.h"
+#include "session/session_clock.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr std::uint8_t kGrey = 0x07;
+constexpr std::uint8_t kBrightWhite = 0x0F;
+constexpr int kLastWindowRow = 23;
+constexpr int kStatusRow = 25;
+
+const std::array<std::string, 7> kColourSequences = {
+    "\x1B[1;34m", "\x1B[1;32m", "\x1B[1;36m", "\x1B[1;31m",
+    "\x1B[1;35m", "\x1B[1;33m", "\x1B[1;37m",
+};
+constexpr char kGraphicsOnReset[] = "\x1B[0;1;33m";
+constexpr char kGraphicsOffReset[] = "\x1B[0;37;40m";
+
+void WriteLocal(Session& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText(text);
+}
+
+std::string CursorLeftAndErase(int n) {
+  return std::string(1, kEsc) + "[" + std::to_string(n) + "D" + kEsc + "[K";
+}
+
+// The text window scrolls by one and the cursor comes back to its last row.
+void ScrollTextWindow(platform::Screen& screen) {
+  screen.ScrollUp(1, kLastWindowRow, screen.At(kLastWindowRow, 1).attr);
+  screen.MoveCursor(kLastWindowRow, 1);
+}
+
+}  // namespace
+
+int LocalColourNumber(TextColour colour) { return 9 + static_cast<int>(colour); }
+
+void PrintText(Session& s) {
+  WriteLocal(s, s.term.WorkText);
+  SendText(s, s.term.WorkText);
+}
+
+void PrintLine(Session& s) {
+  WriteLocal(s, s.term.WorkText);
+  WriteLocal(s, kCrLf);
+  SendLine(s, s.term.WorkText);
+}
+
+void PrintText(Session& s, std::string_view text) {
+  s.term.WorkText = text;
+  PrintText(s);
+}
+
+void PrintLine(Session& s, std::string_view text) {
+  s.term.WorkText = text;
+  PrintLine(s);
+}
+
+void SendText(Session& s, std::string_view text) {
+  bool carrier = CarrierPresent(s);
+  if (s.caller.LocalMode || !carrier || text.empty()) return;
+  s.link.WriteBlock(text);
+  s.link.Flush();
+}
+
+void SendLine(Session& s, std::string_view text) {
+  std::string line(text);
+  line += kCrLf;
+  SendText(s, line);
+}
+
+void SetColour(Session& s, TextColour colour) {
+  if (s.term.GraphicsMode) {
+    s.term.LocalColour = static_cast<std::uint8_t>(LocalColourNumber(colour));
+    s.term.CurrentColour = s.term.ColourSequences[static_cast<int>(colour)];
+    SendText(s, s.term.CurrentColour);
+  } else {
+    s.term.LocalColour = kGrey;
+    s.term.CurrentColour.clear();
+  }
+  s.console.screen().SetAttr(s.term.LocalColour);
+}
+
+void ToggleGraphics(Session& s) {
+  s.term.GraphicsMode = !s.term.GraphicsMode;
+  if (s.term.GraphicsMode) {
+    s.term.LocalColour = kBrightWhite;
+    s.term.ColourSequences = kColourSequences;
+    s.term.CurrentColour = kGraphicsOnReset;
+  } else {
+    s.term.CurrentColour = kGraphicsOffReset;
+    s.term.LocalColour = kGrey;
+    for (std::string& seq : s.term.ColourSequences) seq.clear();
+  }
+  s.console.screen().SetAttr(s.term.LocalColour);
+  s.console.WriteAnsi(s.term.CurrentColour);
+  SendText(s, s.term.CurrentColour);
+}
+
+std::pair<int, int> WriteLocalAnsi(Session& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  std::string bytes(text);
+  if (!bytes.empty() && bytes.back() == '\r') bytes += '\n';
+
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\f') {
+      // The console driver would clear the whole screen; keep the status lines.
+      screen.ClearRows(1, kLastWindowRow, screen.attr());
+      screen.MoveCursor(1, 1);
+      continue;
+    }
+    int row = screen.row();
+    bool bottom = row == kLastWindowRow || row == kStatusRow;
+    if (bottom && (c == '\r' || c == '\n')) {
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      ScrollTextWindow(screen);
+      continue;
+    }
+    if (bottom && screen.col() == platform::Screen::kCols) {
+      s.console.WriteAnsiChar(c);
+      ScrollTextWindow(screen);
+      break;
+    }
+    s.console.WriteAnsiChar(c);
+  }
+  return {screen.row(), screen.col()};
+}
+
+void ShowTimeLeft(Session& s) {
+  UpdateMinutes(s);
+  const auto& seq = s.term.ColourSequences;
+  s.term.WorkText += seq[static_cast<int>(TextColour::Red)] + "(" +
+                     seq[static_cast<int>(TextColour::Green)] +
+                     std::to_string(s.time.MinutesLeft) + " left" +
+                     seq[static_cast<int>(TextColour::Red)] + ") ";
+  SendText(s, s.term.WorkText);
+  auto [row, col] = WriteLocalAnsi(s, s.term.WorkText);
+  s.console.screen().MoveCursor(row, col);
+  SetColour(s, TextColour::Cyan);
+}
+
+void OpenConsoleAndLog(Session& s) {
+  // The console device is the console's ANSI interpreter: nothing to open.
+  s.term.CallerLog.Close();
+  s.term.CallerLogOpened.clear();
+  const std::string& path = s.host.Config.CallerLogPath;
+  if (path.empty()) return;
+  if (s.term.CallerLog.Open(path, platform::File::Mode::Append)) s.term.CallerLogOpened = path;
+}
+
+void WriteCallerLog(Session& s, std::string_view text) {
+  if (s.term.CallerLog.is_open()) s.term.CallerLog.Append(text);
+}
+
+void EndLogLine(Session& s) {
+  if (!s.term.CallerLog.is_open()) return;
+  long long r = s.term.CallerLog.Size() % 64;
+  std::string end;
+  if (r >= 2 && r <= 61) end.assign(static_cast<std::size_t>(62 - r), ' ');
+  end += kCrLf;
+  s.term.CallerLog.Append(end);
+}
+
+void EraseBack(Session& s) {
+  int n = s.term.EraseCount;
+  if (n <= 0) return;
+  platform::Screen& screen = s.console.screen();
+  int row = screen.row();
+  int col = std::max(1, screen.col() - n);
+  screen.MoveCursor(row, col);
+  screen.PutCharsKeepAttr(row, col, std::string(static_cast<std::size_t>(n), ' '));
+
+  std::string backs(static_cast<std::size_t>(n), '\b');
+  std::string blanks(static_cast<std::size_t>(n), ' ');
+  if (s.caller.AnsiCapable == 1) {
+    SendText(s, CursorLeftAndErase(n));
+  } else if (s.input.ChatMode) {
+    SendText(s, backs + blanks);
+  } else {
+    SendText(s, backs + blanks + backs);
+  }
+}
+
+void ErasePrompt(Session& s) {
+  int n = s.term.EraseCount;
+  s.term.WorkText.assign(static_cast<std::size_t>(std::max(0, n) + 1), ' ');
+  if (s.caller.AnsiCapable == 0) {
+    SendText(s, kCr + s.term.WorkText + kCr);
+  } else {
+    SendText(s, CursorLeftAndErase(n));
+  }
+  platform::Screen& screen = s.console.screen();
+  screen.MoveCursor(screen.row(), 1);
+  s.console.WriteAnsi("\x1B[K");
+}
+
+std::string PadLeft(std::string_view number_text, int width) {
+  std::size_t start = number_text.find_first_not_of(' ');
+  std::string out = start == std::string_view::npos ? std::string() : std::string(number_text.substr(start));
+  if (static_cast<int>(out.size()) < width) out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+std::string PrintedNumber(long long n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+}  // namespace satchel
