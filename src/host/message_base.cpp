@@ -1,0 +1,239 @@
+// Message base reading and the locked append.
+#include "host/message_base.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "host/mbf.h"
+#include "host/message_base_format.h"
+#include "session/session.h"
+
+namespace satchel {
+
+namespace mb = msgbase;
+
+namespace {
+
+std::int32_t MbfAt(std::string_view block, std::size_t off) {
+  if (block.size() < off + 4) return 0;
+  return MbfToLong(block.substr(off, 4));
+}
+
+void PutMbf(Bytes& block, std::size_t off, std::int32_t value) {
+  block.replace(off, 4, LongToMbf(value));
+}
+
+}  // namespace
+
+std::string IndexPathFor(std::string_view message_path) {
+  return std::string(message_path) + ".NDX";
+}
+
+BaseCounters DecodeBaseHeader(std::string_view block) {
+  BaseCounters c;
+  c.HighMessage = MbfAt(block, mb::kHighMessage);
+  c.LowMessage = MbfAt(block, mb::kLowMessage);
+  c.ActiveMessages = MbfAt(block, mb::kActiveMessages);
+  if (block.size() >= mb::kFourthCounter + 4) c.FourthCounter = Bytes(block.substr(mb::kFourthCounter, 4));
+  return c;
+}
+
+Bytes EncodeBaseHeader(const BaseCounters& c) {
+  Bytes block(mb::kBlock, ' ');
+  PutMbf(block, mb::kHighMessage, c.HighMessage);
+  PutMbf(block, mb::kLowMessage, c.LowMessage);
+  PutMbf(block, mb::kActiveMessages, c.ActiveMessages);
+  Bytes fourth = c.FourthCounter;
+  fourth.resize(4, '\0');
+  block.replace(mb::kFourthCounter, 4, fourth);
+  return block;
+}
+
+MessageHeader DecodeMessageHeader(std::string_view block) {
+  MessageHeader h;
+  h.Status = static_cast<char>(ByteAt(block, mb::kStatus));
+  h.Number = MbfAt(block, mb::kNumber);
+  h.Reference = MbfAt(block, mb::kReference);
+  h.BlockCount = ByteAt(block, mb::kBlockCount);
+  h.Date = GetField(block, mb::kDate, mb::kDateWidth);
+  h.Time = GetField(block, mb::kTime, mb::kTimeWidth);
+  h.To = GetField(block, mb::kTo, mb::kNameWidth);
+  h.From = GetField(block, mb::kFrom, mb::kNameWidth);
+  h.Subject = GetField(block, mb::kSubject, mb::kNameWidth);
+  h.Active = ByteAt(block, mb::kActiveFlag) == mb::kActive;
+  h.Echo = ByteAt(block, mb::kEchoFlag) == 'E';
+  return h;
+}
+
+Bytes EncodeMessageHeader(const MessageHeader& h) {
+  Bytes block(mb::kBlock, ' ');
+  block[mb::kStatus] = h.Status;
+  PutMbf(block, mb::kNumber, h.Number);
+  PutMbf(block, mb::kReference, h.Reference > 0 ? h.Reference : 0);
+  PutByte(block, mb::kBlockCount, static_cast<std::uint8_t>(h.BlockCount));
+  PutField(block, mb::kDate, h.Date, mb::kDateWidth);
+  PutField(block, mb::kTime, h.Time, mb::kTimeWidth);
+  PutField(block, mb::kTo, h.To, mb::kNameWidth);
+  PutField(block, mb::kFrom, h.From, mb::kNameWidth);
+  PutField(block, mb::kSubject, h.Subject, mb::kNameWidth);
+  PutByte(block, mb::kActiveFlag, h.Active ? mb::kActive : ' ');
+  PutByte(block, mb::kEchoFlag, h.Echo ? 'E' : ' ');
+  return block;
+}
+
+std::optional<BaseCounters> ReadBaseHeader(std::string_view message_path) {
+  platform::File f;
+  if (!f.Open(message_path, platform::File::Mode::Read)) return std::nullopt;
+  return DecodeBaseHeader(f.ReadAt(0, mb::kBlock));
+}
+
+// ---- reader
+
+bool MessageBaseReader::Open(std::string_view message_path) {
+  message_.Close();
+  index_.Close();
+  if (!message_.Open(message_path, platform::File::Mode::Read)) return false;
+  index_.Open(IndexPathFor(message_path), platform::File::Mode::Read);
+  return true;
+}
+
+BaseCounters MessageBaseReader::Counters() const {
+  return DecodeBaseHeader(message_.ReadAt(0, mb::kBlock));
+}
+
+std::int32_t MessageBaseReader::IndexRecordCount() const {
+  if (!index_.is_open()) return 0;
+  return static_cast<std::int32_t>(index_.Size() / static_cast<long long>(mb::kIndexRecord));
+}
+
+std::int32_t MessageBaseReader::IndexBlock(std::int32_t record) const {
+  if (record < 1 || !index_.is_open()) return 0;
+  Bytes entry = index_.ReadAt((record - 1LL) * mb::kIndexRecord, mb::kIndexRecord);
+  return MbfToLong(entry);  // a short record has the wrong length: 0
+}
+
+std::optional<StoredMessage> MessageBaseReader::MessageAtBlock(std::int32_t block) const {
+  if (block < 1 || !message_.is_open()) return std::nullopt;
+  long long offset = (block - 1LL) * static_cast<long long>(mb::kBlock);
+  Bytes head = message_.ReadAt(offset, mb::kBlock);
+  if (head.size() < mb::kBlock) return std::nullopt;  // past the end of the file
+  StoredMessage m;
+  m.Block = block;
+  m.Header = DecodeMessageHeader(head);
+  if (m.Header.BlockCount < 1) return std::nullopt;
+  m.Text = message_.ReadAt(offset + static_cast<long long>(mb::kBlock),
+                           static_cast<std::size_t>(m.Header.BlockCount - 1) * mb::kBlock);
+  return m;
+}
+
+std::optional<StoredMessage> MessageBaseReader::MessageAtIndex(std::int32_t record) const {
+  return MessageAtBlock(IndexBlock(record));
+}
+
+// ---- writer
+
+std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
+                                                     std::string_view message_path) {
+  std::unique_ptr<LockedMessageBase> base(new LockedMessageBase());
+  bool locked = false;
+  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
+    if (base->message_.Open(message_path, platform::File::Mode::ReadWrite) &&
+        base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
+      locked = true;
+      break;
+    }
+    clock.WaitSeconds(1);
+    base->message_.Close();
+  }
+  if (!locked) {
+    base->finished_ = true;  // nothing to finish
+    return nullptr;
+  }
+  base->lock_held_ = true;
+
+  long long blocks = base->message_.Size() / static_cast<long long>(mb::kBlock);
+  base->next_block_ = static_cast<std::int32_t>(std::max(blocks + 1, 2LL));
+
+  std::string index_path = IndexPathFor(message_path);
+  if (!base->index_.Open(index_path, platform::File::Mode::ReadWrite) &&
+      !platform::FileExists(index_path)) {
+    base->index_.Open(index_path, platform::File::Mode::Create);
+  }
+  if (!base->index_.is_open()) {
+    // Appends without an index would be lost to every reader.
+    base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
+    base->message_.Close();
+    base->lock_held_ = false;
+    base->finished_ = true;
+    return nullptr;
+  }
+
+  base->counters_ = DecodeBaseHeader(base->message_.ReadAt(0, mb::kBlock));
+  if (base->counters_.HighMessage < 0) base->counters_.HighMessage = 0;
+  if (base->counters_.LowMessage < 0) base->counters_.LowMessage = 0;
+  long long p = static_cast<long long>(base->counters_.HighMessage) - base->counters_.LowMessage + 1;
+  if (p < 1) p = 0;
+  base->index_record_ = static_cast<std::int32_t>(std::min<long long>(p, std::numeric_limits<std::int32_t>::max() - 1) + 1);
+  return base;
+}
+
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference) {
+  std::size_t element = static_cast<std::size_t>(conference) + 1;
+  if (conference < 0 || element >= s.host.ConferenceTable.size()) return nullptr;
+  std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
+  if (path.empty()) return nullptr;
+  return LockMessageBaseAt(s.clock, path);
+}
+
+bool LockedMessageBase::Append(const NewMessage& m) {
+  if (finished_ || !index_.is_open()) return false;
+  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+  if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
+  if (index_record_ - 1 >= kMaxIndexPosition) return false;
+  if (counters_.HighMessage == std::numeric_limits<std::int32_t>::max()) return false;
+
+  MessageHeader h;
+  h.Status = m.Status;
+  h.Number = counters_.HighMessage + 1;
+  h.Reference = m.Reference;
+  h.BlockCount = m.BlockCount;
+  h.Date = m.Date;
+  h.Time = m.Time;
+  h.To = m.To;
+  h.From = m.From;
+  h.Subject = m.Subject;
+  h.Echo = m.Echo;
+
+  // The counters move only once the message is on disk; a failed write
+  // leaves the next append to overwrite the same block and index record.
+  long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
+  if (!message_.WriteAt(offset, EncodeMessageHeader(h))) return false;
+  if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, LongToMbf(next_block_))) return false;
+  if (!m.Text.empty() && !message_.WriteAt(offset + static_cast<long long>(mb::kBlock), m.Text)) return false;
+
+  counters_.HighMessage += 1;
+  counters_.ActiveMessages += 1;
+  index_record_ += 1;
+  next_block_ += m.BlockCount;
+  return true;
+}
+
+bool LockedMessageBase::Finish() {
+  if (finished_) return true;
+  finished_ = true;
+  bool ok = message_.WriteAt(0, EncodeBaseHeader(counters_));
+  if (lock_held_) {
+    message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
+    lock_held_ = false;
+  }
+  message_.Close();
+  return ok;
+}
+
+LockedMessageBase::~LockedMessageBase() { Finish(); }
+
+bool AppendMessage(LockedMessageBase& base, const NewMessage& message) { return base.Append(message); }
+bool FinishMessageBase(LockedMessageBase& base) { return base.Finish(); }
+
+}  // namespace satchel

@@ -1,0 +1,130 @@
+// A host message base: reading its header, index and messages, and the
+// locked writer that appends replies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace satchel {
+
+struct Session;
+
+// Block 1 of a message file. The fourth counter is kept as its four bytes:
+// not every value it holds survives a trip through MbfToLong/LongToMbf.
+struct BaseCounters {
+  std::int32_t HighMessage = 0;
+  std::int32_t LowMessage = 0;
+  std::int32_t ActiveMessages = 0;
+  Bytes FourthCounter = Bytes(4, '\0');
+};
+
+// A message's header block, fields trimmed of trailing spaces and NULs.
+struct MessageHeader {
+  char Status = ' ';
+  std::int32_t Number = 0;
+  std::int32_t Reference = 0;
+  int BlockCount = 1;  // header included
+  std::string Date, Time, To, From, Subject;
+  bool Active = true;
+  bool Echo = false;
+};
+
+struct StoredMessage {
+  std::int32_t Block = 0;  // where the header lies
+  MessageHeader Header;
+  Bytes Text;  // the text blocks as stored (short when the file ends early)
+};
+
+// "C:\BBS\MAIN\MSGS" -> "C:\BBS\MAIN\MSGS.NDX".
+std::string IndexPathFor(std::string_view message_path);
+
+// Short blocks read as zero counters.
+BaseCounters DecodeBaseHeader(std::string_view block);
+Bytes EncodeBaseHeader(const BaseCounters& counters);  // lock field and rest: spaces
+MessageHeader DecodeMessageHeader(std::string_view block);
+Bytes EncodeMessageHeader(const MessageHeader& header);
+
+// Readers take no lock. The counters, or nullopt when the file is missing.
+std::optional<BaseCounters> ReadBaseHeader(std::string_view message_path);
+
+// Reads one base through its index. A header whose block count is 0, or an
+// index entry of 0 or less or pointing past the end of the message file,
+// gives no message.
+class MessageBaseReader {
+ public:
+  // False when the message file cannot be opened; a missing index reads as
+  // one without records.
+  bool Open(std::string_view message_path);
+  BaseCounters Counters() const;
+  std::int32_t IndexRecordCount() const;
+  // The header block of index record r (from 1); 0 when past the end.
+  std::int32_t IndexBlock(std::int32_t record) const;
+  std::optional<StoredMessage> MessageAtBlock(std::int32_t block) const;
+  std::optional<StoredMessage> MessageAtIndex(std::int32_t record) const;
+
+ private:
+  platform::File message_, index_;
+};
+
+// One message as AppendMessage takes it; the number comes from the base.
+struct NewMessage {
+  char Status = ' ';
+  std::int32_t Reference = 0;
+  int BlockCount = 1;
+  std::string Date, Time, To, From, Subject;
+  bool Echo = false;
+  Bytes Text;  // exactly (BlockCount - 1) * 128 bytes
+};
+
+// A base opened for writing under the lock. It is finished exactly once:
+// explicitly through FinishMessageBase, or else when it is destroyed.
+class LockedMessageBase {
+ public:
+  LockedMessageBase(const LockedMessageBase&) = delete;
+  LockedMessageBase& operator=(const LockedMessageBase&) = delete;
+  ~LockedMessageBase();
+
+  bool Append(const NewMessage& message);
+  // Writes the counters back and releases the lock; later calls do nothing.
+  bool Finish();
+
+  bool finished() const { return finished_; }
+  const BaseCounters& counters() const { return counters_; }
+  std::int32_t NextBlock() const { return next_block_; }
+  std::int32_t IndexRecord() const { return index_record_; }  // next to be written
+
+ private:
+  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view);
+  LockedMessageBase() = default;
+
+  platform::File message_, index_;
+  BaseCounters counters_;
+  std::int32_t next_block_ = 2;
+  std::int32_t index_record_ = 1;
+  bool lock_held_ = false;
+  bool finished_ = false;
+};
+
+inline constexpr int kLockAttempts = 6;
+// The index position is a signed 16-bit count on the host.
+inline constexpr std::int32_t kMaxIndexPosition = 32767;
+
+// Six attempts one second apart; nullptr when the base stays locked by
+// someone else (or cannot be opened), and then nothing is left open.
+std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
+                                                     std::string_view message_path);
+// The base of conference c (its ConfMessagePath).
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference);
+// False, and nothing written, for a block count outside 1..255, text of the
+// wrong size, a finished base or a full index.
+bool AppendMessage(LockedMessageBase& base, const NewMessage& message);
+bool FinishMessageBase(LockedMessageBase& base);
+
+}  // namespace satchel
