@@ -1,0 +1,90 @@
+// MESSAGES.DAT: the producer block, the 128-byte message header, the text
+// with its tagline, and the export of one conference's new messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "packet/packet_files.h"
+#include "session/session.h"
+
+namespace satchel {
+
+namespace qwkmsg {
+inline constexpr std::size_t kBlock = 128;
+// Header block offsets (0-based).
+inline constexpr std::size_t kStatus = 0;
+inline constexpr std::size_t kNumber = 1;
+inline constexpr std::size_t kNumberWidth = 7;
+inline constexpr std::size_t kDate = 8;
+inline constexpr std::size_t kDateWidth = 8;
+inline constexpr std::size_t kTime = 16;
+inline constexpr std::size_t kTimeWidth = 5;
+inline constexpr std::size_t kTo = 21;
+inline constexpr std::size_t kFrom = 46;
+inline constexpr std::size_t kSubject = 71;
+inline constexpr std::size_t kNameWidth = 25;
+inline constexpr std::size_t kPassword = 96;
+inline constexpr std::size_t kPasswordWidth = 12;
+inline constexpr std::size_t kReference = 108;
+inline constexpr std::size_t kReferenceWidth = 8;
+inline constexpr std::size_t kBlockCount = 116;
+inline constexpr std::size_t kBlockCountWidth = 6;
+inline constexpr std::size_t kActiveFlag = 122;  // 0xE1
+inline constexpr std::size_t kConference = 123;  // 16-bit little-endian
+inline constexpr std::size_t kReserved = 125;
+
+inline constexpr char kLineEnd = '\xE3';
+// The block count of a host header is one byte: at most 254 text blocks.
+inline constexpr std::size_t kMaxTextBlocks = 254;
+}  // namespace qwkmsg
+
+// Block 1 of MESSAGES.DAT, 128 bytes.
+std::string ProducerBlock();
+
+// The fields of a host message header that go into the packet.
+struct HostMessage {
+  char status = ' ';
+  std::int32_t number = 0;
+  std::int32_t reference = 0;
+  int block_count = 0;  // header included
+  std::string date, time, to, from, subject;  // trimmed
+};
+HostMessage ParseHostHeader(std::string_view header_block);
+
+// Statuses that keep a message from anybody it is not addressed to (or,
+// with ReceiveFromYou, from): private, private and read, and passwords.
+bool IsPrivateStatus(char status);
+
+struct Selection {
+  bool exported = false;
+  bool personal = false;       // goes into PERSONAL.NDX
+  bool to_caller = false;      // counts in ConfPersonal
+  std::string to;              // the To field as it goes into the packet
+};
+// The caller's settings applied to one message.
+Selection SelectMessage(const CallerState& caller, const HostMessage& message);
+
+// The message text as it goes into the packet: trailing spaces and NULs
+// removed, the tear line unless one is already in the last 256 characters,
+// the program tag and the tagline, padded to whole blocks.
+std::string PacketText(std::string_view host_text, std::string_view tagline_text);
+
+// The QWK header block of a message whose padded text has text_blocks blocks.
+std::string QwkHeader(const HostMessage& message, std::string_view to, std::size_t text_blocks,
+                      int conference);
+
+enum class ExportResult {
+  Done,             // scanned; ConfCaptured and LastExported tell what was taken
+  BaseUnavailable,  // message file or its index could not be opened: keep the pointer
+  WriteFailed,      // the packet could not be written
+};
+
+// Writes the messages at host index positions first..last (1-based) of a
+// conference's base that the caller's settings select. Sets ConfCaptured,
+// ConfPersonal, LastExported, RunningBlock and ScanStop.
+ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, std::int32_t first,
+                              std::int32_t last);
+
+}  // namespace satchel
