@@ -1,0 +1,190 @@
+// MESSAGES.DAT and the export of one conference from its host message base.
+#include "packet/qwk_messages.h"
+
+#include <algorithm>
+
+#include "common/bytes.h"
+#include "host/mbf.h"
+#include "host/message_base_format.h"
+#include "packet/qwk_index.h"
+#include "terminal/prompts.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr char kTearMark[] = "\xE3---";
+constexpr char kTearLine[] = "\xE3---\xE3";
+constexpr char kProgramTag[] = " \xFE Satchel 1.0 \xFE ";
+// The tear line is looked for only near the end of the text.
+constexpr std::size_t kTearWindow = 256;
+// Index entries are read this many at a time.
+constexpr std::size_t kIndexChunk = 1024;
+
+void PutNumber(Bytes& block, std::size_t off, long long n, std::size_t width) {
+  PutField(block, off, std::to_string(n), width);
+}
+
+}  // namespace
+
+std::string ProducerBlock() {
+  std::string block;
+  block += PadField("Produced by Qmail...", 20);
+  block += PadField("Copyright (C) 1991 by its authors. Rights reserved.", 53);
+  block += std::string(7, ' ');
+  block += PadField("Above for Compatibility with Qmail", 34);
+  block += std::string(14, ' ');
+  return block;
+}
+
+HostMessage ParseHostHeader(std::string_view header) {
+  namespace mb = msgbase;
+  HostMessage m;
+  m.status = static_cast<char>(ByteAt(header, mb::kStatus));
+  m.number = MbfToLong(header.substr(std::min(header.size(), mb::kNumber), 4));
+  m.reference = MbfToLong(header.substr(std::min(header.size(), mb::kReference), 4));
+  m.block_count = ByteAt(header, mb::kBlockCount);
+  m.date = GetField(header, mb::kDate, mb::kDateWidth);
+  m.time = GetField(header, mb::kTime, mb::kTimeWidth);
+  m.to = GetField(header, mb::kTo, mb::kNameWidth);
+  m.from = GetField(header, mb::kFrom, mb::kNameWidth);
+  m.subject = GetField(header, mb::kSubject, mb::kNameWidth);
+  return m;
+}
+
+bool IsPrivateStatus(char status) {
+  switch (status) {
+    case '*': case '+': case '%': case '^': case '!': case '#': case '$':
+      return true;
+    default:
+      return false;
+  }
+}
+
+Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
+  Selection sel;
+  const std::string user = TrimField(caller.UserName);
+  sel.to = message.to;
+  if (sel.to.find("@USER@") != std::string::npos) sel.to = user;
+
+  bool mark = false;
+  if (sel.to == user) {
+    mark = true;
+    sel.to_caller = true;
+  } else {
+    if (caller.OnlyToYou.on) return sel;
+    if (sel.to.compare(0, 3, "ALL") == 0) {
+      if (!caller.IncludeAll.on) return sel;
+    } else if (message.from == user) {
+      if (!caller.ReceiveFromYou.on) return sel;
+      mark = true;
+    }
+  }
+  if (IsPrivateStatus(message.status) && !mark) return sel;
+  sel.exported = true;
+  sel.personal = mark;
+  return sel;
+}
+
+std::string PacketText(std::string_view host_text, std::string_view tagline_text) {
+  std::string text(TrimField(host_text));
+  std::string_view tail(text);
+  if (tail.size() > kTearWindow) tail = tail.substr(tail.size() - kTearWindow);
+  if (tail.find(kTearMark) == std::string_view::npos) text += kTearLine;
+  text += kProgramTag;
+  text += tagline_text;
+  std::size_t rest = text.size() % qwkmsg::kBlock;
+  if (rest != 0) text.append(qwkmsg::kBlock - rest, ' ');
+  return text;
+}
+
+std::string QwkHeader(const HostMessage& m, std::string_view to, std::size_t text_blocks,
+                      int conference) {
+  using namespace qwkmsg;
+  Bytes block(kBlock, ' ');
+  block[kStatus] = m.status;
+  PutNumber(block, kNumber, m.number, kNumberWidth);
+  PutField(block, kDate, m.date, kDateWidth);
+  PutField(block, kTime, m.time, kTimeWidth);
+  PutField(block, kTo, to, kNameWidth);
+  PutField(block, kFrom, m.from, kNameWidth);
+  PutField(block, kSubject, m.subject, kNameWidth);
+  if (m.reference >= 1) PutNumber(block, kReference, m.reference, kReferenceWidth);
+  PutNumber(block, kBlockCount, static_cast<long long>(text_blocks) + 1, kBlockCountWidth);
+  PutByte(block, kActiveFlag, msgbase::kActive);
+  PutI16(block, kConference, conference & 0xFFFF);
+  return block;
+}
+
+ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, std::int32_t first,
+                              std::int32_t last) {
+  PacketState& p = s.packet;
+  const auto element = static_cast<std::size_t>(conference) + 1;
+  if (conference < 0 || element >= s.host.ConferenceTable.size()) return ExportResult::BaseUnavailable;
+  const std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
+
+  platform::File base, index;
+  if (path.empty() || !base.Open(path, platform::File::Mode::Read) ||
+      !index.Open(path + ".NDX", platform::File::Mode::Read)) {
+    return ExportResult::BaseUnavailable;
+  }
+  const long long base_size = base.Size();
+  const long long index_records = index.Size() / static_cast<long long>(msgbase::kIndexRecord);
+  const long long first_pos = std::max<long long>(first, 1);
+  const long long last_pos = std::min<long long>(last, index_records);
+
+  std::string chunk;
+  long long chunk_first = 0;  // index position of chunk's first entry
+  for (long long pos = first_pos; pos <= last_pos; ++pos) {
+    const long long in_chunk = pos - chunk_first;
+    if (chunk.empty() || in_chunk < 0 ||
+        static_cast<std::size_t>(in_chunk) * msgbase::kIndexRecord >= chunk.size()) {
+      const long long count = std::min<long long>(kIndexChunk, last_pos - pos + 1);
+      chunk = index.ReadAt((pos - 1) * static_cast<long long>(msgbase::kIndexRecord),
+                           static_cast<std::size_t>(count) * msgbase::kIndexRecord);
+      chunk_first = pos;
+      if (chunk.size() < msgbase::kIndexRecord) break;
+    }
+    const std::size_t at = static_cast<std::size_t>(pos - chunk_first) * msgbase::kIndexRecord;
+    if (at + msgbase::kIndexRecord > chunk.size()) break;
+    const std::int32_t record = MbfToLong(std::string_view(chunk).substr(at, msgbase::kIndexRecord));
+    if (record <= 0) continue;  // never written or removed
+
+    const long long offset = static_cast<long long>(record - 1) * static_cast<long long>(msgbase::kBlock);
+    if (offset + static_cast<long long>(msgbase::kBlock) > base_size) continue;
+    const std::string header = base.ReadAt(offset, msgbase::kBlock);
+    if (header.size() < msgbase::kBlock) continue;
+    const HostMessage message = ParseHostHeader(header);
+    if (message.block_count < 1) continue;
+
+    const Selection sel = SelectMessage(s.caller, message);
+    if (!sel.exported) continue;
+    if (sel.to_caller) ++p.ConfPersonal;
+
+    AppendIndexRecord(packet.ConferenceIndex, p.RunningBlock, conference);
+    ++p.ConfCaptured;
+    if (sel.personal) AppendIndexRecord(packet.PersonalIndex, p.RunningBlock, conference);
+
+    // A text cut short by the end of the file is taken as far as it goes.
+    const std::string host_text =
+        base.ReadAt(offset + static_cast<long long>(msgbase::kBlock),
+                    static_cast<std::size_t>(message.block_count - 1) * msgbase::kBlock);
+    const std::string text = PacketText(host_text, s.config.TaglineText);
+    const std::size_t text_blocks = text.size() / qwkmsg::kBlock;
+    packet.Messages.Write(QwkHeader(message, sel.to, text_blocks, conference));
+    packet.Messages.Write(text);
+    p.RunningBlock += static_cast<std::int32_t>(text_blocks) + 1;
+    p.LastExported = message.number;
+    if (!packet.Messages.ok() || !packet.ConferenceIndex.ok() || !packet.PersonalIndex.ok()) {
+      return ExportResult::WriteFailed;
+    }
+
+    if (p.PacketCaptured + p.ConfCaptured >= s.run.MaxMessages || CheckAbortKey(s)) {
+      p.ScanStop = true;
+      break;
+    }
+  }
+  return ExportResult::Done;
+}
+
+}  // namespace satchel

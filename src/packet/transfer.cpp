@@ -1,0 +1,58 @@
+// Transfers through ROZAVAD.BAT and the sysop's post-transfer command.
+#include "packet/transfer.h"
+
+#include "platform/files.h"
+#include "session/child_programs.h"
+
+namespace satchel {
+
+namespace {
+
+std::string Quoted(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+}  // namespace
+
+std::string TransferBatchPath(const Session& s) {
+  std::string path = s.config.NodeDirectory;
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  return path + kTransferBatchName;
+}
+
+std::string TransferBatchText(const Session& s, TransferDirection direction) {
+  const PacketState& p = s.packet;
+  Protocol none;
+  const Protocol& protocol =
+      p.ProtocolChoice > 0 && static_cast<std::size_t>(p.ProtocolChoice) < p.ProtocolList.size()
+          ? p.ProtocolList[static_cast<std::size_t>(p.ProtocolChoice)]
+          : none;
+  const bool send = direction == TransferDirection::Send;
+  std::string command = send ? protocol.send : protocol.receive;
+  if (p.ProtocolKind == 0) command += " " + (send ? s.run.PacketPath : s.run.ReplyPath);
+  return "Scroll\r\n" + command + "\r\nSCROLL\r\n";
+}
+
+int RunTransfer(Session& s, TransferDirection direction) {
+  PacketState& p = s.packet;
+  // Without a chosen protocol there is no driver to run: the transfer fails.
+  if (p.ProtocolChoice <= 0 || static_cast<std::size_t>(p.ProtocolChoice) >= p.ProtocolList.size()) {
+    p.LastTransferStatus = 1;
+    return p.LastTransferStatus;
+  }
+  const std::string batch = TransferBatchPath(s);
+  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) {
+    p.LastTransferStatus = 1;
+    return p.LastTransferStatus;
+  }
+  // Receivers write into their current directory.
+  const std::string previous = platform::CurrentDirectoryAsDos();
+  RunChild(s, "CD " + Quoted(s.config.WorkDirectory));
+  const int status = RunChild(s, batch, ChildRouting::CallerLine);
+  RunChild(s, "CD " + Quoted(previous));
+  if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
+  p.LastTransferStatus = status;
+  return status;
+}
+
+}  // namespace satchel
