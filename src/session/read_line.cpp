@@ -1,0 +1,401 @@
+// ReadLine: both keyboards, the editing rules, chat word-wrap, and the watch
+// kept while waiting (inactivity timeout, carrier, time limit, function keys).
+#include "session/read_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include "serial/fossil.h"
+#include "session/child_programs.h"
+#include "session/logoff.h"
+#include "session/session_clock.h"
+#include "session/sysop_console.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr int kKeyboardTimeoutSeconds = 180;
+constexpr int kWarningSeconds = 40;
+constexpr int kTwoMinuteMarker = 50;
+constexpr int kDefaultMaxInput = 72;
+constexpr int kSecondsPerDay = 86400;
+constexpr int kPassWaitMs = 100;
+constexpr int kChatTabLimit = 67;
+
+constexpr char kBs = '\b';
+constexpr char kTab = '\t';
+constexpr char kEsc = '\x1B';
+constexpr char kDel = '\x7F';
+constexpr char kBel[] = "\a";
+
+constexpr char kWarningText[] = "Kbd timeout in 40 secs!";
+constexpr char kTimeoutText[] = "\r\nKeyboard timeout!  Call again...";
+constexpr char kTimeoutLogLine[] = "      Keyboard Time Expired! Disconnect Completed!";
+
+// Seconds until the deadline. The deadline is the second of the day plus 180
+// and is not wrapped, so a prompt that spans midnight is brought back into
+// range here instead of waiting a whole day.
+int SecondsLeft(Session& s) {
+  int left = s.time.KeyboardDeadline - SecondsNow(s);
+  if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;
+  if (left < -kSecondsPerDay / 2) left += kSecondsPerDay;
+  return left;
+}
+
+void ResetControls(Session& s) {
+  s.input.ValidKeys.clear();
+  s.input.MaxInputLength = kDefaultMaxInput;
+  s.input.UpperCaseInput = false;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void ShowLocal(Session& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText(text);
+}
+
+void Echo(Session& s, std::string_view text) {
+  ShowLocal(s, text);
+  SendText(s, text);
+}
+
+// Reads one more character of a terminal's escape sequence; it may still be
+// on its way when the first byte is seen.
+void DropNextFromLine(Session& s) {
+  if (s.link.Peek() < 0) {
+    std::array<int, 1> fds{s.link.PollDescriptor()};
+    s.clock.WaitForInput(fds, kPassWaitMs);
+  }
+  if (s.link.Peek() >= 0) s.link.Receive();
+}
+
+enum class Outcome { Continue, Finished, Return };
+
+struct Piece {
+  std::string text;
+  bool local = false;
+  bool backspace = false;
+};
+
+class LineReader {
+ public:
+  explicit LineReader(Session& s) : s_(s) {}
+  void Run();
+
+ private:
+  void Finish();
+  bool WarnIfDue();
+  Outcome HandleExtendedKey(int key);
+  bool TakeCallerPiece(Piece& piece);
+  Outcome Classify(Piece& piece);
+  Outcome Append(std::string piece);
+  void Backspace();
+  Outcome DeadlineCheck();
+
+  Session& s_;
+  std::int32_t warned_deadline_ = -1;
+};
+
+void LineReader::Finish() {
+  InputState& in = s_.input;
+  if (in.UpperCaseInput) in.InputText = Upper(in.InputText);
+  in.CommandKey = in.InputText.empty() ? -1 : static_cast<unsigned char>(in.InputText[0]);
+  in.HotKeyMode = false;
+  ResetControls(s_);
+  if (!in.QuietInput) {
+    SendText(s_, std::string(" ") + kCrLf);
+    platform::Screen& screen = s_.console.screen();
+    if (!in.InputText.empty() || in.ChatMode) ShowLocal(s_, kCrLf);
+    screen.MoveCursor(screen.row(), 1);
+    screen.ShowCursor(false);
+  }
+  in.QuietInput = false;
+}
+
+// The warning comes once for each deadline: the clock is read many times a
+// second, and a slow pass may step over the exact second.
+bool LineReader::WarnIfDue() {
+  int left = SecondsLeft(s_);
+  if (left > kWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+    return false;
+  warned_deadline_ = s_.time.KeyboardDeadline;
+  PrintText(s_, kWarningText);
+  SendText(s_, kBel);
+  s_.clock.WaitSeconds(2);
+  if (s_.caller.PageBell) s_.console.Beep();
+  s_.term.EraseCount = static_cast<int>(sizeof kWarningText - 1);
+  EraseBack(s_);
+  return true;
+}
+
+Outcome LineReader::HandleExtendedKey(int key) {
+  switch (key) {
+    case platform::kKeyF5:
+      SysopShell(s_);
+      break;
+    case platform::kKeyF7:
+      s_.run.AbnormalExit = 1;
+      Logoff(s_);
+    case platform::kKeyF8:
+      PrintLine(s_, "");
+      Logoff(s_);
+    case platform::kKeyF10:
+      s_.run.ChatState = 0;
+      PageSysop(s_);
+      break;
+    default:
+      s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+      return Outcome::Continue;
+  }
+  // The prompt gets an empty answer; its controls must not leak into the next one.
+  s_.input.InputText.clear();
+  s_.input.CommandKey = 0;
+  s_.input.HotKeyMode = false;
+  s_.input.QuietInput = false;
+  ResetControls(s_);
+  return Outcome::Return;
+}
+
+// True when something came from the caller's side.
+bool LineReader::TakeCallerPiece(Piece& piece) {
+  int first = s_.link.Peek();
+  if (first < 0) return false;
+  if (first == kEsc || first == 0) {
+    s_.link.Receive();
+    int more = first == kEsc ? 2 : 1;
+    for (int i = 0; i < more; ++i) DropNextFromLine(s_);
+    piece.backspace = true;
+    return true;
+  }
+  while (s_.link.Peek() >= 0) {
+    char c = static_cast<char>(s_.link.Receive());
+    if (c == '\n') continue;
+    if (c == kBs) {
+      piece.text.clear();
+      piece.backspace = true;
+      return true;
+    }
+    piece.text += c;
+    if (c == '\r') break;
+  }
+  return true;
+}
+
+void LineReader::Backspace() {
+  std::string& text = s_.input.InputText;
+  if (text.empty() || s_.console.screen().col() == 1) return;
+  text.pop_back();
+  s_.term.EraseCount = 1;
+  EraseBack(s_);
+}
+
+Outcome LineReader::Classify(Piece& piece) {
+  InputState& in = s_.input;
+  if (in.ChatMode && s_.term.GraphicsMode) {
+    TextColour colour = piece.local ? TextColour::White : TextColour::Green;
+    if (s_.term.CurrentColour != s_.term.ColourSequences[static_cast<int>(colour)])
+      SetColour(s_, colour);
+  }
+  if (piece.backspace) {
+    Backspace();
+    return Outcome::Continue;
+  }
+  const std::string& text = piece.text;
+  if (!piece.local && text.find(kEsc) != std::string::npos) {
+    Backspace();
+    return Outcome::Continue;
+  }
+  if (text.size() > 3) return Append(text);
+  if (text.empty()) return Outcome::Continue;
+
+  s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c == kDel) {
+    Backspace();
+    return Outcome::Continue;
+  }
+  if (c >= '!' || (piece.local && c == kEsc)) return Append(text);
+  switch (c) {
+    case kBs:
+      Backspace();
+      return Outcome::Continue;
+    case kTab:
+      if (in.ChatMode && in.InputText.size() < kChatTabLimit) return Append("     ");
+      return Outcome::Continue;
+    case '\n':
+      return in.HotKeyMode ? Append(text) : Outcome::Continue;
+    case '\r':
+      return in.HotKeyMode ? Append(text) : Outcome::Finished;
+    case ' ':
+      if (in.InputText.empty() && !in.ChatMode) return Outcome::Continue;
+      return Append(text);
+    default:
+      return Outcome::Continue;
+  }
+}
+
+Outcome LineReader::Append(std::string piece) {
+  InputState& in = s_.input;
+  if (in.UpperCaseInput) piece = Upper(piece);
+  in.InputText += piece;
+  const auto limit = static_cast<std::size_t>(std::max(0, in.MaxInputLength));
+
+  if (in.ChatMode && in.InputText.size() >= limit) {
+    std::size_t space = in.InputText.rfind(' ');
+    if (space == std::string::npos || space <= 1) {
+      Echo(s_, piece);
+      return Outcome::Finished;
+    }
+    std::string carried = in.InputText.substr(space + 1);
+    in.TypeAhead = carried;
+    in.InputText.resize(space);
+    if (carried.size() > 1) {
+      s_.term.EraseCount = static_cast<int>(carried.size() - 1);
+      EraseBack(s_);
+    }
+    return Outcome::Finished;
+  }
+  if (in.ChatMode && !in.HotKeyMode) {
+    Echo(s_, piece);
+    return Outcome::Continue;
+  }
+  if (in.InputText.size() > limit) {
+    std::size_t excess = in.InputText.size() - limit;
+    in.InputText.resize(limit);
+    SendText(s_, kBel);
+    if (excess >= piece.size()) return Outcome::Continue;
+    piece.resize(piece.size() - excess);
+  }
+  if (!in.HotKeyMode) {
+    Echo(s_, piece);
+    if (piece[0] == '\r') SendText(s_, kLf);
+    return Outcome::Continue;
+  }
+  if (in.ValidKeys.find(in.InputText) != std::string::npos) {
+    if (!in.QuietInput) Echo(s_, in.InputText);
+    return Outcome::Finished;
+  }
+  in.InputText.clear();
+  return Outcome::Continue;
+}
+
+Outcome LineReader::DeadlineCheck() {
+  bool carrier = s_.caller.LocalMode || CarrierPresent(s_);
+  if (SecondsLeft(s_) > 0 && carrier) return Outcome::Continue;
+  ResetControls(s_);
+  s_.run.SessionEnding = true;
+  if (!carrier) {
+    s_.link.PurgeInput();
+    s_.link.PurgeOutput();
+    return Outcome::Return;
+  }
+  PrintLine(s_, kTimeoutText);
+  WriteCallerLog(s_, kTimeoutLogLine);
+  EndLogLine(s_);
+  return Outcome::Return;
+}
+
+void LineReader::Run() {
+  InputState& in = s_.input;
+  bool skip_checks = false;
+  for (;;) {
+    UpdateStatusClock(s_);
+    if (!skip_checks && !in.TypeAhead.empty()) {
+      in.InputText = in.TypeAhead;
+      in.TypeAhead.clear();
+      if (in.InputText[0] == '\r') {
+        platform::Screen& screen = s_.console.screen();
+        screen.MoveCursor(screen.row() - 1, 1);
+        return;
+      }
+      skip_checks = true;
+    }
+
+    bool found = false;
+    Outcome outcome = Outcome::Continue;
+    bool warned = !skip_checks && WarnIfDue();
+    if (!warned) {
+      if (!skip_checks && s_.run.ChatState == 0 && !s_.caller.LocalMode) {
+        CheckTimeLimit(s_);
+        if (s_.run.SessionEnding) {
+          in.InputText.assign(1, '\r');
+          return;
+        }
+      }
+      skip_checks = false;
+
+      Piece piece;
+      int key = s_.console.PollKey();
+      if (key >= platform::kExtendedKey) {
+        found = true;
+        if (HandleExtendedKey(key) == Outcome::Return) return;
+      } else if (key != platform::kNoKey) {
+        found = true;
+        piece.local = true;
+        if (key == kBs) piece.backspace = true;
+        else piece.text.assign(1, static_cast<char>(key));
+      } else {
+        found = TakeCallerPiece(piece);
+        std::size_t cr = piece.text.find('\r');
+        if (cr != std::string::npos && cr > 0) {
+          // A line sent whole: taken as it stands, without a length check.
+          in.TypeAhead = piece.text.substr(cr + 1);
+          std::string before = piece.text.substr(0, cr);
+          in.InputText += before;
+          PrintText(s_, before);
+          Finish();
+          return;
+        }
+      }
+
+      if (in.ChatMode && piece.local && piece.text.size() == 1 && piece.text[0] == kEsc) {
+        s_.run.ChatState = 0;
+        in.MaxInputLength = kDefaultMaxInput;
+        in.ValidKeys.clear();
+        return;
+      }
+      if (found) outcome = Classify(piece);
+      if (outcome == Outcome::Finished) {
+        Finish();
+        return;
+      }
+      // Chat echoes a piece and polls again at once.
+      if (found && in.ChatMode && !in.HotKeyMode) {
+        skip_checks = true;
+        continue;
+      }
+    }
+
+    if (DeadlineCheck() == Outcome::Return) return;
+    if (!found) {
+      s_.console.Refresh();
+      std::array<int, 2> fds{s_.link.PollDescriptor(), s_.console.KeyboardDescriptor()};
+      s_.clock.WaitForInput(fds, kPassWaitMs);
+    }
+  }
+}
+
+}  // namespace
+
+void ReadLine(Session& s) {
+  if (s.run.SessionEnding) {
+    s.input.QuietInput = false;
+    return;
+  }
+  s.input.InputText.clear();
+  s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
+  s.console.screen().ShowCursor(true);
+  if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
+  LineReader(s).Run();
+}
+
+}  // namespace satchel

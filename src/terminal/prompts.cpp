@@ -1,0 +1,72 @@
+// The page-break prompt, the Enter pause and the abort-key test.
+#include "terminal/prompts.h"
+
+#include "session/read_line.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr char kMoreText[] = "More Y,n, (D)=Don't Stop? ";
+constexpr char kPressEnterText[] = "Press (Enter) ";
+constexpr std::uint8_t kBrightWhite = 0x0F;
+constexpr int kCtrlK = 11;
+constexpr int kSpace = 32;
+
+}  // namespace
+
+void MorePrompt(Session& s) {
+  if (s.term.GraphicsMode) {
+    s.term.SavedColour = s.term.CurrentColour;
+    SetColour(s, TextColour::Red);
+  }
+  PrintText(s, kMoreText);
+  s.input.HotKeyMode = true;
+  s.input.QuietInput = true;
+  s.input.UpperCaseInput = true;
+  s.input.ValidKeys = "YND\r";
+  ReadLine(s);
+  s.term.EraseCount = static_cast<int>(sizeof kMoreText - 1);
+  EraseBack(s);
+  s.term.LineCount = 1;
+  if (s.term.GraphicsMode) {
+    s.term.CurrentColour = s.term.SavedColour;
+    s.term.LocalColour = kBrightWhite;
+    s.console.screen().SetAttr(kBrightWhite);
+    s.console.WriteAnsi(s.term.CurrentColour);
+    if (!s.caller.LocalMode) SendText(s, s.term.CurrentColour);
+  }
+}
+
+void PressEnter(Session& s) {
+  s.term.SavedColour = s.term.CurrentColour;
+  SetColour(s, TextColour::Red);
+  s.term.WorkText = std::string(kLf) + kPressEnterText;
+  SendText(s, s.term.CurrentColour + s.term.WorkText);
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText(s.term.WorkText);
+  if (!s.caller.LocalMode) s.link.PurgeInput();
+  s.input.QuietInput = true;
+  s.input.HotKeyMode = true;
+  s.input.ValidKeys = kCr;
+  ReadLine(s);
+  s.term.EraseCount = static_cast<int>(sizeof kPressEnterText - 1);
+  if (s.term.GraphicsMode) {
+    s.term.CurrentColour = s.term.SavedColour;
+    s.term.LocalColour = kBrightWhite;
+    screen.SetAttr(kBrightWhite);
+    s.console.WriteAnsi("\x1B[1;37m");
+    SendText(s, s.term.CurrentColour);
+  }
+  ErasePrompt(s);
+}
+
+bool CheckAbortKey(Session& s) {
+  int key = s.console.PollKey();
+  if (key == platform::kNoKey && s.link.Peek() > 0) key = s.link.Receive();
+  return key == kCtrlK || key == kSpace;
+}
+
+}  // namespace satchel
