@@ -27,6 +27,9 @@ class Link {
   virtual void Deinitialise() = 0;                // 05h
   // Descriptor a transfer program gets as stdin and stdout; -1 when none.
   virtual int ChildDescriptor() const = 0;
+  // The same, apart: a stdio line reads fd 0 and writes fd 1.
+  virtual int ChildInput() const { return ChildDescriptor(); }
+  virtual int ChildOutput() const { return ChildDescriptor(); }
   // Descriptor to poll for input while waiting; -1 when none.
   virtual int PollDescriptor() const = 0;
 };
