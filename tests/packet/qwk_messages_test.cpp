@@ -1,0 +1,441 @@
+// MESSAGES.DAT: producer block, selection, text and tagline, the export.
+#include "packet/qwk_messages.h"
+
+#include <map>
+#include <set>
+
+#include "packet/packet_files.h"
+#include "packet/qwk_index.h"
+#include "packet_fixture.h"
+
+namespace satchel {
+namespace {
+
+using testing::PacketTest;
+using testing::ReadFileBytes;
+using testing::TestBase;
+using testing::TestMessage;
+
+const std::string kTag = " \xFE Satchel 1.0 \xFE ";
+
+TEST(ProducerBlock, IsOneBlockWithTheCompatibilityTexts) {
+  const std::string b = ProducerBlock();
+  ASSERT_EQ(b.size(), 128u);
+  EXPECT_EQ(b.substr(0, 20), "Produced by Qmail...");
+  EXPECT_NE(b.substr(20, 53).find_first_not_of(' '), std::string::npos);
+  EXPECT_EQ(b.substr(73, 7), std::string(7, ' '));
+  EXPECT_EQ(b.substr(80, 34), "Above for Compatibility with Qmail");
+  EXPECT_EQ(b.substr(114), std::string(14, ' '));
+}
+
+struct SelectionCase {
+  const char* label;
+  char status;
+  const char* to;
+  const char* from;
+  bool receive_from_you, only_to_you, include_all;
+  bool exported, personal, counted;
+};
+
+class SelectionTable : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(SelectionTable, AppliesTheCallersSettings) {
+  const SelectionCase& c = GetParam();
+  CallerState caller;
+  caller.UserName = PadField("JOHN DOE", 25);
+  caller.ReceiveFromYou.on = c.receive_from_you;
+  caller.OnlyToYou.on = c.only_to_you;
+  caller.IncludeAll.on = c.include_all;
+  HostMessage m;
+  m.status = c.status;
+  m.to = c.to;
+  m.from = c.from;
+  const Selection sel = SelectMessage(caller, m);
+  EXPECT_EQ(sel.exported, c.exported);
+  EXPECT_EQ(sel.exported && sel.personal, c.personal);
+  EXPECT_EQ(sel.exported && sel.to_caller, c.counted);
+}
+
+// Settings: receive-from-you, only-to-you, include-all.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SelectionTable,
+    ::testing::Values(
+        SelectionCase{"ToCaller", ' ', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
+        SelectionCase{"ToCallerOnlyToYou", ' ', "JOHN DOE", "SUE SMITH", false, true, false, true, true, true},
+        SelectionCase{"ToOther", ' ', "BOB", "SUE SMITH", false, false, false, true, false, false},
+        SelectionCase{"ToOtherOnlyToYou", ' ', "BOB", "SUE SMITH", false, true, false, false, false, false},
+        SelectionCase{"NameCaseMatters", ' ', "John Doe", "SUE SMITH", false, true, false, false, false, false},
+        SelectionCase{"ToAllWithout", ' ', "ALL", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"ToAllWith", ' ', "ALL", "SUE SMITH", false, false, true, true, false, false},
+        SelectionCase{"ToAllanCountsAsAll", ' ', "ALLAN", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"FromCallerOff", ' ', "BOB", "JOHN DOE", false, false, false, false, false, false},
+        SelectionCase{"FromCallerOn", ' ', "BOB", "JOHN DOE", true, false, false, true, true, false},
+        SelectionCase{"FromCallerOnlyToYou", ' ', "BOB", "JOHN DOE", true, true, false, false, false, false},
+        SelectionCase{"AllFromCallerNeedsIncludeAll", ' ', "ALL", "JOHN DOE", true, false, false, false, false, false},
+        SelectionCase{"AllFromCallerIncludeAll", ' ', "ALL", "JOHN DOE", false, false, true, true, false, false},
+        SelectionCase{"UserMacro", ' ', "@USER@", "SYSOP", false, true, false, true, true, true},
+        SelectionCase{"UserMacroInside", ' ', "DEAR @USER@", "SYSOP", false, false, false, true, true, true},
+        SelectionCase{"PrivateToOther", '*', "BOB", "SUE SMITH", true, false, true, false, false, false},
+        SelectionCase{"PrivateToCaller", '*', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
+        SelectionCase{"PrivateFromCallerOff", '*', "BOB", "JOHN DOE", false, false, false, false, false, false},
+        SelectionCase{"PrivateFromCallerOn", '*', "BOB", "JOHN DOE", true, false, false, true, true, false},
+        SelectionCase{"PrivateToAll", '*', "ALL", "SUE SMITH", false, false, true, false, false, false},
+        SelectionCase{"ReadPrivateToOther", '+', "BOB", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"ReadPrivateToCaller", '+', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
+        SelectionCase{"PasswordToCaller", '%', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
+        SelectionCase{"PasswordToOther", '%', "BOB", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"ReadPasswordToOther", '^', "BOB", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"GroupPasswordToOther", '!', "BOB", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"ReadGroupPasswordToOther", '#', "BOB", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"GroupPasswordToAll", '$', "ALL", "SUE SMITH", false, false, true, false, false, false},
+        SelectionCase{"ReadPublic", '-', "BOB", "SUE SMITH", false, false, false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SelectMessage, UserMacroAddressesThePacketCopyToTheCaller) {
+  CallerState caller;
+  caller.UserName = PadField("JOHN DOE", 25);
+  HostMessage m;
+  m.to = "@USER@";
+  EXPECT_EQ(SelectMessage(caller, m).to, "JOHN DOE");
+}
+
+TEST(PacketText, TearLineOnlyWhenNoneNearTheEnd) {
+  const std::string tear = "\xE3---\xE3";
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string expected_start;  // what precedes the tag
+  };
+  const std::string early_tear = "A\xE3---\xE3" + std::string(300, 'x') + "\xE3";
+  const std::string late_tear = std::string(300, 'x') + "\xE3---\xE3" + "Origin line\xE3";
+  const Case cases[] = {
+      {"plain", "Hi\xE3", "Hi\xE3" + tear},
+      {"trailing blanks removed", std::string("Hi\xE3  \0\0  ", 9), "Hi\xE3" + tear},
+      {"own tear line", "Hi\xE3---\xE3", "Hi\xE3---\xE3"},
+      {"tear line too early", early_tear, early_tear + tear},
+      {"tear line in the last 256", late_tear, late_tear},
+      {"empty", "", tear},
+  };
+  for (const Case& c : cases) {
+    const std::string out = PacketText(c.text, "My BBS");
+    const std::string unpadded = c.expected_start + kTag + "My BBS";
+    ASSERT_GE(out.size(), unpadded.size()) << c.label;
+    EXPECT_EQ(out.substr(0, unpadded.size()), unpadded) << c.label;
+    EXPECT_EQ(out.size() % 128, 0u) << c.label;
+    EXPECT_LT(out.size() - unpadded.size(), 128u) << c.label;
+    EXPECT_EQ(out.find_first_not_of(' ', unpadded.size()), std::string::npos) << c.label;
+  }
+}
+
+TEST(PacketText, ExactMultipleOfABlockIsNotPadded) {
+  const std::string tagline = "My BBS";
+  // 256 bytes with tear line, tag and tagline.
+  const std::string text = std::string(256 - 5 - 17 - tagline.size() - 1, 'a') + "\xE3";
+  const std::string out = PacketText(text, tagline);
+  EXPECT_EQ(out.size(), 256u);
+  EXPECT_EQ(out.substr(out.size() - tagline.size()), tagline);
+}
+
+TEST(QwkHeader, FieldsAtTheirOffsets) {
+  HostMessage m;
+  m.status = '*';
+  m.number = 1234567890;  // wider than the field: cut
+  m.reference = 0;
+  m.date = "03-15-26";
+  m.time = "14:30";
+  m.from = "SUE SMITH";
+  m.subject = "Re: Lunch";
+  std::string h = QwkHeader(m, "JOHN DOE", 2, 300);
+  ASSERT_EQ(h.size(), 128u);
+  EXPECT_EQ(h[0], '*');
+  EXPECT_EQ(h.substr(1, 7), "1234567");
+  EXPECT_EQ(h.substr(8, 8), "03-15-26");
+  EXPECT_EQ(h.substr(16, 5), "14:30");
+  EXPECT_EQ(h.substr(21, 25), PadField("JOHN DOE", 25));
+  EXPECT_EQ(h.substr(46, 25), PadField("SUE SMITH", 25));
+  EXPECT_EQ(h.substr(71, 25), PadField("Re: Lunch", 25));
+  EXPECT_EQ(h.substr(96, 12), std::string(12, ' '));
+  EXPECT_EQ(h.substr(108, 8), std::string(8, ' '));  // reference 0
+  EXPECT_EQ(h.substr(116, 6), "3     ");
+  EXPECT_EQ(static_cast<unsigned char>(h[122]), 0xE1);
+  EXPECT_EQ(GetU16(h, 123), 300);
+  EXPECT_EQ(h.substr(125), "   ");
+
+  m.number = 42;
+  m.reference = 17;
+  h = QwkHeader(m, "JOHN DOE", 1, 0);
+  EXPECT_EQ(h.substr(1, 7), "42     ");
+  EXPECT_EQ(h.substr(108, 8), "17      ");
+}
+
+// The export through real files, as the download drives it.
+class ExportTest : public PacketTest {
+ protected:
+  struct Packet {
+    std::string messages, personal, conference_index;
+    bool conference_index_exists = false;
+  };
+
+  // Builds a packet of one conference from index positions first..last.
+  ExportResult Run(int conference, std::int32_t first, std::int32_t last) {
+    EXPECT_TRUE(CreatePacketFiles(s, packet_));
+    s.packet.ConfCaptured = 0;
+    s.packet.ConfPersonal = 0;
+    EXPECT_TRUE(OpenConferenceIndex(s, packet_, conference));
+    const ExportResult r = ExportConference(s, packet_, conference, first, last);
+    if (s.packet.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet_);
+    ClosePacketFiles(packet_);
+    const auto index = work / ConferenceIndexName(conference);
+    out.conference_index_exists = testing::fs::exists(index);
+    if (out.conference_index_exists) out.conference_index = ReadFileBytes(index);
+    out.messages = ReadFileBytes(work / "MESSAGES.DAT");
+    out.personal = ReadFileBytes(work / "personal.ndx");
+    return r;
+  }
+
+  std::string Block(std::int32_t block) const {
+    return out.messages.substr(static_cast<std::size_t>(block - 1) * 128, 128);
+  }
+
+  OpenPacket packet_;
+  Packet out;
+};
+
+TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
+  TestBase base(dir.path() / "MAIN");
+  TestMessage three;  // a text of two blocks: 3 blocks with the header
+  three.text = std::string(200, 'x') + "\xE3";
+  base.Add(three);
+  base.Add(TestMessage{});
+  base.Write();
+  SetConference(0, base.path());
+  s.packet.ConfCaptured = 0;
+
+  ASSERT_EQ(Run(0, 1, 2), ExportResult::Done);
+  ASSERT_EQ(out.conference_index.size(), 10u);
+  EXPECT_EQ(out.conference_index.substr(0, 5), std::string("\x00\x00\x00\x82\x00", 5));
+  EXPECT_EQ(MbfToLong(out.conference_index.substr(5, 4)), 5);
+  EXPECT_EQ(Block(2).substr(116, 6), "3     ");
+  EXPECT_EQ(Block(5)[0], ' ');
+  EXPECT_EQ(Block(5).substr(1, 7), "2      ");
+  EXPECT_EQ(out.messages.size(), 128u * 6);
+  EXPECT_EQ(s.packet.RunningBlock, 7);
+  EXPECT_EQ(s.packet.ConfCaptured, 2);
+  EXPECT_EQ(s.packet.LastExported, 2);
+  EXPECT_EQ(out.personal.size(), 0u);
+}
+
+TEST_F(ExportTest, TextPlusTaglineOfTwoBlocksHasBlockCountThree) {
+  s.config.TaglineText = "My BBS";
+  TestBase base(dir.path() / "MAIN");
+  TestMessage m;
+  m.text = std::string(256 - 5 - 17 - 6 - 1, 'a') + "\xE3";
+  base.Add(m);
+  base.Write();
+  SetConference(0, base.path());
+  ASSERT_EQ(Run(0, 1, 1), ExportResult::Done);
+  EXPECT_EQ(Block(2).substr(116, 6), "3     ");
+  EXPECT_EQ(out.messages.size(), 128u * 4);
+  EXPECT_EQ(out.messages.substr(out.messages.size() - 6), "My BBS");
+}
+
+TEST_F(ExportTest, PersonalMessagesAndUserMacro) {
+  TestBase base(dir.path() / "MAIN");
+  TestMessage to_macro;
+  to_macro.to = "@USER@";
+  base.Add(to_macro);                                              // block 2
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});                  // block 4
+  base.Add(TestMessage{'*', "JOHN DOE", "SUE SMITH"});             // block 6
+  base.Add(TestMessage{'*', "BOB", "SUE SMITH"});                  // never
+  base.Write();
+  const std::string host_before = ReadFileBytes(base.path());
+  SetConference(3, base.path());
+  s.caller.IncludeAll.on = true;
+
+  ASSERT_EQ(Run(3, 1, 4), ExportResult::Done);
+  EXPECT_EQ(s.packet.ConfCaptured, 3);
+  EXPECT_EQ(s.packet.ConfPersonal, 2);
+  EXPECT_EQ(Block(2).substr(21, 25), PadField("JOHN DOE", 25));
+  EXPECT_EQ(out.personal, IndexRecord(2, 3) + IndexRecord(6, 3));
+  EXPECT_EQ(out.conference_index, IndexRecord(2, 3) + IndexRecord(4, 3) + IndexRecord(6, 3));
+  EXPECT_EQ(ReadFileBytes(base.path()), host_before);  // still "@USER@"
+}
+
+TEST_F(ExportTest, AllFilteredLeavesNoConferenceIndex) {
+  TestBase base(dir.path() / "MAIN");
+  base.Add(TestMessage{'*', "BOB", "SUE SMITH"});
+  base.Add(TestMessage{' ', "ALL", "SUE SMITH"});
+  base.Write();
+  SetConference(7, base.path());
+  ASSERT_EQ(Run(7, 1, 2), ExportResult::Done);
+  EXPECT_EQ(s.packet.ConfCaptured, 0);
+  EXPECT_FALSE(out.conference_index_exists);
+  EXPECT_EQ(out.messages.size(), 128u);
+}
+
+TEST_F(ExportTest, BrokenEntriesAreSkippedWithoutReadingPastTheFile) {
+  TestBase base(dir.path() / "MAIN");
+  base.AddEntry(0);        // never written
+  base.AddEntry(-5);       // removed
+  base.AddEntry(99999);    // past the end of the message file
+  const std::int32_t zero_count = base.NextBlock();
+  Bytes bad(128, ' ');
+  bad[9] = 0;  // block count 0
+  base.AppendRaw(bad);
+  base.AddEntry(zero_count);
+  const std::int32_t good = base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  // A last message whose header promises more text than the file holds.
+  const std::int32_t torn_block = base.NextBlock();
+  Bytes torn(128, ' ');
+  torn.replace(1, 4, LongToMbf(good + 1));
+  torn[9] = static_cast<char>(200);
+  torn.replace(23, 3, "BOB");
+  base.AppendRaw(torn + "Cut short\xE3");
+  base.AddEntry(torn_block);
+  base.Write();
+  SetConference(0, base.path());
+
+  ASSERT_EQ(Run(0, 1, 9), ExportResult::Done);  // also past the end of the index
+  EXPECT_EQ(s.packet.ConfCaptured, 2);
+  EXPECT_EQ(s.packet.LastExported, good + 1);
+  EXPECT_EQ(Block(2).substr(1, 7), PadField(std::to_string(good), 7));
+  const std::string last_text = out.messages.substr(4 * 128);
+  EXPECT_EQ(last_text.substr(0, 10), "Cut short\xE3");
+}
+
+TEST_F(ExportTest, UnopenableBaseIsReportedAndNothingWritten) {
+  TestBase base(dir.path() / "MAIN");
+  base.Add(TestMessage{});
+  base.Write();
+  testing::fs::remove(base.path().string() + ".NDX");
+  SetConference(0, base.path());
+  SetConference(1, dir.path() / "NOWHERE");
+  ASSERT_TRUE(CreatePacketFiles(s, packet_));
+  EXPECT_EQ(ExportConference(s, packet_, 0, 1, 1), ExportResult::BaseUnavailable);
+  EXPECT_EQ(ExportConference(s, packet_, 1, 1, 1), ExportResult::BaseUnavailable);
+  EXPECT_EQ(ExportConference(s, packet_, 40, 1, 1), ExportResult::BaseUnavailable);
+  EXPECT_EQ(s.packet.ConfCaptured, 0);
+  EXPECT_EQ(s.packet.RunningBlock, 2);
+}
+
+TEST_F(ExportTest, StartsAfterTheLastReadPosition) {
+  TestBase base(dir.path() / "MAIN", 101);
+  for (int i = 0; i < 5; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Write();
+  SetConference(0, base.path());
+  ASSERT_EQ(Run(0, 4, 5), ExportResult::Done);
+  EXPECT_EQ(s.packet.ConfCaptured, 2);
+  EXPECT_EQ(Block(2).substr(1, 7), "104    ");
+  EXPECT_EQ(s.packet.LastExported, 105);
+}
+
+TEST_F(ExportTest, MessageLimitCountsEarlierConferencesAndOnlyWrittenMessages) {
+  TestBase base(dir.path() / "MAIN");
+  base.Add(TestMessage{' ', "ALL", "SUE SMITH"});  // filtered: never stops the export
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Write();
+  SetConference(0, base.path());
+  s.run.MaxMessages = 5;
+  s.packet.PacketCaptured = 3;
+  ASSERT_EQ(Run(0, 1, 4), ExportResult::Done);
+  EXPECT_EQ(s.packet.ConfCaptured, 2);
+  EXPECT_EQ(s.packet.LastExported, 3);
+  EXPECT_TRUE(s.packet.ScanStop);
+}
+
+TEST_F(ExportTest, AbortKeyStopsAfterTheCurrentMessage) {
+  TestBase base(dir.path() / "MAIN");
+  for (int i = 0; i < 3; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Write();
+  SetConference(0, base.path());
+  console_->PushKey(' ');
+  ASSERT_EQ(Run(0, 1, 3), ExportResult::Done);
+  EXPECT_EQ(s.packet.ConfCaptured, 1);
+  EXPECT_TRUE(s.packet.ScanStop);
+}
+
+TEST_F(ExportTest, ConferenceAbove255KeepsItsNumberInTheHeader) {
+  TestBase base(dir.path() / "BIG");
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Write();
+  SetConference(300, base.path());
+  ASSERT_EQ(Run(300, 1, 1), ExportResult::Done);
+  EXPECT_EQ(GetU16(Block(2), 123), 300);
+  EXPECT_EQ(out.conference_index, std::string("\x00\x00\x00\x82", 4) + '\x2C');
+  EXPECT_TRUE(testing::fs::exists(work / "300.NDX"));
+}
+
+// Many conferences and messages of every size, read back as a reader would.
+TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
+  s.config.TaglineText = "Sample tagline";
+  s.caller.IncludeAll.on = true;
+  const int conferences[] = {0, 1, 12};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  std::map<int, int> expected;
+  for (int c : conferences) {
+    TestBase base(dir.path() / ("CONF" + std::to_string(c)));
+    for (int i = 0; i < 40; ++i) {
+      TestMessage m;
+      const unsigned pick = next() % 6;
+      m.to = pick == 0 ? "JOHN DOE" : pick == 1 ? "ALL" : "BOB";
+      m.status = pick == 2 ? '*' : ' ';
+      if (i % 9 == 4) m.text += std::string(8, 'T') + "\xE3---\xE3";
+      m.text += std::string(next() % (c == 12 ? 32000 : 900), 'q');
+      if (pick != 2) ++expected[c];
+      base.Add(m);
+    }
+    base.AddEntry(0);
+    base.Write();
+    SetConference(c, base.path(), "CONF" + std::to_string(c));
+  }
+
+  ASSERT_TRUE(CreatePacketFiles(s, packet_));
+  for (int c : conferences) {
+    s.packet.ConfCaptured = 0;
+    ASSERT_TRUE(OpenConferenceIndex(s, packet_, c));
+    ASSERT_EQ(ExportConference(s, packet_, c, 1, 41), ExportResult::Done);
+    EXPECT_EQ(s.packet.ConfCaptured, expected[c]);
+    s.packet.PacketCaptured += s.packet.ConfCaptured;
+  }
+  ASSERT_TRUE(ClosePacketFiles(packet_));
+
+  const std::string messages = ReadFileBytes(work / "MESSAGES.DAT");
+  ASSERT_EQ(messages.size() % 128, 0u);
+  std::set<std::int32_t> indexed;
+  for (int c : conferences) {
+    const std::string ndx = ReadFileBytes(work / ConferenceIndexName(c));
+    ASSERT_EQ(ndx.size(), 5u * static_cast<std::size_t>(expected[c]));
+    for (std::size_t r = 0; r < ndx.size(); r += 5) {
+      const std::int32_t block = MbfToLong(ndx.substr(r, 4));
+      ASSERT_GE(block, 2);
+      ASSERT_LE(static_cast<std::size_t>(block) * 128, messages.size());
+      const std::string header = messages.substr(static_cast<std::size_t>(block - 1) * 128, 128);
+      EXPECT_EQ(GetU16(header, 123), c);
+      EXPECT_EQ(static_cast<unsigned char>(ndx[r + 4]), c);
+      EXPECT_EQ(static_cast<unsigned char>(header[122]), 0xE1);
+      indexed.insert(block);
+    }
+  }
+  // Walking the file header by header meets exactly the indexed blocks.
+  std::size_t walked = 0;
+  for (std::size_t block = 2; (block - 1) * 128 < messages.size();) {
+    const std::string header = messages.substr((block - 1) * 128, 128);
+    const std::size_t count = std::stoul(TrimField(header.substr(116, 6)));
+    ASSERT_GE(count, 2u);
+    EXPECT_TRUE(indexed.count(static_cast<std::int32_t>(block))) << block;
+    std::string text = TrimField(messages.substr(block * 128, (count - 1) * 128));
+    EXPECT_EQ(text.substr(text.size() - 14), "Sample tagline");
+    EXPECT_EQ(text.substr(text.size() - 14 - 17, 17), kTag);
+    block += count;
+    ++walked;
+    ASSERT_LE((block - 1) * 128, messages.size());
+  }
+  EXPECT_EQ(walked, indexed.size());
+  EXPECT_EQ(walked, static_cast<std::size_t>(s.packet.PacketCaptured));
+}
+
+}  // namespace
+}  // namespace satchel

@@ -1,0 +1,74 @@
+// ROZAVAD.BAT and the run of a transfer.
+#include "packet/transfer.h"
+
+#include "packet/protocol_list.h"
+#include "packet_fixture.h"
+
+namespace satchel {
+namespace {
+
+class TransferTest : public testing::PacketTest {
+ protected:
+  void Choose(const std::string& list, const std::string& letter) {
+    ParseProtocolList(s, list);
+    s.input.InputText = letter;
+    MatchProtocol(s);
+  }
+};
+
+TEST_F(TransferTest, BatchLinesByKindAndDirection) {
+  s.run.PacketPath = "C:\\WORK\\MYBBS.QWK";
+  s.run.ReplyPath = "C:\\WORK\\MYBBS.REP";
+  const std::string list = "2\r\nZ0 Zmodem\r\nsz -q\r\nrz -q -y\r\nB1 Both ways\r\nbi -s\r\nbi -r\r\n";
+  struct Case {
+    const char* letter;
+    TransferDirection direction;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {"Z", TransferDirection::Send, "sz -q C:\\WORK\\MYBBS.QWK"},
+      {"Z", TransferDirection::Receive, "rz -q -y C:\\WORK\\MYBBS.REP"},
+      {"B", TransferDirection::Send, "bi -s"},
+      {"B", TransferDirection::Receive, "bi -r"},
+  };
+  for (const Case& c : cases) {
+    Choose(list, c.letter);
+    EXPECT_EQ(TransferBatchText(s, c.direction), std::string("Scroll\r\n") + c.line2 + "\r\nSCROLL\r\n")
+        << c.line2;
+  }
+  s.config.NodeDirectory = "C:\\PCB\\NODE1";
+  EXPECT_EQ(TransferBatchPath(s), "C:\\PCB\\NODE1\\ROZAVAD.BAT");
+}
+
+TEST_F(TransferTest, RunsInTheWorkDirectoryAndReturnsTheDriversStatus) {
+  const auto before = testing::fs::current_path();
+  s.config.PostTransferCommand = "touch " + (dir.path() / "post-ran").string();
+  struct Case {
+    const char* driver;
+    bool failed;
+  };
+  const Case cases[] = {{"touch received", false}, {"false", true}};
+  for (const Case& c : cases) {
+    testing::fs::remove(dir.path() / "post-ran");
+    Choose(std::string("1\r\nZ1 Test\r\n") + c.driver + "\r\nrz\r\n", "Z");
+    const int status = RunTransfer(s, TransferDirection::Send);
+    EXPECT_EQ(status != 0, c.failed) << c.driver << " gave " << status;
+    EXPECT_EQ(s.packet.LastTransferStatus, status);
+    EXPECT_EQ(testing::ReadFileBytes(dir.path() / "ROZAVAD.BAT"),
+              std::string("Scroll\r\n") + c.driver + "\r\nSCROLL\r\n");
+    EXPECT_TRUE(testing::fs::exists(dir.path() / "post-ran")) << c.driver;
+    EXPECT_EQ(testing::fs::current_path(), before);
+  }
+  EXPECT_TRUE(testing::fs::exists(work / "received"));
+}
+
+TEST_F(TransferTest, NoProtocolChosenFailsWithoutRunningAnything) {
+  s.config.PostTransferCommand = "touch " + (dir.path() / "post-ran").string();
+  s.packet.ProtocolChoice = 0;
+  EXPECT_NE(RunTransfer(s, TransferDirection::Send), 0);
+  EXPECT_FALSE(testing::fs::exists(dir.path() / "ROZAVAD.BAT"));
+  EXPECT_FALSE(testing::fs::exists(dir.path() / "post-ran"));
+}
+
+}  // namespace
+}  // namespace satchel
