@@ -1,0 +1,185 @@
+// The binary file handle: positioned reads and writes that survive signals
+// and short transfers, and the open-file-description region lock that the
+// message-base writers of every node share.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace satchel::platform {
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool File::Open(std::string_view path, Mode mode) {
+  Close();
+  MappedPath m = MapPath(path);
+  if (!m.ok()) return false;
+  // Close-on-exec: a child that inherited the descriptor would keep a
+  // message-base lock alive after the door released it.
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case Mode::Read: flags |= O_RDONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
+  }
+  int fd;
+  do {
+    fd = ::open(m.path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool File::OpenUntrusted(std::string_view path) {
+  Close();
+  MappedPath m = MapPath(path);
+  if (!m.ok()) return false;
+  // O_NONBLOCK so that a planted FIFO cannot stall the open.
+  int fd;
+  do {
+    fd = ::open(m.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  fd_ = fd;
+  return true;
+}
+
+long long File::Size() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+std::string File::ReadAt(long long offset, std::size_t n) const {
+  std::string out;
+  if (fd_ < 0 || offset < 0) return out;
+  out.resize(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, out.data() + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
+
+std::string File::ReadAll() const {
+  std::string out;
+  if (fd_ < 0) return out;
+  const long long size = Size();
+  if (size > 0) out = ReadAt(0, static_cast<std::size_t>(size));
+  // The file may have grown since fstat.
+  for (;;) {
+    std::string more = ReadAt(static_cast<long long>(out.size()), 65536);
+    if (more.empty()) break;
+    out += more;
+  }
+  return out;
+}
+
+namespace {
+bool WriteFully(int fd, long long offset, std::string_view bytes, bool at_end) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = at_end ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                             : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                        static_cast<off_t>(offset + done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+}  // namespace
+
+bool File::WriteAt(long long offset, std::string_view bytes) {
+  if (fd_ < 0 || offset < 0) return false;
+  return WriteFully(fd_, offset, bytes, false);
+}
+
+bool File::Append(std::string_view bytes) {
+  if (fd_ < 0) return false;
+  const int fl = ::fcntl(fd_, F_GETFL);
+  if (fl >= 0 && (fl & O_APPEND)) return WriteFully(fd_, 0, bytes, true);
+  const long long size = Size();
+  return size >= 0 && WriteFully(fd_, size, bytes, false);
+}
+
+bool File::Truncate(long long size) {
+  if (fd_ < 0 || size < 0) return false;
+  int r;
+  do {
+    r = ::ftruncate(fd_, static_cast<off_t>(size));
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool File::TryLockRegion(long long start, long long len) {
+  if (fd_ < 0) return false;
+  struct flock fl{};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;  // required for open-file-description locks
+  return ::fcntl(fd_, F_OFD_SETLK, &fl) == 0;
+}
+
+void File::UnlockRegion(long long start, long long len) {
+  if (fd_ < 0) return;
+  struct flock fl{};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(start);
+  fl.l_len = static_cast<off_t>(len);
+  fl.l_pid = 0;
+  ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+std::optional<std::string> ReadWholeFile(std::string_view path) {
+  File f;
+  if (!f.Open(path, File::Mode::Read)) return std::nullopt;
+  return f.ReadAll();
+}
+
+bool WriteWholeFile(std::string_view path, std::string_view bytes) {
+  File f;
+  return f.Open(path, File::Mode::Create) && f.WriteAt(0, bytes);
+}
+
+}  // namespace satchel::platform

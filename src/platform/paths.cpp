@@ -1,0 +1,173 @@
+// DOS paths to native ones: drive letters through SATCHEL_DRIVE_x, and every
+// component found case-insensitively, since host files written on DOS name
+// their files in whatever case the sysop typed.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace satchel::platform {
+
+namespace {
+
+bool IsDriveSpec(std::string_view p) {
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entry of dir whose name matches name ignoring case; the first in
+// name order, so the same directory always gives the same answer.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> hits;
+  while (dirent* e = ::readdir(d)) {
+    if (SameIgnoringCase(e->d_name, name)) hits.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  if (hits.empty()) return std::nullopt;
+  std::sort(hits.begin(), hits.end());
+  return hits.front();
+}
+
+std::string CurrentDirectory() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+std::optional<std::string> DriveRoot(char letter) {
+  std::string var = "SATCHEL_DRIVE_";
+  var += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  const char* v = std::getenv(var.c_str());
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
+}
+
+}  // namespace
+
+MappedPath MapPath(std::string_view path) {
+  MappedPath out;
+  std::string rest;
+  std::string base;  // native directory the components are looked up in
+  if (IsDriveSpec(path)) {
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    const auto root = DriveRoot(letter);
+    if (!root) {
+      out.error = std::string("drive ") + letter + ": is not mapped; set SATCHEL_DRIVE_" + letter;
+      return out;
+    }
+    base = *root;
+    rest = std::string(path.substr(2));
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    if (rest.empty() || rest.front() != '/') {
+      // "C:NAME" is relative to the drive's current directory, which is the
+      // process's one when it lies on that drive.
+      const std::string cwd = CurrentDirectory();
+      char resolved[PATH_MAX];
+      if (::realpath(base.c_str(), resolved) != nullptr) {
+        const std::string r = resolved;
+        if (cwd == r || cwd.rfind(r == "/" ? r : r + "/", 0) == 0) base = cwd;
+      }
+    }
+  } else {
+    rest = std::string(path);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    if (!rest.empty() && rest.front() == '/') base = "/";
+  }
+
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= rest.size()) {
+    std::size_t j = rest.find('/', i);
+    if (j == std::string::npos) j = rest.size();
+    if (j > i) parts.emplace_back(rest.substr(i, j - i));
+    i = j + 1;
+  }
+
+  std::string current = base;
+  bool missing = false;  // once a component is new, the rest are too
+  for (const std::string& part : parts) {
+    if (part == "." || part == ".." || missing) {
+      current = Join(current, part);
+      continue;
+    }
+    std::string candidate = Join(current, part);
+    if (Exists(candidate)) {
+      current = candidate;
+      continue;
+    }
+    if (auto hit = FindIgnoringCase(current, part)) {
+      current = Join(current, *hit);
+    } else {
+      missing = true;
+      current = candidate;
+    }
+  }
+  if (current.empty()) current = ".";
+  out.path = current;
+  return out;
+}
+
+std::string NativePath(std::string_view path) {
+  MappedPath m = MapPath(path);
+  return m.ok() ? m.path : std::string(path);
+}
+
+std::string CurrentDirectoryAsDos() {
+  const std::string cwd = CurrentDirectory();
+  // The most specific drive wins when one mapped directory lies inside another.
+  char best_letter = 0;
+  std::size_t best_len = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto root = DriveRoot(letter);
+    if (!root) continue;
+    char resolved[PATH_MAX];
+    if (::realpath(root->c_str(), resolved) == nullptr) continue;
+    std::string r = resolved;
+    const bool inside = cwd == r || cwd.rfind(r == "/" ? r : r + "/", 0) == 0;
+    if (inside && (best_letter == 0 || r.size() > best_len)) {
+      best_letter = letter;
+      best_len = r.size();
+    }
+  }
+  if (best_letter == 0) return cwd;
+  std::string tail = cwd.substr(best_len);
+  if (!tail.empty() && tail.front() == '/') tail.erase(0, 1);
+  std::replace(tail.begin(), tail.end(), '/', '\\');
+  return std::string(1, best_letter) + ":\\" + tail;
+}
+
+}  // namespace satchel::platform

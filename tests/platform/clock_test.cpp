@@ -1,0 +1,39 @@
+// The fake clock moves only when the door waits; the real one tells the time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/clock.h"
+
+namespace satchel::platform {
+namespace {
+
+TEST(Clock, FakeClockAdvancesOnWaitsAndWrapsAtMidnight) {
+  FakeClock clock({23, 59, 58}, {2026, 12, 22});
+  clock.WaitSeconds(1);
+  EXPECT_EQ(FormatClock(clock.Now()), "23:59:59");
+  int fds[] = {0};
+  EXPECT_FALSE(clock.WaitForInput(fds, 1500));
+  EXPECT_EQ(FormatClock(clock.Now()), "00:00:00");
+  EXPECT_EQ(clock.waited_ms(), 2500);
+  EXPECT_EQ(clock.Today().day, 22);
+}
+
+TEST(Clock, RealClockReadsTimeAndReportsReadyInput) {
+  RealClock clock;
+  const TimeOfDay t = clock.Now();
+  EXPECT_GE(t.SecondOfDay(), 0);
+  EXPECT_LT(t.SecondOfDay(), 86400);
+  EXPECT_GE(clock.Today().year, 2024);
+
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  int fds[] = {p[0]};
+  EXPECT_FALSE(clock.WaitForInput(fds, 0));
+  ASSERT_EQ(::write(p[1], "x", 1), 1);
+  EXPECT_TRUE(clock.WaitForInput(fds, 1000));
+  ::close(p[0]);
+  ::close(p[1]);
+}
+
+}  // namespace
+}  // namespace satchel::platform

@@ -1,0 +1,89 @@
+// Drive letters, backslashes and case-blind lookup of each path component.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/scratch_dir.h"
+
+namespace satchel::platform {
+namespace {
+
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+using testing::ScratchDir;
+
+TEST(MapPath, DosPathsFindTheDirectoriesOnDiskInAnyCase) {
+  ScratchDir dir;
+  dir.MakeDir("bbs/Main");
+  dir.Write("bbs/Main/msgs", "x");
+  dir.Write("bbs/Main/MSGS.NDX", "x");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  ScopedEnv z("SATCHEL_DRIVE_Z", dir.path() + "/bbs");
+
+  struct Case {
+    const char* in;
+    std::string want;
+  } cases[] = {
+      {"C:\\BBS\\MAIN\\MSGS", dir / "bbs/Main/msgs"},
+      {"c:\\bbs\\main\\msgs.ndx", dir / "bbs/Main/MSGS.NDX"},
+      {"C:/BBS/Main/msgs", dir / "bbs/Main/msgs"},
+      {"Z:\\MAIN\\MSGS", dir / "bbs/Main/msgs"},
+      // New components keep the case they were given.
+      {"C:\\BBS\\MAIN\\New.Txt", dir / "bbs/Main/New.Txt"},
+      {"C:\\BBS\\NOPE\\Sub\\F", dir / "bbs/NOPE/Sub/F"},
+      {"C:\\", dir.path()},
+  };
+  for (const Case& c : cases) {
+    MappedPath m = MapPath(c.in);
+    ASSERT_TRUE(m.ok()) << c.in << ": " << m.error;
+    EXPECT_EQ(m.path, c.want) << c.in;
+  }
+}
+
+TEST(MapPath, AnExactMatchWinsOverAnotherCase) {
+  ScratchDir dir;
+  dir.Write("Data/file", "a");
+  dir.Write("DATA/FILE", "b");
+  EXPECT_EQ(MapPath(dir / "DATA/FILE").path, dir / "DATA/FILE");
+  EXPECT_EQ(MapPath(dir / "Data/file").path, dir / "Data/file");
+  EXPECT_EQ(ReadWholeFile(dir / "data/File").value_or(""), "b");  // first in name order
+}
+
+TEST(MapPath, NativeAndRelativePathsGoThroughTheSameLookup) {
+  ScratchDir dir;
+  dir.Write("Work/SATCHEL.QWK", "q");
+  EXPECT_EQ(MapPath(dir / "work/satchel.qwk").path, dir / "Work/SATCHEL.QWK");
+  ScopedCwd cwd(dir.path());
+  EXPECT_EQ(MapPath("work\\Satchel.qwk").path, "Work/SATCHEL.QWK");
+  EXPECT_EQ(MapPath("./WORK/new").path, "./Work/new");
+}
+
+TEST(MapPath, AnUnmappedDriveIsAnErrorNamingTheVariable) {
+  ::unsetenv("SATCHEL_DRIVE_D");
+  MappedPath m = MapPath("D:\\PCB\\PCBOARD.DAT");
+  EXPECT_FALSE(m.ok());
+  EXPECT_TRUE(m.path.empty());
+  EXPECT_EQ(m.error, "drive D: is not mapped; set SATCHEL_DRIVE_D");
+  EXPECT_EQ(MapPath("q:x").error, "drive Q: is not mapped; set SATCHEL_DRIVE_Q");
+  EXPECT_EQ(NativePath("D:\\PCB"), "D:\\PCB");
+  EXPECT_FALSE(FileExists("D:\\PCB\\PCBOARD.DAT"));
+}
+
+TEST(CurrentDirectoryAsDos, NamesTheDriveWhenTheDirectoryIsMapped) {
+  ScratchDir dir;
+  dir.MakeDir("doors/qwk");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  {
+    ScopedCwd cwd(dir / "doors/qwk");
+    EXPECT_EQ(CurrentDirectoryAsDos(), "C:\\doors\\qwk");
+    EXPECT_EQ(MapPath(CurrentDirectoryAsDos()).path, dir / "doors/qwk");
+  }
+  {
+    ScopedCwd cwd(dir.path());
+    EXPECT_EQ(CurrentDirectoryAsDos(), "C:\\");
+  }
+  ScopedCwd cwd("/");
+  EXPECT_EQ(CurrentDirectoryAsDos(), "/");
+}
+
+}  // namespace
+}  // namespace satchel::platform
