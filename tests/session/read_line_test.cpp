@@ -1,0 +1,310 @@
+// ReadLine: editing, bursts, hot keys, chat wrap, and the watch it keeps.
+#include "session/read_line.h"
+
+#include <gtest/gtest.h>
+
+#include "terminal/output.h"
+#include "terminal/terminal_fixture.h"
+
+namespace satchel {
+namespace {
+
+using testing::DoorFixture;
+using testing::TempDir;
+
+const std::string kWarning = "Kbd timeout in 40 secs!";
+const std::string kWarningSent =
+    kWarning + "\a" + std::string(23, '\b') + std::string(23, ' ') + std::string(23, '\b');
+const std::string kTimeoutSent = "\r\nKeyboard timeout!  Call again...\r\n";
+
+int CountOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+TEST(ReadLine, WarnsAt40SecondsLeftAndTimesOutAt180) {
+  TempDir dir;
+  DoorFixture f;
+  f.s.host.Config.CallerLogPath = dir.Write("CALLER", "");
+  OpenConsoleAndLog(f.s);
+  platform::TimeOfDay seen{};
+  f.console.on_poll = [&] {
+    if (seen.hour == 0 && f.link.sent.find(kWarning) != std::string::npos) seen = f.clock.Now();
+    return platform::kNoKey;
+  };
+  ReadLine(f.s);
+
+  EXPECT_EQ(f.link.sent, kWarningSent + kTimeoutSent);
+  // Shown at 12:02:20, seen at the first poll after its two-second pause.
+  EXPECT_EQ(platform::FormatClock(seen), "12:02:22");
+  EXPECT_GE(f.clock.waited_ms(), 180000);
+  EXPECT_LT(f.clock.waited_ms(), 181000);
+  EXPECT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(dir.Read("CALLER"),
+            "      Keyboard Time Expired! Disconnect Completed!" + std::string(12, ' ') + "\r\n");
+}
+
+TEST(ReadLine, TimeoutAcrossMidnightStillComesAfter180Seconds) {
+  DoorFixture f;
+  f.clock.Set({23, 59, 0});
+  f.s.time.DoorStartTime = "23:59:00";
+  ReadLine(f.s);
+  EXPECT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.link.sent, kWarningSent + kTimeoutSent);
+  EXPECT_LT(f.clock.waited_ms(), 181000);
+}
+
+TEST(ReadLine, ActivityMovesTheDeadlineAndRearmsTheWarning) {
+  DoorFixture f;
+  bool pressed = false;
+  f.console.on_poll = [&] {
+    if (!pressed && platform::FormatClock(f.clock.Now()) == "12:02:50") {
+      pressed = true;
+      return platform::kExtendedKey + 0x3B;  // F1: no function, but activity
+    }
+    return platform::kNoKey;
+  };
+  ReadLine(f.s);
+  EXPECT_EQ(CountOf(f.link.sent, kWarning), 2);
+  EXPECT_EQ(platform::FormatClock(f.clock.Now()), "12:05:50");
+}
+
+TEST(ReadLine, IdleWaitsBlockInsteadOfSpinning) {
+  DoorFixture f;
+  f.console.on_poll = [&] { return f.console.polls == 50 ? '\r' : platform::kNoKey; };
+  ReadLine(f.s);
+  EXPECT_EQ(f.console.refreshes, 49);
+  EXPECT_EQ(f.clock.waited_ms(), 49 * 100);
+  EXPECT_EQ(f.s.input.InputText, "");
+  EXPECT_EQ(f.s.input.CommandKey, -1);
+  EXPECT_EQ(f.link.sent, " \r\n");
+}
+
+TEST(ReadLine, BurstWithItsCrIsTakenWhole) {
+  struct Case {
+    std::string burst;
+    int max;
+    std::string answer;
+  };
+  const Case cases[] = {{"DG\r", 2, "DG"}, {"DGX\r", 1, "DGX"}, {"dg\r", 2, "dg"}};
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.s.input.MaxInputLength = c.max;
+    f.FeedLine({c.burst});
+    ReadLine(f.s);
+    EXPECT_EQ(f.s.input.InputText, c.answer);
+    EXPECT_EQ(f.s.input.CommandKey, c.answer[0]);
+    EXPECT_EQ(f.link.sent, c.answer + " \r\n");
+    EXPECT_EQ(f.s.input.MaxInputLength, 72);
+    EXPECT_EQ(f.console.screen().row(), 2);
+    EXPECT_EQ(f.console.screen().col(), 1);
+    EXPECT_FALSE(f.console.screen().cursor_visible());
+  }
+}
+
+TEST(ReadLine, TextAfterTheCrStartsTheNextAnswer) {
+  DoorFixture f;
+  f.FeedLine({"D\rG"});
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, "D");
+  f.FeedLine({"\r"});
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, "G");
+  EXPECT_EQ(f.link.sent, "D \r\nG \r\n");
+}
+
+TEST(ReadLine, ACharacterOverTheLimitIsRefusedWithABell) {
+  DoorFixture f;
+  f.s.input.MaxInputLength = 2;
+  f.s.input.UpperCaseInput = true;
+  for (int key : {'a', 'b', 'c', '\r'}) f.console.PushKey(key);
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, "AB");
+  EXPECT_EQ(f.link.sent, "AB\a \r\n");
+  EXPECT_EQ(f.Row(1).substr(0, 3), "AB ");
+  EXPECT_FALSE(f.s.input.UpperCaseInput);
+}
+
+TEST(ReadLine, EditingFromTheCallersSide) {
+  struct Case {
+    std::vector<std::string> chunks;
+    int max;
+    std::string answer;
+    std::string sent;
+  };
+  const std::string nul_pair("\0x", 2);
+  const Case cases[] = {
+      // A cursor key (ESC and two characters) is a backspace.
+      {{"A", "B", "\x1B[A", "\r"}, 72, "A", "AB\b \b \r\n"},
+      // Backspaces of every kind on an empty answer do nothing.
+      {{"\b", "\x1B[A", nul_pair, "\x7F", "x", "\r"}, 72, "x", "x \r\n"},
+      // A backspace inside a burst drops what came with it in that pass.
+      {{"x", "ab\bc", "\r"}, 72, "c", "x\b \bc \r\n"},
+      // Pasted text goes in whole, and the limit still holds.
+      {{"hello world", "\r"}, 72, "hello world", "hello world \r\n"},
+      {{"abcdef", "\r"}, 4, "abcd", "abcd\a \r\n"},
+      // A leading space is dropped; later ones are kept; LF is ignored.
+      {{" ", "a", " ", "\n", "b", "\r"}, 72, "a b", "a b \r\n"},
+      // Control characters other than the editing keys are ignored.
+      {{"\x01", "\t", "k", "\r"}, 72, "k", "k \r\n"},
+  };
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.s.input.MaxInputLength = c.max;
+    f.FeedLine(c.chunks);
+    ReadLine(f.s);
+    EXPECT_EQ(f.s.input.InputText, c.answer) << c.sent;
+    EXPECT_EQ(f.link.sent, c.sent);
+  }
+}
+
+TEST(ReadLine, LocalBackspaceEditsBothScreens) {
+  DoorFixture f;
+  for (int key : {8, int('q'), 8, 8, int('z'), int('\r')}) f.console.PushKey(key);
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, "z");
+  EXPECT_EQ(f.link.sent, "q\b \bz \r\n");
+  EXPECT_EQ(f.Row(1).substr(0, 2), "z ");
+}
+
+TEST(ReadLine, HotKeysOutsideValidKeysAreIgnoredWithoutEcho) {
+  for (bool quiet : {false, true}) {
+    DoorFixture f;
+    f.s.input.HotKeyMode = true;
+    f.s.input.UpperCaseInput = true;
+    f.s.input.ValidKeys = "YN";
+    f.s.input.QuietInput = quiet;
+    f.FeedLine({"q", "z", "\r", "n"});
+    ReadLine(f.s);
+    EXPECT_EQ(f.s.input.InputText, "N");
+    EXPECT_EQ(f.link.sent, quiet ? "" : "N \r\n");
+    EXPECT_FALSE(f.s.input.HotKeyMode);
+    EXPECT_FALSE(f.s.input.QuietInput);
+    EXPECT_EQ(f.s.input.ValidKeys, "");
+  }
+}
+
+TEST(ReadLine, ChatWrapsTheLastWordAt78) {
+  DoorFixture f;
+  f.s.run.ChatState = 1;
+  f.s.input.ChatMode = true;
+  f.s.input.MaxInputLength = 78;
+  std::string typed = std::string(70, 'x') + " wrapme" + "Z";
+  for (char c : typed) f.console.PushKey(c);
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, std::string(70, 'x'));
+  EXPECT_EQ(f.s.input.TypeAhead, "wrapmeZ");
+  EXPECT_EQ(f.link.sent, typed.substr(0, 77) + std::string(6, '\b') + std::string(6, ' ') + " \r\n");
+  EXPECT_EQ(f.Row(1), std::string(70, 'x') + std::string(10, ' '));
+  EXPECT_EQ(f.console.screen().row(), 2);
+}
+
+TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
+  DoorFixture f;
+  f.s.run.ChatState = 1;
+  f.s.input.ChatMode = true;
+  f.s.input.MaxInputLength = 78;
+  for (int i = 0; i < 78; ++i) f.console.PushKey('y');
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, std::string(78, 'y'));
+  EXPECT_EQ(f.s.input.TypeAhead, "");
+  EXPECT_EQ(f.link.sent, std::string(78, 'y') + " \r\n");
+}
+
+TEST(ReadLine, LocalEscEndsChatButIsAnOrdinaryKeyOutsideIt) {
+  DoorFixture chat;
+  chat.s.run.ChatState = 1;
+  chat.s.input.ChatMode = true;
+  chat.s.input.MaxInputLength = 78;
+  chat.console.PushKey(27);
+  ReadLine(chat.s);
+  EXPECT_EQ(chat.s.run.ChatState, 0);
+  EXPECT_EQ(chat.s.input.MaxInputLength, 72);
+
+  DoorFixture prompt;
+  for (int key : {27, int('\r')}) prompt.console.PushKey(key);
+  ReadLine(prompt.s);
+  EXPECT_EQ(prompt.s.input.InputText, "\x1B");
+  EXPECT_FALSE(prompt.s.run.SessionEnding);
+}
+
+TEST(ReadLine, CarrierLossEndsTheSessionSilently) {
+  DoorFixture f;
+  f.link.carrier = false;
+  f.link.Type("abc");
+  ReadLine(f.s);
+  EXPECT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.link.sent, "");
+  EXPECT_EQ(f.link.log, "purge-in;purge-out;");
+  EXPECT_LT(f.clock.waited_ms(), 1000);
+}
+
+TEST(ReadLine, NothingIsReadOnceTheSessionIsEnding) {
+  DoorFixture f;
+  f.s.run.SessionEnding = true;
+  f.s.input.QuietInput = true;
+  f.s.input.InputText = "old";
+  f.console.PushKey('x');
+  ReadLine(f.s);
+  EXPECT_FALSE(f.s.input.QuietInput);
+  EXPECT_EQ(f.s.input.InputText, "old");
+  EXPECT_EQ(f.console.polls, 0);
+}
+
+TEST(ReadLine, TimeLimitOnlyForARemoteCallerOutsideChat) {
+  struct Case {
+    bool local;
+    int chat_state;
+    bool enforced;
+  };
+  const Case cases[] = {{false, 0, true}, {true, 0, false}, {false, -1, false}, {false, 1, false}};
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.s.caller.MinutesAllowed = 0;
+    f.s.caller.LocalMode = c.local;
+    f.s.run.ChatState = c.chat_state;
+    for (int key : {'k', '\r'}) f.console.PushKey(key);
+    ReadLine(f.s);
+    EXPECT_EQ(f.s.run.SessionEnding, c.enforced) << c.local << c.chat_state;
+    EXPECT_EQ(f.s.input.InputText, c.enforced ? "\r" : "k");
+    EXPECT_EQ(f.link.sent.find("daily time limit") != std::string::npos, c.enforced);
+  }
+}
+
+TEST(ReadLine, TypeAhead) {
+  DoorFixture cr;
+  cr.s.input.TypeAhead = "\r";
+  cr.console.screen().MoveCursor(5, 9);
+  ReadLine(cr.s);
+  EXPECT_EQ(cr.s.input.InputText, "\r");
+  EXPECT_EQ(cr.s.input.TypeAhead, "");
+  EXPECT_EQ(cr.console.screen().row(), 4);
+  EXPECT_EQ(cr.console.screen().col(), 1);
+  EXPECT_EQ(cr.console.polls, 0);
+
+  DoorFixture word;
+  word.s.input.TypeAhead = "abc";
+  for (int key : {'d', '\r'}) word.console.PushKey(key);
+  ReadLine(word.s);
+  EXPECT_EQ(word.s.input.InputText, "abcd");
+  EXPECT_EQ(word.s.input.TypeAhead, "");
+}
+
+TEST(ReadLine, F10ChatsAndThePromptGetsAnEmptyAnswer) {
+  DoorFixture f;
+  f.s.input.HotKeyMode = true;
+  f.s.input.ValidKeys = "YN";
+  f.console.PushKey(platform::kKeyF10);
+  f.console.PushKey(27);  // the sysop ends the chat
+  ReadLine(f.s);
+  EXPECT_EQ(f.s.input.InputText, "");
+  EXPECT_EQ(f.s.input.CommandKey, 0);
+  EXPECT_EQ(f.s.run.ChatState, 0);
+  EXPECT_FALSE(f.s.input.ChatMode);
+  EXPECT_FALSE(f.s.input.HotKeyMode);
+  EXPECT_NE(f.link.sent.find(" is here!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace satchel
