@@ -92,6 +92,7 @@ class Screen {
 
 // CP437 byte to its Unicode character, UTF-8 encoded.
 std::string Cp437ToUtf8(std::uint8_t ch);
+char32_t Cp437ToUnicode(std::uint8_t ch);
 
 // Plays the DOS console driver: bytes written to the console device are
 // interpreted here (SGR colours with bold and blink, cursor position and
@@ -104,8 +105,15 @@ class AnsiInterpreter {
   void WriteChar(char c);
 
  private:
+  void Plain(char c);
+  void LineFeed();
+  void Execute(std::string_view sequence);
+  void EraseLine(int mode);
+  void EraseDisplay(int mode);
+
   Screen& screen_;
   std::string pending_;  // an escape sequence not yet complete
+  bool overlong_ = false;  // pending_ grew too long: drop it at its end
   int saved_row_ = 1, saved_col_ = 1;
 };
 
@@ -149,6 +157,7 @@ class LocalConsole {
   AnsiInterpreter ansi_;
   std::deque<int> pushed_;
   int beeps_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace satchel::platform
