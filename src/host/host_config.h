@@ -1,0 +1,40 @@
+// PCBOARD.DAT, the host's configuration, and the start-up step that loads
+// all host data.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/host_state.h"
+
+namespace satchel {
+
+struct Session;
+
+namespace hostdat {
+inline constexpr int kUserIndexDir = 28;
+inline constexpr int kUsersFile = 29;
+inline constexpr int kCallerLog = 30;
+inline constexpr int kConferenceData = 31;
+inline constexpr int kNetworkFlag = 90;
+inline constexpr int kNodeNumber = 91;
+inline constexpr int kUsersInfo = 180;
+inline constexpr int kLinesNeeded = 180;
+}  // namespace hostdat
+
+// The leading decimal number of a line, optionally signed; 0 when none.
+std::int16_t LeadingNumber(std::string_view line);
+// The values of PCBOARD.DAT's text, as the file holds them (no node number
+// or ".@@@" added); nullopt when it has fewer than 180 lines.
+std::optional<HostConfig> ParseHostConfig(std::string_view text);
+// Reads NodeDirectory + "\pcboard.dat" into s.host.Config, adds the node
+// number to the caller log path when networked and ".@@@" to the conference
+// data path, and takes the node number. Throws StartupError naming the file.
+void ReadHostConfig(Session& s);
+
+// Start-up: the door user file, the tables, PCBOARD.DAT, the conference
+// table, the protocol list and the caller's protocol, then the console and
+// caller log again.
+void LoadHostData(Session& s);
+
+}  // namespace satchel

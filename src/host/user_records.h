@@ -1,0 +1,47 @@
+// The host's user-name index (PCBNDX.<letter>), users file and extended
+// user file, as far as marking mail waiting needs them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace satchel {
+
+struct Session;
+
+namespace userfiles {
+inline constexpr std::size_t kIndexRecord = 27;
+inline constexpr std::size_t kIndexUserRecord = 0;  // signed 16-bit
+inline constexpr std::size_t kIndexName = 2;
+inline constexpr std::size_t kIndexNameWidth = 25;
+
+inline constexpr std::size_t kUserRecord = 400;
+inline constexpr std::size_t kUserFlags = 100;
+inline constexpr std::uint8_t kMailWaitingBit = 4;
+
+// Extended user file header.
+inline constexpr std::size_t kExtHeaderRead = 50;
+inline constexpr std::size_t kExtFixedSize = 4;    // F, 16-bit
+inline constexpr std::size_t kExtConfAreaSize = 6; // K, 32-bit
+inline constexpr std::size_t kExtAppCount = 10;    // A, 16-bit
+inline constexpr std::size_t kExtRecordSize = 12;  // T, 32-bit
+inline constexpr std::size_t kExtHeaderBase = 16;
+inline constexpr std::size_t kExtAppEntry = 34;
+}  // namespace userfiles
+
+// "PCBNDX." and the upper-case initial after the index directory; empty
+// when the name does not start with A-Z.
+std::string NameIndexPath(std::string_view index_dir, std::string_view name);
+// The first index record whose name field contains the whole name.
+std::optional<std::int32_t> FindInNameIndex(std::string_view index_bytes, std::string_view name);
+// Where record r (from 1) of the extended user file starts.
+long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_size, std::int32_t record);
+
+std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name);
+// Marks mail waiting in the users file and for the conference in the
+// extended user file; sets MailFlagsUpdated when the name is found.
+void SetMailWaiting(Session& s, std::string_view name, int conference);
+
+}  // namespace satchel
