@@ -203,10 +203,10 @@ class ExportTest : public PacketTest {
 
 TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
   TestBase base(dir.path() / "MAIN");
-  TestMessage three;  // a text of two blocks: 3 blocks with the header
+  TestMessage three{' ', "BOB", "SUE SMITH"};  // a text of two blocks: 3 with the header
   three.text = std::string(200, 'x') + "\xE3";
   base.Add(three);
-  base.Add(TestMessage{});
+  base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(0, base.path());
   s.packet.ConfCaptured = 0;
@@ -228,7 +228,7 @@ TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
 TEST_F(ExportTest, TextPlusTaglineOfTwoBlocksHasBlockCountThree) {
   s.config.TaglineText = "My BBS";
   TestBase base(dir.path() / "MAIN");
-  TestMessage m;
+  TestMessage m{' ', "BOB", "SUE SMITH"};
   m.text = std::string(256 - 5 - 17 - 6 - 1, 'a') + "\xE3";
   base.Add(m);
   base.Write();
