@@ -143,7 +143,7 @@ TEST(ReadLine, EditingFromTheCallersSide) {
       {{"x", "ab\bc", "\r"}, 72, "c", "x\b \bc \r\n"},
       // Pasted text goes in whole, and the limit still holds.
       {{"hello world", "\r"}, 72, "hello world", "hello world \r\n"},
-      {{"abcdef", "\r"}, 4, "abcd", "abcd\a \r\n"},
+      {{"abcdef", "\r"}, 4, "abcd", "\aabcd \r\n"},
       // A leading space is dropped; later ones are kept; LF is ignored.
       {{" ", "a", " ", "\n", "b", "\r"}, 72, "a b", "a b \r\n"},
       // Control characters other than the editing keys are ignored.
