@@ -1,0 +1,102 @@
+// The ncurses console for real: the probe runs in a tmux pane, tmux shows
+// what it drew, and a function key typed into the pane reaches it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/local_console.h"
+
+namespace satchel::platform {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// Waits for a condition with a generous deadline; the deadline only stops a
+// broken run from hanging, nothing is asserted about speed.
+template <typename Pred>
+bool Eventually(Pred pred) {
+  for (int i = 0; i < 200; ++i) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return pred();
+}
+
+class TmuxPane {
+ public:
+  TmuxPane() : socket_("satchel-console-" + std::to_string(getpid())) {}
+  ~TmuxPane() { Run(Tmux("kill-server") + " 2>/dev/null"); }
+
+  std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
+  bool Start(const std::string& command) const {
+    return std::system((Tmux("new-session -d -x 80 -y 25 ") + "'" + command + "'").c_str()) == 0;
+  }
+  std::string Capture(bool escapes = false) const {
+    return Run(Tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
+  }
+  void SendKeys(const std::string& keys) const { Run(Tmux("send-keys " + keys)); }
+
+ private:
+  std::string socket_;
+};
+
+TEST(ConsoleTmux, ProbeDrawsInAPaneAndReceivesF7) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+  std::string keys = ::testing::TempDir() + "console_probe_keys_" + std::to_string(getpid());
+  std::remove(keys.c_str());
+
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start("SATCHEL_CONSOLE=/dev/tty " + std::string(SATCHEL_CONSOLE_PROBE) + " " + keys + " 60"));
+  ASSERT_TRUE(Eventually([&] { return ReadFile(keys).find("ready") != std::string::npos; }))
+      << ReadFile(keys);
+  ASSERT_TRUE(Eventually([&] { return pane.Capture().find("Probe status line") != std::string::npos; }))
+      << pane.Capture();
+
+  std::string screen = pane.Capture();
+  EXPECT_NE(screen.find("Probe text on the sysop screen"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("╔══╗ box ░▒▓"), std::string::npos) << screen;
+
+  // Yellow text, the black-on-white status line and its blinking colon.
+  std::string coloured = pane.Capture(true);
+  bool yellow = coloured.find("93m") != std::string::npos || coloured.find("33m") != std::string::npos;
+  EXPECT_TRUE(yellow) << coloured;
+  EXPECT_NE(coloured.find("30m\x1B[47mProbe status line"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("5m"), std::string::npos) << coloured;
+
+  pane.SendKeys("F7");
+  pane.SendKeys("x");
+  std::string expected = "ready\n" + std::to_string(kKeyF7) + "\n" + std::to_string('x') + "\n";
+  EXPECT_TRUE(Eventually([&] { return ReadFile(keys) == expected; })) << ReadFile(keys);
+  EXPECT_EQ(kKeyF7, kExtendedKey + 0x41);
+
+  pane.SendKeys("q");
+  Eventually([&] { return ReadFile(keys).find("113\n") != std::string::npos; });
+  std::remove(keys.c_str());
+}
+
+}  // namespace
+}  // namespace satchel::platform
