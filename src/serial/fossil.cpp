@@ -1,0 +1,58 @@
+// Port set-up and the carrier test over the caller's line, in the order the
+// FOSSIL driver was once programmed.
+#include "serial/fossil.h"
+
+#include <array>
+
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+// The rates the driver's rate call has a code for; others skip the call.
+constexpr std::array<long, 8> kDriverRates = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400};
+constexpr int kCarrierReadings = 5;
+
+constexpr const char* kDriverErrorLines[] = {
+    "Error Initializing fossil!  Check 'sr.bat' for Fossil Initialization commands!",
+    "The commands are found in the fossil documentation!",
+    "Even if you are running a 'LOCAL' node with COM Port '0' specified you",
+    "MUST run the fossil driver prior to the bbs loading.",
+};
+constexpr int kNoDriverStatus = 2;
+
+bool DriverRate(long bps) {
+  for (long rate : kDriverRates) {
+    if (rate == bps) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void SetUpPort(Session& s) {
+  if (!s.link.Activate()) {
+    // The door runs on without a line; the exit status tells the host.
+    s.console.Beep();
+    for (const char* line : kDriverErrorLines) PrintLine(s, line);
+    s.run.ExitStatus = kNoDriverStatus;
+    return;
+  }
+  s.link.PurgeOutput();
+  // F4h then F2h: both leave RTS/CTS handshaking on.
+  s.link.SetFlowControl(true);
+  s.link.SetFlowControl(true);
+  if (DriverRate(s.caller.PortRate)) s.link.SetRate(s.caller.PortRate);
+  s.link.SetDtr(true);
+}
+
+bool CarrierPresent(Session& s) {
+  if (s.caller.LocalMode) return true;
+  for (int i = 0; i < kCarrierReadings; ++i) {
+    if (s.link.CarrierDetect()) return true;
+  }
+  return false;
+}
+
+}  // namespace satchel
