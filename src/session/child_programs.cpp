@@ -1,0 +1,153 @@
+// Child programs: command lines through the door's own interpreter, the
+// swap runner's interface kept for its callers, and the sysop's shell.
+#include "session/child_programs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "session/session_clock.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr std::uint8_t kBrightWhite = 0x0F;
+constexpr int kShellRow = 3;
+constexpr std::size_t kMaxProgramPath = 128;
+constexpr std::size_t kMaxTail = 127;
+
+// Hands the sysop's terminal to a child for as long as the object lives.
+class ConsoleLoan {
+ public:
+  explicit ConsoleLoan(platform::LocalConsole& console) : console_(console) {
+    if (!console_.headless()) console_.Suspend();
+  }
+  ~ConsoleLoan() {
+    if (!console_.headless()) console_.Resume();
+  }
+  ConsoleLoan(const ConsoleLoan&) = delete;
+  ConsoleLoan& operator=(const ConsoleLoan&) = delete;
+
+ private:
+  platform::LocalConsole& console_;
+};
+
+platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
+  platform::CommandContext ctx;
+  int terminal = s.console.TerminalDescriptor();
+  if (routing == ChildRouting::CallerLine) {
+    ctx.stdio = {s.link.ChildInput(), s.link.ChildOutput(), terminal};
+  } else {
+    ctx.stdio = {terminal, terminal, terminal};
+  }
+  ctx.report = [&s](std::string_view message) {
+    platform::Screen& screen = s.console.screen();
+    screen.SetAttr(s.term.LocalColour);
+    screen.WriteText(std::string(message) + kCrLf);
+  };
+  return ctx;
+}
+
+// The command of a "/C command" tail; false when the tail is not of that form.
+bool CommandAfterSlashC(std::string_view tail, std::string& command) {
+  std::size_t i = tail.find_first_not_of(' ');
+  if (i == std::string_view::npos || tail.size() < i + 2 || tail[i] != '/' ||
+      std::toupper(static_cast<unsigned char>(tail[i + 1])) != 'C')
+    return false;
+  std::string_view rest = tail.substr(i + 2);
+  std::size_t start = rest.find_first_not_of(' ');
+  command = start == std::string_view::npos ? std::string() : std::string(rest.substr(start));
+  return true;
+}
+
+int RunSwapped(Session& s, std::string_view program, std::string_view tail, int& exit_code,
+               const platform::CommandContext& ctx) {
+  std::string path(program.substr(0, std::min(program.size(), kMaxProgramPath)));
+  if (path.empty()) {
+    exit_code = 255;
+    return 2;
+  }
+  std::string cut(tail.substr(0, std::min(tail.size(), kMaxTail)));
+  // Whatever COMSPEC names, "/C" lines go through the door's interpreter:
+  // no shell ever sees text from a host file or a caller.
+  std::string command;
+  if (path == s.run.ComSpec && CommandAfterSlashC(cut, command)) {
+    exit_code = platform::RunCommandLine(command, ctx);
+    return 0;
+  }
+  std::vector<std::string> argv{path};
+  for (std::string& word : platform::SplitWords(cut)) argv.push_back(std::move(word));
+  int status = platform::SpawnAndWait(argv, ctx.stdio);
+  if (status < 0) {
+    exit_code = 2;
+    return 3;
+  }
+  exit_code = status;
+  return 0;
+}
+
+std::string ShellProgram(Session& s) {
+  if (!s.run.ComSpec.empty()) return s.run.ComSpec;
+  const char* shell = std::getenv("SHELL");
+  if (shell != nullptr && *shell != '\0') return shell;
+  return "/bin/sh";
+}
+
+}  // namespace
+
+int RunChild(Session& s, std::string_view command, ChildRouting routing) {
+  platform::CommandContext ctx = ChildContext(s, routing);
+  ConsoleLoan loan(s.console);
+  if (s.config.UseSwapping) {
+    int exit_code = 0;
+    std::string tail = "/C " + std::string(command);
+    if (RunSwapped(s, s.run.ComSpec, tail, exit_code, ctx) == 0) return exit_code;
+  }
+  return platform::RunCommandLine(command, ctx);
+}
+
+int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
+               std::string_view /*swap_file: a child runs beside the door, nothing is swapped*/) {
+  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console);
+  ConsoleLoan loan(s.console);
+  return RunSwapped(s, program, tail, exit_code, ctx);
+}
+
+void SysopShell(Session& s) {
+  platform::Screen& screen = s.console.screen();
+  SavedScreen saved = SaveLocalScreen(s);
+  SetColour(s, TextColour::White);
+  PrintLine(s, std::string(kCrLf) + s.config.SysopName + " has exited to dos.");
+  int row = screen.row(), col = screen.col();
+  screen.ClearRows(1, platform::Screen::kRows, kBrightWhite);
+  screen.MoveCursor(kShellRow, 1);
+
+  s.time.ShellStart = SecondsNow(s);
+  {
+    int terminal = s.console.TerminalDescriptor();
+    ConsoleLoan loan(s.console);
+    platform::SpawnAndWait({ShellProgram(s)}, {terminal, terminal, terminal});
+  }
+  RestoreLocalScreen(s, saved);
+  screen.MoveCursor(row, col);
+  CreditShellTime(s);
+
+  SetColour(s, TextColour::White);
+  PrintLine(s, std::string(kCrLf) + "Thanks for waiting, " + s.caller.FirstName + kCr);
+}
+
+SavedScreen SaveLocalScreen(Session& s) {
+  platform::Screen& screen = s.console.screen();
+  return SavedScreen{screen.SaveCells(), screen.row(), screen.col()};
+}
+
+void RestoreLocalScreen(Session& s, const SavedScreen& saved) {
+  platform::Screen& screen = s.console.screen();
+  screen.RestoreCells(saved.cells);
+  screen.MoveCursor(saved.row, saved.col);
+}
+
+}  // namespace satchel

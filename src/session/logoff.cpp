@@ -1,0 +1,99 @@
+// Logoff, the single way out: the caller's data and the host's files are
+// written, then the caller goes back to the BBS or is hung up on.
+#include "session/logoff.h"
+
+#include <string>
+
+#include "common/bytes.h"
+#include "platform/files.h"
+#include "serial/fossil.h"
+#include "session/door_info.h"
+#include "session/door_user_file.h"
+#include "session/session_clock.h"
+#include "terminal/display_file.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr int kLogText = 62;  // a caller-log line: 62 characters and CR LF
+
+std::string TwoDigits(int n) {
+  std::string t = std::to_string(n % 100);
+  return t.size() < 2 ? "0" + t : t;
+}
+
+void HangUp(Session& s) {
+  s.link.SetDtr(true);
+  s.clock.WaitSeconds(1);
+  s.link.PurgeOutput();
+  s.link.PurgeInput();
+  s.clock.WaitSeconds(2);
+  s.link.SetDtr(false);
+  s.clock.WaitSeconds(2);
+}
+
+void WriteLogoffLines(Session& s, int minutes) {
+  WriteCallerLog(s, "      Minutes Used:" + PrintedNumber(minutes));
+  EndLogLine(s);
+
+  platform::CalendarDate today = s.clock.Today();
+  platform::TimeOfDay now = s.clock.Now();
+  std::string line = TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year) +
+                     " (" + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ") (" +
+                     std::to_string(s.config.NodeNumber) + ") " + TrimField(s.caller.UserName) +
+                     (s.run.AbnormalExit == 1 ? " Off Abnormally" : " Off Normally");
+  // A longer line would push every later line of the log off its 64 bytes.
+  if (line.size() > kLogText) line.resize(kLogText);
+  WriteCallerLog(s, line);
+  EndLogLine(s);
+
+  WriteCallerLog(s, std::string(kLogText, '*') + kCrLf);
+}
+
+}  // namespace
+
+void EmptyWorkDirectory(Session& s) {
+  if (s.config.WorkDirectory.empty()) return;
+  platform::DeleteMatching(s.config.WorkDirectory, "*.*");
+}
+
+void Logoff(Session& s) {
+  EmptyWorkDirectory(s);
+  UpdateMinutes(s);
+  if (!s.run.DszLogPath.empty()) platform::DeleteFile(s.run.DszLogPath);
+  WriteDoorUserFile(s);
+
+  int minutes = MinutesUsed(s);
+  if (s.run.AbnormalExit == 0) {
+    SetColour(s, TextColour::Green);
+    PrintLine(s, std::string(kCrLf) + "Minutes Used:" + PrintedNumber(minutes));
+    SetColour(s, TextColour::White);
+    PrintLine(s, s.caller.FirstName + ", thanks for using  S a t c h e l" + kCrLf);
+    SetColour(s, TextColour::Cyan);
+    s.clock.WaitSeconds(1);
+  }
+
+  if (s.run.AbnormalExit == 1 || s.run.GoodbyeAfterTransfer) s.input.CommandKey = 'G';
+
+  if (s.input.CommandKey == 'G') {
+    if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
+    if (!s.caller.LocalMode && CarrierPresent(s)) HangUp(s);
+    OpenConsoleAndLog(s);
+    WriteDoorInfoLogoff(s);
+    WriteLogoffLines(s, minutes);
+  } else {
+    WriteDoorInfoReturn(s, s.time.ShellCredit);
+    PrintText(s, std::string(kCrLf) + "Returning you now to PCBoard: ");
+    SetColour(s, TextColour::Red);
+    PrintLine(s, s.config.BbsName);
+    SendText(s, "\x1B[0m");
+  }
+
+  s.term.CallerLog.Close();
+  s.link.Deinitialise();
+  throw DoorExit{s.run.ExitStatus};
+}
+
+}  // namespace satchel

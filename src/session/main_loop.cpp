@@ -1,0 +1,118 @@
+// The main command loop and its dispatch table.
+#include "session/main_loop.h"
+
+#include <string>
+
+#include "packet/download.h"
+#include "reply/reply_upload.h"
+#include "session/logoff.h"
+#include "session/read_line.h"
+#include "session/statistics.h"
+#include "session/sysop_console.h"
+#include "terminal/config_menu.h"
+#include "terminal/display_file.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr std::uint8_t kBrightWhite = 0x0F;
+constexpr int kLastTextRow = 23;
+constexpr int kCommandLength = 2;
+
+void ShowMenu(Session& s) {
+  platform::Screen& screen = s.console.screen();
+  screen.ClearRows(1, kLastTextRow, kBrightWhite);
+  screen.MoveCursor(1, 1);
+  SendText(s, "\f");
+  const char* name = s.term.GraphicsMode ? "\\satchelg.men" : "\\satchel.men";
+  ShowDisplayFile(s, s.run.HomeDirectory + name);
+}
+
+void ShowPrompt(Session& s) {
+  const std::string& white = s.term.ColourSequences[static_cast<int>(TextColour::White)];
+  std::string prompt = white + s.run.ProgramName + s.term.CurrentColour + " Command? ";
+  auto [row, col] = WriteLocalAnsi(s, prompt);
+  s.console.screen().MoveCursor(row, col);
+  SendText(s, prompt);
+}
+
+}  // namespace
+
+void DispatchCommand(Session& s) {
+  switch (s.input.CommandKey) {
+    case 'W':
+      ShowStatistics(s);
+      PressEnter(s);
+      break;
+    case 'C':
+      ConfigurationMenu(s);
+      ShowStatusLine(s);
+      break;
+    case 'G':
+    case 'Q':
+      Logoff(s);  // tells G from Q by CommandKey
+    case 'X':
+      s.caller.ExpertMode = static_cast<std::int16_t>(~s.caller.ExpertMode);
+      break;
+    case 'D':
+      EmptyWorkDirectory(s);
+      DownloadPacket(s);
+      ShowStatusLine(s);
+      break;
+    case 'U':
+      EmptyWorkDirectory(s);
+      ReceiveReplyPacket(s);
+      ShowStatusLine(s);
+      break;
+    case 'M':
+      ToggleGraphics(s);
+      s.input.CommandKey = '?';  // the menu comes back in the next pass
+      break;
+    case 'H':
+      ShowDisplayFile(s, s.run.HomeDirectory + "\\satchel.hlp");
+      PressEnter(s);
+      s.term.WorkText.clear();
+      break;
+    case 'O':
+      s.run.ChatState = -1;
+      PageSysop(s);
+      break;
+    default:  // "?", an empty answer, anything else: the next pass
+      break;
+  }
+}
+
+void MainLoopPass(Session& s) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText(kCrLf);
+  if (s.input.CommandKey == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
+
+  s.run.GoodbyeAfterTransfer = false;
+  SetColour(s, TextColour::White);
+  s.input.TypeAhead.clear();
+  s.term.WorkText = "\x1B[0m";
+  ShowTimeLeft(s);
+  ShowPrompt(s);
+
+  s.input.TypeAhead.clear();
+  s.input.UpperCaseInput = true;
+  s.input.MaxInputLength = kCommandLength;
+  ReadLine(s);
+  if (s.run.SessionEnding) {
+    s.run.AbnormalExit = 1;
+    Logoff(s);
+  }
+  const std::string& answer = s.input.InputText;
+  if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;
+  DispatchCommand(s);
+}
+
+void MainLoop(Session& s) {
+  for (;;) MainLoopPass(s);
+}
+
+}  // namespace satchel

@@ -1,0 +1,101 @@
+// Start-up: the door configuration file, the door information file, the
+// status lines and banner, the host's data and the new bulletins.
+#include "session/startup.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
+#include "host/host_config.h"
+#include "packet/bulletins.h"
+#include "platform/files.h"
+#include "session/door_config_file.h"
+#include "session/door_info.h"
+#include "session/session_clock.h"
+#include "session/sysop_console.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string TwoDigits(int n) {
+  std::string t = std::to_string(n % 100);
+  return t.size() < 2 ? "0" + t : t;
+}
+
+}  // namespace
+
+std::string ConfigPathFromCommandLine(std::string_view command_line) {
+  std::size_t space = command_line.find(' ');
+  return Upper(std::string(command_line.substr(0, space)));
+}
+
+std::string TodayStampOf(const platform::CalendarDate& date) {
+  return TwoDigits(date.year) + TwoDigits(date.month) + TwoDigits(date.day);
+}
+
+void ShowBanner(Session& s) {
+  SetColour(s, TextColour::Green);
+  PrintLine(s, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
+  SetColour(s, TextColour::Red);
+  PrintLine(s, std::string(36, ' ') + s.run.ProgramVersion + kLf);
+  SetColour(s, TextColour::Red);
+  PrintText(s, "Initializing...");
+}
+
+void StartUp(Session& s, std::string_view command_line) {
+  RunState& run = s.run;
+  run.TodayStamp = TodayStampOf(s.clock.Today());
+  run.ComSpec = Environment("COMSPEC");
+  run.DszLogPath = Environment("DSZLOG");
+  run.HomeDirectory = platform::CurrentDirectoryAsDos();
+  s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
+  run.PageLength = 23;
+  run.MessagesToday = 100;
+  run.MaxMessages = 3000;
+  run.ConfigPath = ConfigPathFromCommandLine(command_line);
+  s.caller.LocalMode = false;
+
+  if (run.ConfigPath.empty()) throw StartupError{"no door configuration file named on the command line"};
+  s.config = ReadDoorConfigFile(run.ConfigPath);
+  if (s.config.TaglineText.size() > kTaglineWidth) s.config.TaglineText.resize(kTaglineWidth);
+  run.DoorUserFilePath = s.config.NodeDirectory + "\\USERS.SYS";
+
+  s.config.BbsId = Upper(s.config.BbsId);
+  run.PacketName = s.config.BbsId + ".QWK";
+  run.ReplyName = s.config.BbsId + ".REP";
+  run.PacketPath = s.config.WorkDirectory + "\\" + run.PacketName;
+  run.ReplyPath = s.config.WorkDirectory + "\\" + run.ReplyName;
+
+  ReadDoorInfo(s);
+  if (s.caller.LocalMode) run.MaxMessages = kLocalMaxMessages;
+
+  ShowStatusLine(s);
+  ShowBanner(s);
+  s.time.ReadySecond = ReadySecond(s);
+
+  LoadHostData(s);
+  if (s.caller.ReceiveBulletins.on) {
+    SetColour(s, TextColour::Green);
+    PrintText(s, std::string(kCrLf) + "Checking for new Bulletins...");
+    CheckNewBulletins(s);
+  }
+  // The clock reads whole seconds: the ready second itself may come a
+  // moment after the banner, so it still counts as too early.
+  if (SecondsNow(s) <= s.time.ReadySecond) s.clock.WaitSeconds(1);
+  PrintLine(s, " ");
+}
+
+}  // namespace satchel

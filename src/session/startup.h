@@ -1,0 +1,22 @@
+// Start-up: the door's settings, the caller's session, the banner and the
+// host's data, in the order the host expects them read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "session/session.h"
+
+namespace satchel {
+
+// The first word of the command line (all of it when it has no space),
+// folded to upper case; the path is found case-insensitively when opened.
+std::string ConfigPathFromCommandLine(std::string_view command_line);
+// yymmdd
+std::string TodayStampOf(const platform::CalendarDate& date);
+void ShowBanner(Session& s);
+// Throws StartupError when a file the door needs is missing or malformed.
+void StartUp(Session& s, std::string_view command_line);
+
+}  // namespace satchel
