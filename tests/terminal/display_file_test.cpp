@@ -124,6 +124,10 @@ TEST(DisplayFile, NameIsFoundWithoutRegardToCase) {
   DoorFixture f;
   ShowDisplayFile(f.s, dir.PathOf("SATCHEL.HLP"));
   EXPECT_EQ(f.link.sent, "help\r\n");
+  // The door builds names as its home directory and a DOS-style "\\name".
+  f.link.TakeSent();
+  ShowDisplayFile(f.s, dir.PathOf("") + "\\satchel.hlp");
+  EXPECT_EQ(f.link.sent, "help\r\n");
 }
 
 TEST(DisplayFile, MissingFileShowsNothing) {
