@@ -76,6 +76,27 @@ std::optional<std::string> DriveRoot(char letter) {
   return std::string(v);
 }
 
+struct Drive {
+  char letter;
+  std::string root;  // resolved
+};
+
+// The mapped drive the directory lies on; the most specific one when one
+// mapped directory lies inside another.
+std::optional<Drive> CurrentDrive(const std::string& cwd) {
+  std::optional<Drive> best;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto root = DriveRoot(letter);
+    if (!root) continue;
+    char resolved[PATH_MAX];
+    if (::realpath(root->c_str(), resolved) == nullptr) continue;
+    std::string r = resolved;
+    const bool inside = cwd == r || cwd.rfind(r == "/" ? r : r + "/", 0) == 0;
+    if (inside && (!best || r.size() > best->root.size())) best = Drive{letter, r};
+  }
+  return best;
+}
+
 }  // namespace
 
 MappedPath MapPath(std::string_view path) {
@@ -96,16 +117,17 @@ MappedPath MapPath(std::string_view path) {
       // "C:NAME" is relative to the drive's current directory, which is the
       // process's one when it lies on that drive.
       const std::string cwd = CurrentDirectory();
-      char resolved[PATH_MAX];
-      if (::realpath(base.c_str(), resolved) != nullptr) {
-        const std::string r = resolved;
-        if (cwd == r || cwd.rfind(r == "/" ? r : r + "/", 0) == 0) base = cwd;
-      }
+      const auto drive = CurrentDrive(cwd);
+      if (drive && drive->letter == letter) base = cwd;
     }
   } else {
     rest = std::string(path);
     std::replace(rest.begin(), rest.end(), '\\', '/');
     if (!rest.empty() && rest.front() == '/') base = "/";
+    // "\NAME" is on the current drive, as DOS has it; "/name" is native.
+    if (!path.empty() && path.front() == '\\') {
+      if (const auto drive = CurrentDrive(CurrentDirectory())) base = drive->root;
+    }
   }
 
   std::vector<std::string> parts;
@@ -148,26 +170,12 @@ std::string NativePath(std::string_view path) {
 
 std::string CurrentDirectoryAsDos() {
   const std::string cwd = CurrentDirectory();
-  // The most specific drive wins when one mapped directory lies inside another.
-  char best_letter = 0;
-  std::size_t best_len = 0;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const auto root = DriveRoot(letter);
-    if (!root) continue;
-    char resolved[PATH_MAX];
-    if (::realpath(root->c_str(), resolved) == nullptr) continue;
-    std::string r = resolved;
-    const bool inside = cwd == r || cwd.rfind(r == "/" ? r : r + "/", 0) == 0;
-    if (inside && (best_letter == 0 || r.size() > best_len)) {
-      best_letter = letter;
-      best_len = r.size();
-    }
-  }
-  if (best_letter == 0) return cwd;
-  std::string tail = cwd.substr(best_len);
+  const auto drive = CurrentDrive(cwd);
+  if (!drive) return cwd;
+  std::string tail = cwd.substr(drive->root.size());
   if (!tail.empty() && tail.front() == '/') tail.erase(0, 1);
   std::replace(tail.begin(), tail.end(), '/', '\\');
-  return std::string(1, best_letter) + ":\\" + tail;
+  return std::string(1, drive->letter) + ":\\" + tail;
 }
 
 }  // namespace satchel::platform

@@ -1,0 +1,208 @@
+// Runs command lines and batch files without a shell: built-ins, batch
+// files, and programs on PATH started with posix_spawn, so text taken from
+// host files or callers is only ever an argument.
+#include "platform/command_interpreter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <optional>
+
+#include "platform/child_process.h"
+#include "platform/command_builtins.h"
+#include "platform/command_words.h"
+#include "platform/files.h"
+
+namespace satchel::platform {
+
+namespace {
+
+constexpr std::string_view kBadCommand = "Bad command or file name";
+constexpr int kNotFound = 127;
+// Batches calling batches return to their caller; this bounds a batch that
+// calls itself.
+constexpr int kMaxBatchDepth = 8;
+
+// What a line or batch did: the status of the last command that ran, and
+// whether some program could not be found.
+struct Outcome {
+  std::optional<int> status;
+  bool not_found = false;
+  void Add(const Outcome& o) {
+    if (o.status) status = o.status;
+    not_found = not_found || o.not_found;
+  }
+  int Result() const { return status ? *status : (not_found ? kNotFound : 0); }
+};
+
+Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth);
+
+bool EndsWithBat(std::string_view w) {
+  if (w.size() < 4) return false;
+  std::string tail(w.substr(w.size() - 4));
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".BAT";
+}
+
+bool HasExtension(std::string_view w) {
+  const std::size_t slash = w.find_last_of("/\\:");
+  const std::size_t dot = w.find_last_of('.');
+  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+bool NamesAPath(std::string_view a) {
+  return a.find('\\') != std::string_view::npos ||
+         (a.size() >= 2 && a[1] == ':' && std::isalpha(static_cast<unsigned char>(a[0])));
+}
+
+void Report(const CommandContext& ctx, std::string_view text) {
+  if (ctx.report) ctx.report(text);
+}
+
+// A program's arguments as the door means them: DOS paths mapped, unquoted
+// wildcards expanded (left as written when nothing matches).
+std::vector<std::string> ProgramArguments(const std::vector<CommandWord>& words) {
+  std::vector<std::string> argv;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const CommandWord& w = words[i];
+    if (!w.quoted && w.text.find_first_of("*?") != std::string::npos) {
+      const auto found = FindFiles(w.text);
+      if (!found.empty()) {
+        for (const FoundFile& f : found) argv.push_back(f.path);
+        continue;
+      }
+      argv.push_back(w.text);
+    } else if (NamesAPath(w.text)) {
+      const MappedPath m = MapPath(w.text);
+      argv.push_back(m.ok() ? m.path : w.text);
+    } else {
+      argv.push_back(w.text);
+    }
+  }
+  return argv;
+}
+
+// Opens the redirection target; -1 stands for /dev/null.
+int OpenRedirect(const ParsedCommand& cmd, bool& failed) {
+  failed = false;
+  if (!cmd.stdout_to || IsNulDevice(*cmd.stdout_to)) return -1;
+  const MappedPath m = MapPath(*cmd.stdout_to);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (cmd.append ? O_APPEND : O_TRUNC);
+  const int fd = m.ok() ? ::open(m.path.c_str(), flags, 0666) : -1;
+  failed = fd < 0;
+  return fd;
+}
+
+void WriteLine(int fd, std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t w = ::write(fd, line.data() + done, line.size() - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '@'))
+    ++start;
+  line.remove_prefix(start);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+
+  const ParsedCommand cmd = ParseCommand(line);
+  if (cmd.words.empty()) return {};
+  const std::string& word = cmd.words.front().text;
+  const auto builtin = BuiltinName(word);
+  if (builtin && *builtin == "REM") return {};
+
+  bool redirect_failed = false;
+  const int redirect_fd = OpenRedirect(cmd, redirect_failed);
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closer{redirect_fd};
+  if (redirect_failed) {
+    Report(ctx, "File creation error");
+    return {1, false};
+  }
+
+  if (builtin) {
+    std::vector<std::string> args;
+    for (std::size_t i = 1; i < cmd.words.size(); ++i) args.push_back(cmd.words[i].text);
+    OutputSink out = [&](std::string_view text) {
+      if (redirect_fd >= 0) WriteLine(redirect_fd, text);
+      else if (cmd.stdout_to) return;  // NUL
+      else if (ctx.stdio.out >= 0) WriteLine(ctx.stdio.out, text);
+      else Report(ctx, text);
+    };
+    return {RunBuiltin(*builtin, word, args, out), false};
+  }
+
+  if (EndsWithBat(word)) {
+    if (!FileExists(word)) {
+      Report(ctx, kBadCommand);
+      return {std::nullopt, true};
+    }
+    return RunBatch(word, ctx, depth + 1);
+  }
+  if (!HasExtension(word) && FileExists(word + ".BAT")) return RunBatch(word + ".BAT", ctx, depth + 1);
+
+  const auto program = FindProgram(word);
+  if (!program) {
+    Report(ctx, kBadCommand);
+    return {std::nullopt, true};
+  }
+  std::vector<std::string> argv = ProgramArguments(cmd.words);
+  argv.insert(argv.begin(), word);
+  ChildStdio stdio = ctx.stdio;
+  if (cmd.stdout_to) stdio.out = redirect_fd;  // -1 is /dev/null
+  const int status = SpawnProgram(*program, argv, stdio);
+  if (status < 0) {
+    Report(ctx, kBadCommand);
+    return {std::nullopt, true};
+  }
+  return {status, false};
+}
+
+Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
+  if (depth > kMaxBatchDepth) {
+    Report(ctx, "Batch files nested too deeply");
+    return {1, false};
+  }
+  const auto text = ReadWholeFile(path);
+  if (!text) {
+    Report(ctx, kBadCommand);
+    return {std::nullopt, true};
+  }
+  std::string_view rest = *text;
+  // DOS editors end text files with ^Z; nothing after it is a command.
+  if (const std::size_t eof = rest.find('\x1a'); eof != std::string_view::npos)
+    rest = rest.substr(0, eof);
+  Outcome outcome;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    outcome.Add(RunLine(line, ctx, depth));
+  }
+  return outcome;
+}
+
+}  // namespace
+
+int RunCommandLine(std::string_view line, const CommandContext& ctx) {
+  return RunLine(line, ctx, 0).Result();
+}
+
+int RunBatchFile(std::string_view path, const CommandContext& ctx) {
+  return RunBatch(path, ctx, 1).Result();
+}
+
+}  // namespace satchel::platform

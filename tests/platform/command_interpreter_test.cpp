@@ -1,0 +1,235 @@
+// The door's command interpreter: words, built-ins, batch files, programs
+// on PATH, and arguments that reach programs literally.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/command_interpreter.h"
+#include "platform/files.h"
+#include "platform/scratch_dir.h"
+
+namespace satchel::platform {
+namespace {
+
+using testing::ScopedCwd;
+using testing::ScopedEnv;
+using testing::ScratchDir;
+
+// A context whose reports are collected, with stdout into a file when given.
+struct Recorder {
+  std::vector<std::string> reports;
+  CommandContext ctx;
+  int out_fd = -1;
+  explicit Recorder(const std::string& out_path = "") {
+    if (!out_path.empty()) out_fd = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ctx.stdio.out = out_fd;
+    ctx.report = [this](std::string_view t) { reports.emplace_back(t); };
+  }
+  ~Recorder() {
+    if (out_fd >= 0) ::close(out_fd);
+  }
+};
+
+std::string Slurp(const std::string& path) { return ReadWholeFile(path).value_or("<missing>"); }
+
+TEST(SplitWords, BlanksSplitAndDoubleQuotesGroup) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"COPY a.txt  DIR >NUL", {"COPY", "a.txt", "DIR", ">NUL"}},
+      {"  \tsz -q\tC:\\WORK\\X.QWK  ", {"sz", "-q", "C:\\WORK\\X.QWK"}},
+      {"CD \"C:\\My Doors\\qwk\"", {"CD", "C:\\My Doors\\qwk"}},
+      {"a\"b c\"d e", {"ab cd", "e"}},
+      {"echo \"\" x", {"echo", "", "x"}},
+      {"unterminated \"quote here", {"unterminated", "quote here"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitWords(c.line), c.words) << c.line;
+}
+
+TEST(CommandInterpreter, CopyCopiesIntoADirectoryAndFailsQuietlyWhenTheSourceIsMissing) {
+  ScratchDir dir;
+  const std::string src = dir.Write("a.txt", "bulletin");
+  dir.Write("b.txt", "second");
+  dir.MakeDir("Work");
+  struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), old, 0), 0);
+  ScopedCwd cwd(dir.path());
+  Recorder rec;
+
+  EXPECT_EQ(RunCommandLine("COPY a.txt WORK >NUL", rec.ctx), 0);
+  EXPECT_EQ(Slurp(dir / "Work/a.txt"), "bulletin");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "Work/a.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, 1000000000);  // the date travels with the copy
+
+  EXPECT_NE(RunCommandLine("COPY missing WORK >NUL", rec.ctx), 0);
+  EXPECT_NE(RunCommandLine("copy \\nowhere\\*.* work", rec.ctx), 0);
+  EXPECT_TRUE(rec.reports.empty());
+
+  EXPECT_EQ(RunCommandLine("copy /b B.TXT Work\\Renamed.TXT", rec.ctx), 0);
+  EXPECT_EQ(Slurp(dir / "Work/Renamed.TXT"), "second");
+  EXPECT_EQ(RunCommandLine("COPY *.TXT work", rec.ctx), 0);
+  EXPECT_EQ(Slurp(dir / "Work/b.txt"), "second");
+  // Several files cannot become one, and a file is never copied onto itself.
+  EXPECT_NE(RunCommandLine("COPY *.txt single.txt", rec.ctx), 0);
+  EXPECT_FALSE(FileExists(dir / "single.txt"));
+  EXPECT_NE(RunCommandLine("COPY a.txt A.TXT", rec.ctx), 0);
+  EXPECT_EQ(Slurp(src), "bulletin");
+}
+
+TEST(CommandInterpreter, BatchGoesOnPastUnknownProgramsAndReturnsTheLastStatus) {
+  ScratchDir dir;
+  Recorder rec;
+  const std::string batch = dir.Write("ROZAVAD.BAT", "Scroll\r\ntrue\r\nSCROLL\r\n");
+  EXPECT_EQ(RunBatchFile(batch, rec.ctx), 0);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"Bad command or file name",
+                                                   "Bad command or file name"}));
+
+  struct Case {
+    const char* text;
+    int want;  // 0, or -1 for any non-zero
+  } cases[] = {
+      {"true\r\nfalse\r\n", -1},
+      {"false\r\ntrue\r\n", 0},
+      {"false\r\nScroll\r\n", -1},  // an unknown word does not hide the failure
+      {"Scroll\r\nSCROLL\r\n", -1},  // nothing ran at all
+      {"@ECHO OFF\r\n\r\n  \r\nREM a comment\r\n@false\r\n", -1},
+      {"@true\n\nREM\n", 0},
+      {"false\r\nfalse\x1a" "true\r\n", -1},  // nothing after ^Z
+  };
+  for (const Case& c : cases) {
+    dir.Write("T.BAT", c.text);
+    Recorder quiet;
+    const int got = RunBatchFile(dir / "T.BAT", quiet.ctx);
+    if (c.want == 0) EXPECT_EQ(got, 0) << c.text;
+    else EXPECT_NE(got, 0) << c.text;
+  }
+  EXPECT_EQ(RunBatchFile(dir / "NONE.BAT", rec.ctx), 127);
+}
+
+TEST(CommandInterpreter, ANameWithABatchFileRunsIt) {
+  ScratchDir dir;
+  dir.Write("inner.bat", "ECHO from inner\r\nfalse\r\n");
+  dir.Write("SELF.BAT", "SELF\r\n");
+  ScopedCwd cwd(dir.path());
+  Recorder rec;
+  EXPECT_EQ(RunCommandLine("INNER", rec.ctx), 1);
+  EXPECT_EQ(RunCommandLine("Inner.Bat", rec.ctx), 1);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"from inner", "from inner"}));
+  // A batch that calls itself ends instead of hanging.
+  Recorder loop;
+  EXPECT_NE(RunCommandLine("self", loop.ctx), 0);
+  EXPECT_EQ(loop.reports, (std::vector<std::string>{"Batch files nested too deeply"}));
+}
+
+TEST(CommandInterpreter, ArgumentsReachTheProgramLiterally) {
+  ScratchDir dir;
+  const std::string out = dir / "argv";
+  Recorder rec(out);
+  const int status = RunCommandLine(
+      "printf [%s] a;b $(touch${IFS}pwned) \"x > y\" 'q' `id` a|b \"\" \"two words\"", rec.ctx);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Slurp(out), "[a;b][$(touch${IFS}pwned)][x > y]['q'][`id`][a|b][][two words]");
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
+  EXPECT_TRUE(rec.reports.empty());
+}
+
+TEST(CommandInterpreter, DosPathsAndWildcardsInArgumentsAreMapped) {
+  ScratchDir dir;
+  dir.Write("Work/B.NDX", "");
+  dir.Write("Work/a.ndx", "");
+  dir.Write("Work/MESSAGES.DAT", "");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  const std::string out = dir / "argv";
+  Recorder rec(out);
+  EXPECT_EQ(RunCommandLine("printf [%s] C:\\WORK\\*.NDX c:\\work\\messages.dat *.none "
+                           "\"*.NDX\" -q X:\\unmapped",
+                           rec.ctx),
+            0);
+  EXPECT_EQ(Slurp(out), "[" + dir / "Work/B.NDX" + "][" + dir / "Work/a.ndx" + "][" +
+                            dir / "Work/MESSAGES.DAT" + "][*.none][*.NDX][-q][X:\\unmapped]");
+}
+
+TEST(CommandInterpreter, NulRedirectionSilencesProgramsAndBuiltins) {
+  ScratchDir dir;
+  const std::string out = dir / "stdout";
+  Recorder rec(out);
+  for (const char* line : {"printf one >NUL", "printf two > nul", "printf three>nul",
+                           "ECHO four >Nul", "printf five >NUL:"})
+    EXPECT_EQ(RunCommandLine(line, rec.ctx), 0) << line;
+  EXPECT_EQ(RunCommandLine("ECHO shown", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine("printf \">nul\"", rec.ctx), 0);  // quoted: an argument
+  EXPECT_EQ(Slurp(out), "shown\r\n>nul");
+  EXPECT_TRUE(rec.reports.empty());
+
+  // Without a stdout of its own, ECHO speaks through the report.
+  Recorder console;
+  RunCommandLine("echo Sending packet", console.ctx);
+  RunCommandLine("echo hidden >nul", console.ctx);
+  EXPECT_EQ(console.reports, (std::vector<std::string>{"Sending packet"}));
+}
+
+TEST(CommandInterpreter, CdAndDriveChanges) {
+  ScratchDir dir;
+  dir.MakeDir("My Work/Sub");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  ScopedCwd restore(dir.path());
+  Recorder rec;
+  EXPECT_EQ(RunCommandLine("C:", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine("CD \"C:\\MY WORK\"", rec.ctx), 0);
+  EXPECT_EQ(CurrentDirectoryAsDos(), "C:\\My Work");
+  EXPECT_EQ(RunCommandLine("cd sub", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine("CD..", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine("CD", rec.ctx), 0);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"C:\\My Work"}));
+  EXPECT_EQ(RunCommandLine("CD \\", rec.ctx), 0);
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()));
+  EXPECT_EQ(RunCommandLine("CD nowhere", rec.ctx), 1);
+  EXPECT_EQ(RunCommandLine("CD D:\\PCB", rec.ctx), 1);
+}
+
+TEST(CommandInterpreter, ProgramsAreFoundOnAbsolutePathEntriesAsWrittenThenInLowerCase) {
+  ScratchDir dir;
+  dir.Write("bin/mytool", "#!/bin/sh\nexit 7\n");
+  dir.Write("cwdtool", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod((dir / "bin/mytool").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "cwdtool").c_str(), 0755), 0);
+  ScopedCwd cwd(dir.path());
+  ScopedEnv path("PATH", ".::" + dir / "bin" + ":/usr/bin:/bin");
+  Recorder rec;
+  EXPECT_EQ(RunCommandLine("MYTOOL", rec.ctx), 7);
+  EXPECT_EQ(RunCommandLine("false", rec.ctx), 1);
+  EXPECT_TRUE(rec.reports.empty());
+  // The working directory, where packets are unpacked, is never searched.
+  EXPECT_EQ(RunCommandLine("cwdtool", rec.ctx), 127);
+  EXPECT_EQ(RunCommandLine("./cwdtool", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine("no-such-program-here", rec.ctx), 127);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"Bad command or file name",
+                                                   "Bad command or file name"}));
+}
+
+TEST(SpawnAndWait, WiresStdioAndReturnsTheExitStatus) {
+  ScratchDir dir;
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  ASSERT_EQ(::write(p[1], "through stdin", 13), 13);
+  ::close(p[1]);
+  const int out = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0644);
+  EXPECT_EQ(SpawnAndWait({"cat"}, ChildStdio{p[0], out, -1}), 0);
+  ::close(p[0]);
+  ::close(out);
+  EXPECT_EQ(Slurp(dir / "out"), "through stdin");
+
+  EXPECT_EQ(SpawnAndWait({"cat"}, ChildStdio{}), 0);  // /dev/null in: ends at once
+  EXPECT_EQ(SpawnAndWait({"false"}, ChildStdio{}), 1);
+  EXPECT_EQ(SpawnAndWait({"no-such-program-here"}, ChildStdio{}), -1);
+  EXPECT_EQ(SpawnAndWait({}, ChildStdio{}), -1);
+}
+
+}  // namespace
+}  // namespace satchel::platform
