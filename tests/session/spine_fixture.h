@@ -1,0 +1,59 @@
+// A door on the fake clock and line, started on a sample node written into
+// a scratch drive C, so start-up and logoff meet the host's real files.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "mkbbs/sample_node.h"
+#include "platform/files.h"
+#include "session/startup.h"
+#include "terminal/terminal_fixture.h"
+
+namespace satchel::testing {
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string ConfigCommandLine() { return std::string(sample::kConfigPath); }
+
+struct NodeFixture : DoorFixture {
+  TempDir drive;
+  std::string root = Root(drive);
+
+  static std::string Root(const TempDir& dir) {
+    std::string r = dir.PathOf("");
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  }
+
+  explicit NodeFixture(sample::SampleOptions options = {}) {
+    platform::CalendarDate today = clock.Today();
+    options.Year = today.year;
+    options.Month = today.month;
+    options.Day = today.day;
+    sample::WriteSampleNode(root, options);
+    ::setenv("SATCHEL_DRIVE_C", root.c_str(), 1);
+    ::unsetenv("COMSPEC");
+    ::unsetenv("DSZLOG");
+  }
+  ~NodeFixture() { ::unsetenv("SATCHEL_DRIVE_C"); }
+
+  std::string Native(const std::string& dos_path) const {
+    return platform::NativePath(dos_path);  // the file as the door finds it
+  }
+  std::string DoorInfoPath() const { return Native(std::string(sample::kNodeDir) + "\\PCBOARD.SYS"); }
+  std::string DoorUserPath() const { return Native(std::string(sample::kNodeDir) + "\\USERS.SYS"); }
+  std::string CallerLogPath() const { return Native(sample::kCallerLog); }
+
+  void Start() {
+    StartUp(s, ConfigCommandLine());
+    link.TakeSent();
+  }
+};
+
+}  // namespace satchel::testing
