@@ -3,7 +3,9 @@
 #include "platform/local_console.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,11 +22,26 @@ namespace {
 
 class HeadlessConsole final : public LocalConsole {};
 
+constexpr unsigned kTtyMajor = 5;  // /dev/tty is character device 5, 0
+
+// The terminal device behind fd. A descriptor opened through /dev/tty
+// reports /dev/tty itself; the kernel can tell which terminal it stands for.
+bool TerminalDevice(int fd, dev_t* device) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  *device = st.st_rdev;
+#ifdef TIOCGDEV
+  unsigned int real = 0;
+  if (major(st.st_rdev) == kTtyMajor && minor(st.st_rdev) == 0 && ioctl(fd, TIOCGDEV, &real) == 0) {
+    *device = static_cast<dev_t>(real);
+  }
+#endif
+  return true;
+}
+
 bool SameDevice(int a, int b) {
-  struct stat sa {}, sb {};
-  if (a < 0 || b < 0 || fstat(a, &sa) != 0 || fstat(b, &sb) != 0) return false;
-  if (!S_ISCHR(sa.st_mode) || !S_ISCHR(sb.st_mode)) return false;
-  return sa.st_rdev == sb.st_rdev;
+  dev_t da = 0, db = 0;
+  return TerminalDevice(a, &da) && TerminalDevice(b, &db) && da == db;
 }
 
 // stderr may be the caller's own line; a console complaint must not go there.

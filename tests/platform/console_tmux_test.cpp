@@ -48,7 +48,8 @@ bool Eventually(Pred pred) {
 
 class TmuxPane {
  public:
-  TmuxPane() : socket_("satchel-console-" + std::to_string(getpid())) {}
+  explicit TmuxPane(const std::string& name)
+      : socket_("satchel-console-" + name + "-" + std::to_string(getpid())) {}
   ~TmuxPane() { Run(Tmux("kill-server") + " 2>/dev/null"); }
 
   std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
@@ -64,12 +65,18 @@ class TmuxPane {
   std::string socket_;
 };
 
-TEST(ConsoleTmux, ProbeDrawsInAPaneAndReceivesF7) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  std::string keys = ::testing::TempDir() + "console_probe_keys_" + std::to_string(getpid());
-  std::remove(keys.c_str());
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-  TmuxPane pane;
+std::string KeyFile(const std::string& name) {
+  std::string path = ::testing::TempDir() + "console_probe_" + name + "_" + std::to_string(getpid());
+  std::remove(path.c_str());
+  return path;
+}
+
+TEST(ConsoleTmux, ProbeDrawsInAPaneAndReceivesF7) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string keys = KeyFile("draw");
+  TmuxPane pane("draw");
   ASSERT_TRUE(pane.Start("SATCHEL_CONSOLE=/dev/tty " + std::string(SATCHEL_CONSOLE_PROBE) + " " + keys + " 60"));
   ASSERT_TRUE(Eventually([&] { return ReadFile(keys).find("ready") != std::string::npos; }))
       << ReadFile(keys);
@@ -96,6 +103,58 @@ TEST(ConsoleTmux, ProbeDrawsInAPaneAndReceivesF7) {
   pane.SendKeys("q");
   Eventually([&] { return ReadFile(keys).find("113\n") != std::string::npos; });
   std::remove(keys.c_str());
+}
+
+// F5's shell: while suspended the child owns the terminal; on resume the
+// door's screen is drawn again in full over whatever the child left.
+TEST(ConsoleTmux, SuspendHandsTheTerminalOverAndResumeRedraws) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  std::string keys = KeyFile("suspend");
+  TmuxPane pane("suspend");
+  ASSERT_TRUE(pane.Start("SATCHEL_CONSOLE=/dev/tty " + std::string(SATCHEL_CONSOLE_PROBE) + " " + keys + " 60"));
+  ASSERT_TRUE(Eventually([&] { return pane.Capture().find("Probe status line") != std::string::npos; }));
+
+  pane.SendKeys("s");
+  ASSERT_TRUE(Eventually([&] { return pane.Capture().find("plain child text") != std::string::npos; }))
+      << pane.Capture();
+  pane.SendKeys("r Enter");
+  ASSERT_TRUE(Eventually([&] { return ReadFile(keys).find("resumed") != std::string::npos; })) << ReadFile(keys);
+  EXPECT_TRUE(Eventually([&] {
+    std::string screen = pane.Capture();
+    return screen.find("plain child text") == std::string::npos &&
+           screen.find("Probe status line") != std::string::npos &&
+           screen.find("Probe text on the sysop screen") != std::string::npos;
+  })) << pane.Capture();
+
+  pane.SendKeys("q");
+  Eventually([&] { return ReadFile(keys).find("113\n") != std::string::npos; });
+  std::remove(keys.c_str());
+}
+
+// "auto" takes the controlling terminal, except when that terminal is the
+// caller's line (here: the probe is told its stdin is the caller).
+TEST(ConsoleTmux, AutoUsesTheControllingTerminalUnlessItIsTheCallersLine) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    const char* env;
+    const char* caller_fd;
+    const char* first_line;
+  } cases[] = {
+      {"unset", "env -u SATCHEL_CONSOLE", "-1", "ready"},
+      {"auto", "env SATCHEL_CONSOLE=auto", "-1", "ready"},
+      {"caller", "env SATCHEL_CONSOLE=auto", "0", "headless"},
+      {"none", "env SATCHEL_CONSOLE=none", "-1", "headless"},
+  };
+  for (const Case& c : cases) {
+    std::string keys = KeyFile(c.name);
+    TmuxPane pane(c.name);
+    ASSERT_TRUE(pane.Start(std::string(c.env) + " " + SATCHEL_CONSOLE_PROBE + " " + keys + " 60 " + c.caller_fd +
+                           "; sleep 30"));
+    std::string expected = std::string(c.first_line) + "\n";
+    EXPECT_TRUE(Eventually([&] { return ReadFile(keys) == expected; })) << c.name << ": " << ReadFile(keys);
+    std::remove(keys.c_str());
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Test helper: opens the local console from the environment, draws a known
 // screen, and writes every key it receives to a file, one code per line.
-// Usage: satchel-console-probe KEY_FILE [SECONDS]; ends on 'q' or after SECONDS.
+// Usage: satchel-console-probe KEY_FILE [SECONDS] [CALLER_FD]
+// 'q' ends it; 's' hands the terminal over as for a child program (and
+// writes a line there directly), 'r' takes it back.
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/local_console.h"
@@ -14,7 +18,7 @@ using satchel::platform::LocalConsole;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s KEY_FILE [SECONDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s KEY_FILE [SECONDS] [CALLER_FD]\n", argv[0]);
     return 1;
   }
   FILE* keys = std::fopen(argv[1], "w");
@@ -23,8 +27,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
+  int caller_fd = argc > 3 ? std::atoi(argv[3]) : -1;
 
-  std::unique_ptr<LocalConsole> console = LocalConsole::OpenFromEnvironment(-1);
+  std::unique_ptr<LocalConsole> console = LocalConsole::OpenFromEnvironment(caller_fd);
   if (console->headless()) {
     std::fputs("headless\n", keys);
     std::fclose(keys);
@@ -38,16 +43,37 @@ int main(int argc, char** argv) {
   std::fputs("ready\n", keys);
   std::fflush(keys);
 
-  for (int passes = seconds * 10; passes > 0; --passes) {
+  bool done = false;
+  bool suspended = false;
+  for (int passes = seconds * 10; passes > 0 && !done; --passes) {
     pollfd pfd{console->KeyboardDescriptor(), POLLIN, 0};
     poll(&pfd, 1, 100);
-    for (int key = console->PollKey(); key != kNoKey; key = console->PollKey()) {
+    if (suspended) {
+      // The terminal belongs to the "child" now: the probe reads it itself.
+      char c = 0;
+      if ((pfd.revents & POLLIN) && read(pfd.fd, &c, 1) == 1 && c == 'r') {
+        console->Resume();
+        suspended = false;
+        std::fputs("resumed\n", keys);
+        std::fflush(keys);
+      }
+      continue;
+    }
+    for (int key = console->PollKey(); key != kNoKey && !suspended; key = console->PollKey()) {
       std::fprintf(keys, "%d\n", key);
       std::fflush(keys);
-      if (key == 'q') passes = 0;
+      if (key == 'q') done = true;
+      if (key == 's') {
+        console->Suspend();
+        suspended = true;
+        const char text[] = "\r\nplain child text\r\n";
+        ssize_t ignored = write(console->TerminalDescriptor(), text, std::strlen(text));
+        (void)ignored;
+        std::fputs("suspended\n", keys);
+        std::fflush(keys);
+      }
     }
     console->Refresh();
-    if (passes == 0) break;
   }
   console->Close();
   std::fclose(keys);
