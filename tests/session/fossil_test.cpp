@@ -1,0 +1,114 @@
+// The caller's line set-up, the driver error, and the carrier readings.
+#include "serial/fossil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_fixture.h"
+
+namespace satchel {
+namespace {
+
+using testing::DoorFixture;
+
+TEST(SetUpPort, ActivatesPurgesSetsFlowRateAndRaisesDtr) {
+  struct Case {
+    long rate;
+    std::string log;
+  };
+  const std::string head = "activate;purge-out;flow-on;flow-on;";
+  const Case cases[] = {
+      {300, head + "rate 300;dtr-up;"},     {2400, head + "rate 2400;dtr-up;"},
+      {19200, head + "rate 19200;dtr-up;"}, {38400, head + "rate 38400;dtr-up;"},
+      // No rate code for these: the rate call is skipped.
+      {14400, head + "dtr-up;"},            {57600, head + "dtr-up;"},
+      {0, head + "dtr-up;"},
+  };
+  for (const Case& k : cases) {
+    DoorFixture f;
+    f.s.caller.PortRate = k.rate;
+    SetUpPort(f.s);
+    EXPECT_EQ(f.link.log, k.log) << k.rate;
+    EXPECT_EQ(f.s.run.ExitStatus, 0);
+    EXPECT_EQ(f.console.beeps(), 0);
+  }
+}
+
+TEST(SetUpPort, MissingDriverShowsTheFourLinesAndCarriesOn) {
+  DoorFixture f;
+  f.s.caller.PortRate = 38400;
+  f.link.present = false;
+  SetUpPort(f.s);
+  EXPECT_EQ(f.link.log, "activate;") << "nothing more is asked of a missing driver";
+  EXPECT_EQ(f.console.beeps(), 1);
+  EXPECT_EQ(f.s.run.ExitStatus, 2);
+  const std::vector<std::string> lines = {
+      "Error Initializing fossil!  Check 'sr.bat' for Fossil Initialization commands!",
+      "The commands are found in the fossil documentation!",
+      "Even if you are running a 'LOCAL' node with COM Port '0' specified you",
+      "MUST run the fossil driver prior to the bbs loading.",
+  };
+  std::string sent;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string row = f.Row(static_cast<int>(i) + 1);
+    EXPECT_EQ(row.substr(0, lines[i].size()), lines[i]);
+    EXPECT_EQ(row.find_first_not_of(' ', lines[i].size()), std::string::npos) << row;
+    sent += lines[i] + "\r\n";
+  }
+  EXPECT_EQ(f.link.sent, sent) << "printed with PrintLine: both screens";
+}
+
+// A line whose carrier readings are scripted and counted.
+class CarrierScript final : public serial::Link {
+ public:
+  std::vector<bool> readings;
+  std::size_t taken = 0;
+  bool CarrierDetect() override {
+    bool on = taken < readings.size() && readings[taken];
+    ++taken;
+    return on;
+  }
+  bool Activate() override { return true; }
+  void PurgeOutput() override {}
+  void PurgeInput() override {}
+  void SetFlowControl(bool) override {}
+  void SetRate(long) override {}
+  void SetDtr(bool) override {}
+  void WriteBlock(std::string_view) override {}
+  void Flush() override {}
+  int Peek() override { return -1; }
+  int Receive() override { return -1; }
+  void Deinitialise() override {}
+  int ChildDescriptor() const override { return -1; }
+  int PollDescriptor() const override { return -1; }
+};
+
+TEST(CarrierPresent, UpToFiveReadingsAndNoneInLocalMode) {
+  struct Case {
+    bool local;
+    std::vector<bool> readings;
+    bool present;
+    std::size_t taken;
+  };
+  const Case cases[] = {
+      {true, {false, false, false, false, false}, true, 0},
+      {false, {true}, true, 1},
+      {false, {false, false, false, false, true}, true, 5},
+      {false, {false, false, false, false, false, true}, false, 5},
+  };
+  for (const Case& k : cases) {
+    platform::FakeClock clock;
+    CarrierScript line;
+    line.readings = k.readings;
+    auto console = platform::LocalConsole::Headless();
+    Session s(clock, line, *console);
+    s.caller.LocalMode = k.local;
+    EXPECT_EQ(CarrierPresent(s), k.present);
+    EXPECT_EQ(line.taken, k.taken);
+  }
+}
+
+}  // namespace
+}  // namespace satchel
