@@ -134,7 +134,7 @@ Bytes DoorUserFile(const DoorUserDesc& d) {
   for (int i = 0; i < d.N; ++i)
     PutI32(image, pointers + 4 * i, i < static_cast<int>(d.LastRead.size()) ? d.LastRead[i] : 0);
 
-  long selected_base = d.SelectedBitBase >= 0 ? d.SelectedBitBase : 2L * d.N;
+  long selected_base = d.SelectedBitBase >= 0 ? d.SelectedBitBase : 2L * 8 * d.B;
   for (int c : d.Registered) SetBit(image, bitmaps, c);
   for (int c : d.Selected) SetBit(image, bitmaps, selected_base + c);
 

@@ -88,7 +88,8 @@ struct DoorUserDesc {
   std::int16_t LastConference = 0;
   std::vector<std::int32_t> LastRead;  // one per conference
   std::vector<int> Registered, Selected;  // conference numbers
-  // Bit of the area where conference 0's selected flag lies; -1 = 2N.
+  // Bit of the area where conference 0's selected flag lies; -1 = the
+  // third map (bit 16B), which is bit 2N when the maps are N bits long.
   int SelectedBitBase = -1;
   // nullopt: a blank (never used) application record.
   std::optional<AppRecordDesc> App;
