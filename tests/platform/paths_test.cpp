@@ -85,5 +85,17 @@ TEST(CurrentDirectoryAsDos, NamesTheDriveWhenTheDirectoryIsMapped) {
   EXPECT_EQ(CurrentDirectoryAsDos(), "/");
 }
 
+TEST(MapPath, PathsWithoutARootStartFromTheCurrentDrive) {
+  ScratchDir dir;
+  dir.Write("Doors/Qwk/SATCHEL.MEN", "m");
+  dir.Write("PCB/PCBOARD.DAT", "p");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  ScopedCwd cwd(dir / "Doors/Qwk");
+  EXPECT_EQ(MapPath("\\PCB\\PCBOARD.DAT").path, dir / "PCB/PCBOARD.DAT");
+  EXPECT_EQ(MapPath("C:satchel.men").path, dir / "Doors/Qwk/SATCHEL.MEN");
+  EXPECT_EQ(MapPath("satchel.men").path, "SATCHEL.MEN");
+  EXPECT_EQ(MapPath("/").path, "/");  // a slash is native
+}
+
 }  // namespace
 }  // namespace satchel::platform
