@@ -75,8 +75,11 @@ TEST_F(SampleNodeTest, TheDoorLoadsItsHostData) {
   EXPECT_TRUE(s.caller.PageBell);
   EXPECT_EQ(s.caller.AnsiCapable, 1);
 
+  s.input.InputText = "X";  // a stale answer must not choose the protocol
   LoadHostData(s);
   const HostState& h = s.host;
+  EXPECT_EQ(s.term.CallerLogOpened, sm::kCallerLog);  // reopened with the host's log path
+  EXPECT_NE(hs.link.sent.find("Reading all high/low message numbers..."), std::string::npos);
   EXPECT_EQ(h.Config.UserIndexDir, sm::kUserIndexDir);
   EXPECT_EQ(h.Config.CallerLogPath, sm::kCallerLog);
   EXPECT_EQ(h.Config.ConferenceDataPath, std::string(sm::kConferenceData) + ".@@@");
