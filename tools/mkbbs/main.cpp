@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     std::string root = std::filesystem::canonical(dir).string();
     satchel::sample::WriteSampleNode(root, options);
     std::printf("SATCHEL_DRIVE_C=%s\n", root.c_str());
-    std::printf("SATCHEL_DRIVE_C='%s' satchel '%s'\n", root.c_str(), satchel::sample::kConfigPath);
+    // The door takes its menus from the directory it starts in.
+    std::printf("cd '%s/DOORS/SATCHEL' && SATCHEL_DRIVE_C='%s' satchel '%s'\n", root.c_str(), root.c_str(),
+                satchel::sample::kConfigPath);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "satchel-mkbbs: %s\n", e.what());
     return 1;

@@ -141,8 +141,10 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   WriteBytes(path(std::string(kHomeDir) + "\\satchel.hlp"), HelpFile());
   WriteBytes(path(kGoodbyeFile), GoodbyeFile());
   WriteBytes(path(kProtocolListPath), ProtocolListFile({SimProtocol{}}));
-  MakeDirectory(path(kLocalUploadPath));
-  MakeDirectory(path(kLocalDownloadPath));
+  // On disk in lower case, as a Linux sysop names them; the door finds
+  // C:\UPLOAD and C:\DOWNLOAD case-blind.
+  MakeDirectory(dir + "/upload");
+  MakeDirectory(dir + "/download");
 
   // The node: door information, door user file, host configuration.
   DoorInfoDesc info;
