@@ -1,0 +1,138 @@
+// Child programs: the interpreter behind RunChild, the swap runner's
+// results, the console handed over and taken back, and the sysop's shell.
+#include "session/child_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "session/spine_fixture.h"
+
+namespace satchel {
+namespace {
+
+using testing::DoorFixture;
+using testing::TempDir;
+
+// A console that is not headless but has no terminal: children get
+// /dev/null, and the loans of the terminal can be counted.
+class LendingConsole : public platform::LocalConsole {
+ public:
+  int suspended = 0, resumed = 0;
+  void Suspend() override { ++suspended; }
+  void Resume() override { ++resumed; }
+  bool headless() const override { return false; }
+};
+
+struct ChildFixture {
+  platform::FakeClock clock;
+  serial::FakeLink link;
+  LendingConsole console;
+  Session s{clock, link, console};
+  TempDir dir;
+  ChildFixture() {
+    s.config.SysopName = "DEMO SYSOP";
+    s.caller.FirstName = "JOHN";
+    s.caller.LocalMode = true;
+  }
+};
+
+TEST(RunChild, RunsTheCommandThroughTheInterpreterWithTheConsoleLent) {
+  for (bool swapping : {false, true}) {
+    ChildFixture f;
+    f.s.config.UseSwapping = swapping;
+    f.s.run.ComSpec = "/nonexistent/command.com";  // never started for "/C" lines
+    std::string src = f.dir.Write("a.txt", "packet bytes");
+    std::string dst = f.dir.PathOf("b.txt");
+    EXPECT_EQ(RunChild(f.s, "COPY " + src + " " + dst), 0) << swapping;
+    EXPECT_EQ(testing::ReadFile(dst), "packet bytes") << swapping;
+    EXPECT_EQ(f.console.suspended, 1);
+    EXPECT_EQ(f.console.resumed, 1);
+  }
+}
+
+TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
+  ChildFixture f;
+  f.s.caller.LocalMode = false;
+  int status = RunChild(f.s, "no-such-program-satchel-test", ChildRouting::CallerLine);
+  EXPECT_NE(status, 0);
+  EXPECT_NE(f.console.screen().Dump().find("Bad command or file name"), std::string::npos);
+  EXPECT_EQ(f.link.sent, "");
+  EXPECT_EQ(f.console.suspended, f.console.resumed);
+}
+
+TEST(SwapRunner, KeepsItsResults) {
+  ChildFixture f;
+  f.s.run.ComSpec = "COMSPEC";
+  std::string marker = f.dir.PathOf("ran");
+  struct Case {
+    std::string program, tail;
+    int result, exit_code;
+  } cases[] = {
+      {"", "/C anything", 2, 255},
+      {"/nonexistent/pkzip", "-a x.zip", 3, -1},
+      {"/bin/sh", "-c \"exit 3\"", 0, 3},
+      {"COMSPEC", "/C COPY " + f.dir.Write("src", "s") + " " + marker, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int exit_code = 0;
+    EXPECT_EQ(SwapRunner(f.s, c.program, c.tail, exit_code, std::string("C:\\SWAP.FIL") + '\0'), c.result)
+        << c.program << " " << c.tail;
+    if (c.exit_code >= 0) {
+      EXPECT_EQ(exit_code, c.exit_code) << c.program;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists("C:\\SWAP.FIL"));
+}
+
+TEST(SysopShell, RunsTheShellAndPutsTheScreenBack) {
+  ChildFixture f;
+  std::string marker = f.dir.PathOf("shell-ran");
+  std::string shell = f.dir.Write("shell.sh", "#!/bin/sh\necho ok > '" + marker + "'\n");
+  std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
+  f.s.run.ComSpec = shell;
+  platform::Screen& screen = f.console.screen();
+  screen.MoveCursor(10, 1);
+  screen.WriteText("what the sysop saw");
+  const auto before = screen.SaveCells();
+
+  SysopShell(f.s);
+
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(f.console.suspended, 1);
+  EXPECT_EQ(f.console.resumed, 1);
+  std::string dump = screen.Dump();
+  EXPECT_NE(dump.find("what the sysop saw"), std::string::npos);
+  EXPECT_NE(dump.find("Thanks for waiting, JOHN"), std::string::npos);
+  // Everything but the thanks is as it was before the shell.
+  auto after = screen.SaveCells();
+  EXPECT_EQ(std::vector<platform::Cell>(after.begin(), after.begin() + 10 * 80),
+            std::vector<platform::Cell>(before.begin(), before.begin() + 10 * 80));
+}
+
+TEST(SysopShell, CallerIsToldWhereTheSysopWent) {
+  ChildFixture f;
+  f.s.caller.LocalMode = false;
+  f.s.run.ComSpec = "/bin/true";
+  SysopShell(f.s);
+  EXPECT_EQ(f.link.sent, "\r\nDEMO SYSOP has exited to dos.\r\n\r\nThanks for waiting, JOHN\r\r\n");
+}
+
+TEST(SaveLocalScreen, RestoresCellsAndCursor) {
+  DoorFixture f;
+  platform::Screen& screen = f.console.screen();
+  screen.MoveCursor(4, 9);
+  screen.WriteText("keep");
+  SavedScreen saved = SaveLocalScreen(f.s);
+  screen.ClearRows(1, 25, 0x1F);
+  screen.MoveCursor(20, 1);
+  RestoreLocalScreen(f.s, saved);
+  EXPECT_EQ(screen.row(), 4);
+  EXPECT_EQ(screen.col(), 13);
+  EXPECT_EQ(screen.RowText(4).substr(8, 4), "keep");
+  EXPECT_EQ(screen.At(1, 1).attr, 0x07);
+}
+
+}  // namespace
+}  // namespace satchel
