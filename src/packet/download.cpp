@@ -1,8 +1,115 @@
-// Placeholder until the download flow lands.
+// The D command from the daily limit to the end of the delivery.
 #include "packet/download.h"
+
+#include <string>
+
+#include "host/conference_table.h"
+#include "packet/download_steps.h"
+#include "session/logoff.h"
+#include "session/read_line.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
 
 namespace satchel {
 
-void DownloadPacket(Session&) {}
+namespace {
+
+constexpr char kLimitText[] = "You have downloaded your limit.";
+constexpr char kNoConferencesText[] = "You have no conferences flagged!";
+constexpr char kConfirmText[] = "Do you want to download this packet? ";
+constexpr char kLogText[] = "      Messages Downloaded from Satchel:";
+constexpr char kWriteFailedText[] =
+    "The packet could not be written (is the disk full?); nothing was sent.";
+constexpr int kConfirmLength = 2;
+
+void LogDownload(Session& s) {
+  WriteCallerLog(s, kLogText + PrintedNumber(s.packet.PacketCaptured) + " ");
+  EndLogLine(s);
+}
+
+}  // namespace
+
+TransferEstimate EstimateTransfer(long long packet_size, long connect_rate) {
+  const long long per_second = connect_rate / 10;
+  if (per_second <= 0) return {};
+  // Kept wide: a 16-bit count would turn a long transfer negative and let it
+  // pass the time check.
+  const long long seconds = packet_size / per_second;
+  if (seconds <= 0) return {};
+  return {seconds / 60, seconds % 60};
+}
+
+void RollBackPointers(Session& s, std::int16_t messages_today) {
+  HostState& h = s.host;
+  for (int c : h.ScanList) {
+    const auto element = static_cast<std::size_t>(c) + 1;
+    if (c >= 0 && element < h.ConfLastRead.size()) h.ConfLastRead[element] = h.ConfLastReadSaved[element];
+  }
+  s.run.MessagesToday = messages_today;
+  s.packet.PacketCaptured = 0;
+  s.packet.ConfCaptured = 0;
+}
+
+void ReportWriteFailure(Session& s, std::int16_t messages_today) {
+  RollBackPointers(s, messages_today);
+  // Half a packet must not be archived or sent by a later step.
+  EmptyWorkDirectory(s);
+  SetColour(s, TextColour::Red);
+  PrintLine(s, std::string(kCrLf) + kWriteFailedText);
+  PressEnter(s);
+  SetColour(s, TextColour::White);
+}
+
+void DownloadPacket(Session& s) {
+  const std::int16_t today = s.run.MessagesToday;
+  if (s.run.MessagesToday >= s.run.MaxMessages) {
+    SetColour(s, TextColour::Magenta);
+    PrintLine(s, std::string(kCrLf) + kLimitText);
+    PressEnter(s);
+    SetColour(s, TextColour::White);
+    return;
+  }
+  if (BuildScanList(s) < 0) {
+    PrintLine(s, std::string(kCrLf) + kNoConferencesText);
+    PressEnter(s);
+    return;
+  }
+
+  switch (ScanConferences(s)) {
+    case ScanOutcome::WriteFailed:
+      ReportWriteFailure(s, today);
+      return;
+    case ScanOutcome::Nothing:
+      // Also with "DG": nothing was captured, so the caller stays.
+      PressEnter(s);
+      s.run.MessagesToday = today;
+      return;
+    case ScanOutcome::Captured:
+      break;
+  }
+
+  if (!s.run.GoodbyeAfterTransfer) {
+    SetColour(s, TextColour::White);
+    PrintText(s, kConfirmText);
+    s.input.MaxInputLength = kConfirmLength;
+    s.input.UpperCaseInput = true;
+    ReadLine(s);
+    // A caller who is gone never gets the packet.
+    if (s.run.SessionEnding || s.input.InputText == "N") {
+      RollBackPointers(s, today);
+      return;
+    }
+  }
+
+  ++s.caller.PacketsDownloaded;
+  LogDownload(s);
+
+  if (!AddExtras(s)) {
+    ReportWriteFailure(s, today);
+    return;
+  }
+  ArchivePacket(s);
+  DeliverPacket(s, today);
+}
 
 }  // namespace satchel

@@ -1,0 +1,189 @@
+// Delivering a built packet: the local copy, or the transfer information,
+// the estimate and time check, the transfer prompt, the transfer itself and
+// the re-send; the pointers go back when the caller did not get the packet.
+#include <optional>
+#include <string>
+
+#include "packet/download.h"
+#include "packet/download_steps.h"
+#include "packet/transfer.h"
+#include "platform/files.h"
+#include "reply/reply_upload.h"
+#include "session/child_programs.h"
+#include "session/logoff.h"
+#include "session/read_line.h"
+#include "session/session_clock.h"
+#include "session/sysop_console.h"
+#include "terminal/config_menu.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr char kTransferPrompt[] =
+    "(C)hange protocol, (G)oodbye after d/l, (A)bort, (ENTER)=being transfer? ";
+constexpr char kResendPrompt[] = "Re-send file (N, y)? ";
+constexpr char kCopyFailedText[] = "The packet could not be copied there.";
+constexpr int kLocalPathLength = 40;
+constexpr int kFirstTransferBlankRow = 8;
+constexpr int kLastTransferBlankRow = 23;
+// A protocol of this kind brings the reply packet in during the same run.
+constexpr int kBothWaysKind = 1;
+constexpr int kReplyOnlyKind = 2;
+
+enum class Next { Transfer, ChangeProtocol, Finish };
+
+std::string Quoted(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+void Ask(Session& s, int length) {
+  s.input.MaxInputLength = length;
+  s.input.UpperCaseInput = true;
+  ReadLine(s);
+}
+
+long long PacketSize(const Session& s) {
+  std::optional<platform::FoundFile> found = platform::FindFirst(s.run.PacketPath);
+  return found ? found->size : -1;
+}
+
+const Protocol& ChosenProtocol(const Session& s) {
+  static const Protocol kNone;
+  const PacketState& p = s.packet;
+  if (p.ProtocolChoice <= 0 || static_cast<std::size_t>(p.ProtocolChoice) >= p.ProtocolList.size())
+    return kNone;
+  return p.ProtocolList[static_cast<std::size_t>(p.ProtocolChoice)];
+}
+
+void ShowField(Session& s, const std::string& label, const std::string& value) {
+  SetColour(s, TextColour::Green);
+  PrintText(s, label);
+  SetColour(s, TextColour::Yellow);
+  PrintLine(s, value);
+}
+
+// The local copy. False when the packet did not reach the path.
+bool CopyToLocalPath(Session& s) {
+  s.console.screen().WriteText(std::string(kCrLf) + "Enter Path to copy '" + s.run.PacketName +
+                               "' to (ENTER)='" + s.config.LocalDownloadPath + "' ? ");
+  Ask(s, kLocalPathLength);
+  if (s.run.SessionEnding) return false;
+  const std::string target = s.input.InputText.empty() ? s.config.LocalDownloadPath : s.input.InputText;
+  const bool copied = RunChild(s, "COPY " + s.run.PacketPath + " " + Quoted(target) + " > NUL") == 0;
+  if (!copied) {
+    SetColour(s, TextColour::Red);
+    PrintLine(s, std::string(kCrLf) + kCopyFailedText);
+  }
+  if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
+  return copied;
+}
+
+// Transfer information and the time check. False when there is too little time.
+bool ShowTransferInformation(Session& s) {
+  ShowField(s, std::string(kCrLf) + "Transfer Protocol : ", ChosenProtocol(s).name);
+  ShowField(s, ".QWK Packet Name  : ", s.run.PacketName);
+  const long long size = PacketSize(s);
+  ShowField(s, "Packet File Size  :", PrintedNumber(size) + " Bytes");
+
+  const TransferEstimate estimate = EstimateTransfer(size, s.caller.ConnectRate);
+  UpdateMinutes(s);
+  if (s.time.MinutesLeft < estimate.minutes) {
+    PrintLine(s, std::string(kCrLf) + s.caller.FirstName + ", you do not have enough time left to D/L this packet.");
+    if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
+    return false;
+  }
+  ShowField(s, "Estimated D/L Time:", PrintedNumber(estimate.minutes) + " minutes," +
+                                          PrintedNumber(estimate.seconds) + " seconds" + kCrLf);
+  return true;
+}
+
+Next TransferPrompt(Session& s) {
+  if (s.run.GoodbyeAfterTransfer) return Next::Transfer;
+  SetColour(s, TextColour::Magenta);
+  PrintText(s, kTransferPrompt);
+  Ask(s, 1);
+  if (s.run.SessionEnding) return Next::Finish;
+  switch (s.input.CommandKey) {
+    case 'A':
+      return Next::Finish;
+    case 'G':
+      s.run.GoodbyeAfterTransfer = true;
+      return Next::Transfer;
+    case 'C':
+      return Next::ChangeProtocol;
+    default:
+      return Next::Transfer;
+  }
+}
+
+// Sends the packet; returns the batch file's exit status.
+int SendPacket(Session& s, int& noted_row) {
+  platform::Screen& screen = s.console.screen();
+  noted_row = screen.row();
+  const SavedScreen saved = SaveLocalScreen(s);
+  screen.BlankRows(kFirstTransferBlankRow, kLastTransferBlankRow);
+  const int status = RunTransfer(s, TransferDirection::Send);
+  if (s.packet.ProtocolKind == kBothWaysKind) return status;
+  SetColour(s, TextColour::Yellow);
+  RestoreLocalScreen(s, saved);
+  screen.MoveCursor(noted_row, 1);
+  return status;
+}
+
+void ImportReplyOfSameRun(Session& s) {
+  SetColour(s, TextColour::White);
+  ShowStatusLine(s);
+  s.packet.ProtocolKind = kReplyOnlyKind;
+  ReceiveReplyPacket(s);
+  s.packet.ProtocolKind = kBothWaysKind;
+}
+
+}  // namespace
+
+void DeliverPacket(Session& s, std::int16_t messages_today) {
+  for (;;) {
+    ShowStatusLine(s);
+    if (s.caller.LocalMode) {
+      if (!CopyToLocalPath(s)) RollBackPointers(s, messages_today);
+      break;
+    }
+    if (!ShowTransferInformation(s)) {
+      RollBackPointers(s, messages_today);
+      break;
+    }
+    const Next next = TransferPrompt(s);
+    if (next == Next::ChangeProtocol) {
+      SelectProtocol(s);
+      continue;
+    }
+    if (next == Next::Finish) {
+      RollBackPointers(s, messages_today);
+      break;
+    }
+
+    int noted_row = 1;
+    // The batch file ends with the status of the driver: non-zero means the
+    // caller may not have the packet, so its mail is offered again.
+    const bool sent = SendPacket(s, noted_row) == 0;
+    if (s.packet.ProtocolKind == kBothWaysKind) {
+      ImportReplyOfSameRun(s);
+      if (!sent) RollBackPointers(s, messages_today);
+      break;
+    }
+    if (!s.run.GoodbyeAfterTransfer) {
+      SetColour(s, TextColour::Red);
+      PrintText(s, std::string(kCrLf) + kCrLf + kResendPrompt);
+      Ask(s, 2);
+      if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
+    }
+    if (!sent) RollBackPointers(s, messages_today);
+    break;
+  }
+  // A session that is ending is logged off by the main loop.
+  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
+}
+
+}  // namespace satchel

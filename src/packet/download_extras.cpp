@@ -1,0 +1,88 @@
+// What a confirmed packet gets besides the messages (screen files, new
+// bulletins, NEWFILES.DAT), and the archiver run that packs it all.
+#include <string>
+
+#include "packet/bulletins.h"
+#include "packet/buffered_writer.h"
+#include "packet/download_steps.h"
+#include "packet/new_files.h"
+#include "packet/packet_files.h"
+#include "session/child_programs.h"
+#include "terminal/output.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr char kSwapFile[] = "C:\\SWAP.FIL";
+constexpr int kFirstBlankRow = 1;
+constexpr int kLastBlankRow = 23;
+constexpr int kArchiveRow = 2;
+
+void CopyScreenFile(Session& s, const std::string& file) {
+  // A missing file only makes the copy fail, quietly.
+  RunChild(s, "COPY " + file + " " + s.config.WorkDirectory + " >NUL");
+}
+
+std::string PackCommand(const Session& s) {
+  const auto& table = s.config.ArchiverTable;
+  const int choice = s.caller.ArchiverChoice;
+  if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) return {};
+  return table[static_cast<std::size_t>(choice) - 1].pack;
+}
+
+std::string AllInWorkDirectory(const Session& s) { return InWorkDirectory(s, "*.*"); }
+
+// The archiver through the swap runner: true when it ran.
+bool PackSwapped(Session& s, const std::string& pack) {
+  const std::size_t space = pack.find(' ');
+  const std::string program = pack.substr(0, space) + " >NUL";
+  const std::string options = space == std::string::npos ? std::string() : pack.substr(space + 1);
+  const std::string tail = options + " " + s.run.PacketPath + " " + AllInWorkDirectory(s);
+  int exit_code = 0;
+  return SwapRunner(s, program, tail, exit_code, std::string(kSwapFile) + '\0') == 0;
+}
+
+}  // namespace
+
+bool AddExtras(Session& s) {
+  CopyScreenFile(s, s.config.WelcomeFile);
+  CopyScreenFile(s, s.config.NewsFile);
+  CopyScreenFile(s, s.config.GoodbyeFile);
+
+  if (s.caller.ReceiveBulletins.on && !s.packet.NewBulletinList.empty()) {
+    PrintText(s, std::string(kCrLf) + "Gathering NEW bulletins...");
+    CopyNewBulletins(s);
+  }
+  if (s.caller.ReceiveNewFiles.on && s.config.NewFilesAllowed) {
+    SetColour(s, TextColour::Yellow);
+    PrintText(s, std::string(kCrLf) + "Scanning for new files...");
+    BufferedWriter out;
+    if (!out.Create(InWorkDirectory(s, kNewFilesName))) return false;
+    NewFilesScan(s, out);
+    if (!out.Close()) return false;
+  }
+  return true;
+}
+
+void ArchivePacket(Session& s) {
+  platform::Screen& screen = s.console.screen();
+  SetColour(s, TextColour::Magenta);
+  const SavedScreen saved = SaveLocalScreen(s);
+  screen.BlankRows(kFirstBlankRow, kLastBlankRow);
+  screen.MoveCursor(kArchiveRow, 1);
+  PrintText(s, std::string(kCrLf) + "Please wait.  Archiving packet...");
+  screen.WriteText(kCrLf);
+
+  // Without an archiver the packet path would be run as the program.
+  const std::string pack = PackCommand(s);
+  if (!pack.empty()) {
+    const bool swapped = s.config.UseSwapping && PackSwapped(s, pack);
+    if (!swapped) RunChild(s, pack + " " + s.run.PacketPath + " " + AllInWorkDirectory(s) + " > nul");
+  }
+
+  RestoreLocalScreen(s, saved);
+  SetColour(s, TextColour::White);
+}
+
+}  // namespace satchel

@@ -1,0 +1,32 @@
+// The steps of one download, shared by the files of the D command.
+#pragma once
+
+#include <cstdint>
+
+#include "session/session.h"
+
+namespace satchel {
+
+enum class ScanOutcome {
+  Captured,     // the packet holds at least one message
+  Nothing,      // nothing new or nothing selected
+  WriteFailed,  // a packet file could not be written
+};
+
+// CONTROL.DAT, the scan table and the export of every selected conference,
+// then the totals. Pointers move forward in memory.
+ScanOutcome ScanConferences(Session& s);
+
+// Screen files, new bulletins and NEWFILES.DAT. False when NEWFILES.DAT
+// could not be written.
+bool AddExtras(Session& s);
+// Runs the caller's archiver over the work directory.
+void ArchivePacket(Session& s);
+// Local copy or transfer, with the prompts, the re-send and the rollback.
+void DeliverPacket(Session& s, std::int16_t messages_today);
+
+// The packet could not be built: the caller is told, nothing is sent and
+// the pointers go back.
+void ReportWriteFailure(Session& s, std::int16_t messages_today);
+
+}  // namespace satchel
