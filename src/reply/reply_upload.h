@@ -1,11 +1,21 @@
 // The U command: receive a REP packet and import its replies.
 #pragma once
 
+#include "platform/files.h"
 #include "session/session.h"
 
 namespace satchel {
 
+// Receives ReplyName into WorkDirectory (by the caller's protocol, or a
+// copy in local mode; nothing with ProtocolKind 2), unpacks it with the
+// caller's archiver and imports the reply file it holds.
 void ReceiveReplyPacket(Session& s);
+
+// Stores the replies of the reply file in the host's message bases. Leaves
+// ImportedCount and PassedIdCheck. The first form opens the reply file
+// itself; the second reads one already opened (the packet's, checked to be
+// a regular file).
 void ImportReplies(Session& s);
+void ImportReplies(Session& s, const platform::File& reply_file);
 
 }  // namespace satchel

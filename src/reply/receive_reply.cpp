@@ -1,0 +1,126 @@
+// Receiving the reply packet: the transfer (or a local copy), unpacking in
+// the work directory, and the summary of the import.
+#include <string>
+
+#include "packet/transfer.h"
+#include "platform/files.h"
+#include "reply/reply_file.h"
+#include "reply/reply_upload.h"
+#include "session/child_programs.h"
+#include "session/logoff.h"
+#include "session/read_line.h"
+#include "session/sysop_console.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr int kNoReception = 2;  // the reply came with the download's own transfer
+constexpr int kLocalPathLength = 40;
+constexpr int kAfterTransferRow = 5;
+constexpr int kAfterUnpackRow = 8;
+
+std::string Quoted(const std::string& path) {
+  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
+}
+
+void AskLocalCopy(Session& s) {
+  SetColour(s, TextColour::White);
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText("Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
+  s.input.MaxInputLength = kLocalPathLength;
+  s.input.UpperCaseInput = true;
+  s.input.HotKeyMode = false;
+  s.input.QuietInput = false;
+  s.input.ValidKeys.clear();
+  ReadLine(s);
+  const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
+  RunChild(s, "copy " + Quoted(from + "\\" + s.run.ReplyName) + " " + Quoted(s.run.ReplyPath));
+}
+
+void Receive(Session& s) {
+  ShowStatusLine(s);
+  SetColour(s, TextColour::Cyan);
+  PrintLine(s, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
+  SetColour(s, TextColour::Green);
+  PrintText(s, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
+  SetColour(s, TextColour::Magenta);
+  PrintLine(s, std::string("' now...") + kCrLf);
+  s.console.screen().WriteText(kCrLf);
+
+  if (s.caller.LocalMode) {
+    AskLocalCopy(s);
+    return;
+  }
+  SavedScreen saved = SaveLocalScreen(s);
+  RunTransfer(s, TransferDirection::Receive);
+  RestoreLocalScreen(s, saved);
+  s.console.screen().MoveCursor(kAfterTransferRow, 1);
+  SetColour(s, TextColour::White);
+}
+
+// The caller's archiver unpacks the packet with the work directory current;
+// the door's own current directory is put back afterwards.
+void Unpack(Session& s) {
+  const std::string previous = platform::CurrentDirectoryAsDos();
+  const std::string& work = s.config.WorkDirectory;
+  if (work.size() >= 2 && work[1] == ':') RunChild(s, work.substr(0, 2));
+  RunChild(s, "CD " + Quoted(work));
+
+  const auto& table = s.config.ArchiverTable;
+  if (!table.empty()) {
+    int choice = s.caller.ArchiverChoice;
+    if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
+    const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
+    if (!unpack.empty()) RunChild(s, unpack + " " + Quoted(s.run.ReplyPath));
+  }
+  RunChild(s, "CD " + Quoted(previous));
+}
+
+void ShowSummary(Session& s) {
+  const std::string count = PrintedNumber(s.reply.ImportedCount);
+  SetColour(s, TextColour::White);
+  PrintLine(s, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
+  WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
+  EndLogLine(s);
+  if (s.host.MailFlagsUpdated) {
+    SetColour(s, TextColour::Cyan);
+    PrintLine(s, std::string(kCrLf) + "Mail waiting pointers have been updated!");
+  }
+}
+
+}  // namespace
+
+void ReceiveReplyPacket(Session& s) {
+  const bool receive = s.packet.ProtocolKind != kNoReception;
+  if (receive) Receive(s);
+
+  PrintLine(s, std::string(kCrLf) + "Transfer Complete.  Now verifying and processing..." + kCrLf);
+  SavedScreen saved = SaveLocalScreen(s);
+  Unpack(s);
+  if (receive) RestoreLocalScreen(s, saved);
+  s.console.screen().MoveCursor(kAfterUnpackRow, 1);
+
+  s.reply.ImportedCount = 0;
+  s.reply.PassedIdCheck = false;
+  platform::File reply_file;
+  if (!OpenReplyFile(s, reply_file)) {
+    SetColour(s, TextColour::Red);
+    PrintLine(s, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
+  } else {
+    SetColour(s, TextColour::White);
+    s.host.MailFlagsUpdated = false;
+    ImportReplies(s, reply_file);
+    reply_file.Close();
+    ++s.caller.PacketsUploaded;
+    if (s.reply.PassedIdCheck) ShowSummary(s);
+  }
+
+  if (s.run.GoodbyeAfterTransfer) Logoff(s);
+  PressEnter(s);
+}
+
+}  // namespace satchel

@@ -1,0 +1,65 @@
+// The reply file inside a REP packet (BBSID.MSG): 128-byte blocks, block 1
+// holding the BBS identifier, then each reply's header and text blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/bytes.h"
+#include "platform/files.h"
+
+namespace satchel {
+
+struct Session;
+
+namespace replyfile {
+inline constexpr std::size_t kBlock = 128;
+inline constexpr std::size_t kBbsId = 0;  // block 1
+inline constexpr std::size_t kBbsIdWidth = 8;
+// Header block offsets (0-based).
+inline constexpr std::size_t kStatus = 0;
+inline constexpr std::size_t kConference = 1;
+inline constexpr std::size_t kConferenceWidth = 7;
+inline constexpr std::size_t kDate = 8;
+inline constexpr std::size_t kDateWidth = 8;
+inline constexpr std::size_t kTime = 16;
+inline constexpr std::size_t kTimeWidth = 5;
+inline constexpr std::size_t kTo = 21;
+inline constexpr std::size_t kFrom = 46;
+inline constexpr std::size_t kSubject = 71;
+inline constexpr std::size_t kNameWidth = 25;
+inline constexpr std::size_t kReference = 108;
+inline constexpr std::size_t kReferenceWidth = 8;
+inline constexpr std::size_t kBlockCount = 116;
+inline constexpr std::size_t kBlockCountWidth = 6;
+// A host message header keeps its block count in one byte.
+inline constexpr long kMaxBlocks = 255;
+}  // namespace replyfile
+
+// A decimal text field: leading spaces skipped, an optional minus sign,
+// then digits with any spaces between them ignored; the first other
+// character ends it. An empty field reads as 0.
+long long DecimalField(std::string_view field);
+
+// The header fields of one reply. Texts are the raw fixed-width fields,
+// stored into the base unchanged.
+struct ReplyHeader {
+  char Status = ' ';
+  long long Conference = 0;
+  std::string Date, Time, To, From, Subject;
+  long long Reference = 0;
+  long long BlockCount = 0;  // header included
+};
+ReplyHeader DecodeReplyHeader(std::string_view block);
+
+// True when the first 8 bytes, upper-cased, contain the identifier.
+bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id);
+
+// WorkDirectory\BBSID.MSG.
+std::string ReplyFilePath(const Session& s);
+// Opens the reply file only if it is a regular file: a symlink, FIFO or
+// device planted in the packet counts as no reply file at all.
+bool OpenReplyFile(const Session& s, platform::File& file);
+
+}  // namespace satchel
