@@ -1,0 +1,146 @@
+// The main command loop and the W statistics: the prompt, the menu rule,
+// the dispatch table and the last-visit text.
+#include "session/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "session/spine_fixture.h"
+#include "session/statistics.h"
+#include "terminal/output.h"
+
+namespace satchel {
+namespace {
+
+using testing::DoorFixture;
+using testing::TempDir;
+
+TEST(Statistics, LastVisitText) {
+  struct Case {
+    const char* date;
+    const char* time;
+    const char* shown;
+  } cases[] = {
+      {"", "", "07/29/91 at 12:00 pm"},  // no stored visit
+      {"261215", "20:30", "12/15/26 at 20:30 pm"},
+      {"910101", "09:05", "01/01/91 at 09:05 am"},
+      {"910101", "11:59", "01/01/91 at 11:59 am"},
+      {"910101", "00:30", "01/01/91 at 12:00 pm"},  // hour 0 counts as none
+      {"000000", "13:45", "07/29/91 at 13:45 pm"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LastVisitText(c.date, c.time), c.shown) << c.date << " " << c.time;
+}
+
+TEST(Statistics, ShowsEveryRowForAFirstVisit) {
+  DoorFixture f;
+  f.s.caller.TimesEntered = 1;
+  f.s.caller.PacketsDownloaded = 0;
+  f.s.caller.PacketsUploaded = 2;
+  f.s.caller.ArchiverChoice = 2;
+  f.s.config.ArchiverTable = {{"ZIP", "unzip", "zip"}, {"ARJ", "arj x", "arj a"}};
+  f.s.run.MessagesToday = 0;
+  f.s.run.MaxMessages = 10000;
+  ShowStatistics(f.s);
+  EXPECT_EQ(f.link.sent,
+            "\r\n\r\nJOHN,  here are your Satchel Door Statistics\r\n\r\n"
+            "Times entered Satchel  : 1\r\n"
+            "Last Date/Time in Door : 07/29/91 at 12:00 pm\r\n"
+            "Archive format to use  : ARJ\r\n"
+            "Packets you Downloaded : 0\r\n"
+            "Packets you Uploaded   : 2\r\n"
+            "Msgs Downloaded Today  : 0\r\n"
+            "Maximum Msgs per Day   : 10000\r\n");
+}
+
+struct LoopFixture : DoorFixture {
+  TempDir home;
+  LoopFixture() {
+    s.run.HomeDirectory = home.PathOf("");
+    s.run.HomeDirectory.pop_back();
+    home.Write("satchel.men", "PLAIN MENU\r\n");
+    home.Write("satchelg.men", "COLOUR MENU\r\n");
+    s.caller.ExpertMode = -1;
+  }
+  void Answer(const std::string& typed) {
+    FeedLine({typed});
+    try {
+      MainLoopPass(s);
+    } catch (const DoorExit&) {
+      ADD_FAILURE() << "logged off after " << typed << ": " << link.sent;
+    }
+  }
+};
+
+TEST(MainLoop, PromptShowsTheMinutesLeftAndTakesTwoLetters) {
+  LoopFixture f;
+  f.Answer("XG\r");
+  // The reset goes out even in plain mode; the marker and prompt follow.
+  EXPECT_EQ(f.link.sent.rfind("\x1B[0m(599 left) Satchel Command? XG \r\n", 0), 0u) << f.link.sent;
+  EXPECT_TRUE(f.s.run.GoodbyeAfterTransfer);
+  EXPECT_EQ(f.s.caller.ExpertMode, 0) << "X complements the expert flag";
+  EXPECT_EQ(f.link.sent.find("MENU"), std::string::npos) << "expert: no menu";
+  EXPECT_NE(f.console.screen().Dump().find("(599 left) Satchel Command? XG"), std::string::npos);
+}
+
+TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
+  LoopFixture f;
+  // Expert: an empty answer and an unknown letter show nothing.
+  f.Answer("\r");
+  f.Answer("Z\r");
+  EXPECT_EQ(f.link.sent.find("MENU"), std::string::npos);
+  EXPECT_EQ(f.s.input.CommandKey, 'Z');
+
+  // "?" brings the menu in the next pass; M switches graphics and does the same.
+  f.Answer("?\r");
+  f.link.TakeSent();
+  f.Answer("M\r");
+  std::string sent = f.link.TakeSent();
+  EXPECT_EQ(sent.rfind("\fPLAIN MENU", 0), 0u) << sent;
+  EXPECT_TRUE(f.s.term.GraphicsMode);
+  EXPECT_EQ(f.s.input.CommandKey, '?');
+  f.Answer("X\r");
+  sent = f.link.TakeSent();
+  EXPECT_NE(sent.find("COLOUR MENU"), std::string::npos) << "the graphics menu after M";
+  EXPECT_NE(sent.find("\x1B[1;37mSatchel\x1B[1;36m Command? "), std::string::npos) << sent;
+
+  // Not expert now: the menu comes every pass.
+  f.Answer("\r");
+  EXPECT_NE(f.link.TakeSent().find("COLOUR MENU"), std::string::npos);
+}
+
+TEST(MainLoop, BurstTakesTheLineWholeAndLeavesTheRestForTheNextAnswer) {
+  LoopFixture f;
+  f.link.Type("XG\rX\r");
+  MainLoopPass(f.s);
+  EXPECT_EQ(f.s.input.InputText, "XG");
+  EXPECT_EQ(f.s.caller.ExpertMode, 0);
+  MainLoopPass(f.s);
+  EXPECT_EQ(f.s.input.InputText, "X");
+  EXPECT_FALSE(f.s.run.GoodbyeAfterTransfer) << "cleared before every prompt";
+  EXPECT_EQ(f.s.caller.ExpertMode, -1);
+}
+
+TEST(MainLoop, OPagesTheSysopAndWShowsTheStatistics) {
+  LoopFixture f;
+  f.s.config.SysopName = "DEMO SYSOP";
+  f.s.caller.PageBell = false;
+  f.FeedLine({"O\r", "\r"});
+  MainLoopPass(f.s);
+  EXPECT_NE(f.link.TakeSent().find("Sorry, DEMO SYSOP isn't available for chat."), std::string::npos);
+  f.FeedLine({"W\r", "\r"});
+  MainLoopPass(f.s);
+  std::string sent = f.link.TakeSent();
+  EXPECT_NE(sent.find("here are your Satchel Door Statistics"), std::string::npos);
+  EXPECT_NE(sent.find("Press (Enter) "), std::string::npos);
+}
+
+TEST(MainLoop, EndingSessionLogsOffAbnormallyWithoutDispatching) {
+  testing::NodeFixture f;
+  f.Start();
+  f.link.carrier = false;
+  EXPECT_THROW(MainLoopPass(f.s), DoorExit);
+  EXPECT_EQ(f.s.run.AbnormalExit, 1);
+  EXPECT_NE(testing::ReadFile(f.CallerLogPath()).find(" Off Abnormally"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace satchel
