@@ -90,7 +90,8 @@ int CopyFiles(std::string_view src, std::string_view dst) {
   }
   int result = 0;
   for (const FoundFile& f : sources) {
-    const std::string to = into_directory ? target.path + "/" + f.name : target.path;
+    // An existing file of the same name in another case is replaced, as on DOS.
+    const std::string to = into_directory ? NativePath(target.path + "/" + f.name) : target.path;
     if (!CopyOneFile(f, to)) result = 1;
   }
   return result;

@@ -73,8 +73,11 @@ TEST(CommandInterpreter, CopyCopiesIntoADirectoryAndFailsQuietlyWhenTheSourceIsM
 
   EXPECT_EQ(RunCommandLine("copy /b B.TXT Work\\Renamed.TXT", rec.ctx), 0);
   EXPECT_EQ(Slurp(dir / "Work/Renamed.TXT"), "second");
+  dir.Write("Work/B.TXT", "stale");
   EXPECT_EQ(RunCommandLine("COPY *.TXT work", rec.ctx), 0);
-  EXPECT_EQ(Slurp(dir / "Work/b.txt"), "second");
+  EXPECT_EQ(Slurp(dir / "Work/B.TXT"), "second");  // replaced, not doubled
+  EXPECT_FALSE(std::filesystem::exists(dir / "Work/b.txt"));
+  EXPECT_EQ(Slurp(dir / "Work/a.txt"), "bulletin");
   // Several files cannot become one, and a file is never copied onto itself.
   EXPECT_NE(RunCommandLine("COPY *.txt single.txt", rec.ctx), 0);
   EXPECT_FALSE(FileExists(dir / "single.txt"));
