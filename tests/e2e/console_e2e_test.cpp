@@ -1,0 +1,104 @@
+// The sysop's console for real: the door draws on a tmux pane's terminal
+// while the caller is on a pty; the status rows are read back from tmux and
+// F7 typed into the pane logs the caller off.
+#include <gtest/gtest.h>
+
+#include "e2e/door_session.h"
+
+namespace satchel::e2e {
+namespace {
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+class TmuxPane {
+ public:
+  TmuxPane() : socket_("satchel-spine-" + std::to_string(::getpid())) {}
+  ~TmuxPane() { Run(Tmux("kill-server") + " 2>/dev/null"); }
+  std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
+  bool Start() const { return std::system(Tmux("new-session -d -x 80 -y 25 'sleep 1000'").c_str()) == 0; }
+  std::string Query(const std::string& format) const {
+    std::string out = Run(Tmux("display -p '" + format + "'"));
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+  }
+  std::string TerminalType() const {
+    std::string out = Run(Tmux("show -gv default-terminal"));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out.empty() ? "screen" : out;
+  }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    std::string text = Run(Tmux("capture-pane -p")), row;
+    for (char c : text) {
+      if (c == '\n') {
+        rows.push_back(row);
+        row.clear();
+      } else {
+        row += c;
+      }
+    }
+    return rows;
+  }
+  void SendKeys(const std::string& keys) const { Run(Tmux("send-keys " + keys)); }
+
+ private:
+  std::string socket_;
+};
+
+// The text of a captured row from a 1-based column on, counting characters
+// rather than UTF-8 bytes (the pane shows CP437 as Unicode).
+std::string FromColumn(const std::string& row, int col) {
+  int seen = 1;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    bool continuation = (static_cast<unsigned char>(row[i]) & 0xC0) == 0x80;
+    if (continuation) continue;
+    if (seen == col) return row.substr(i);
+    ++seen;
+  }
+  return "";
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start());
+  std::string tty = pane.Query("#{pane_tty}");
+  ASSERT_FALSE(tty.empty());
+
+  PtyCaller caller;
+  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}));
+  ASSERT_TRUE(caller.Expect(" Command? ")) << caller.output();
+
+  std::vector<std::string> rows;
+  ASSERT_TRUE(Eventually([&] {
+    rows = pane.Rows();
+    return rows.size() >= 25 && rows[24].find("[Esc]=Chat OFF") != std::string::npos &&
+           rows[22].find("Command?") != std::string::npos;
+  })) << Run(pane.Tmux("capture-pane -p"));
+
+  const std::string& status = rows[23];
+  EXPECT_TRUE(StartsWith(FromColumn(status, 1), " JOHN SAMPLE ")) << status;
+  EXPECT_TRUE(StartsWith(FromColumn(status, 32), "Satchel v1.0ß16")) << status;
+  EXPECT_TRUE(StartsWith(FromColumn(status, 60), "(14400) ")) << status;
+  EXPECT_TRUE(StartsWith(FromColumn(status, 68), "10:00 ")) << status;
+  EXPECT_EQ(FromColumn(status, 76).substr(0, 1), ":") << status;
+  const std::string& keys = rows[24];
+  EXPECT_TRUE(StartsWith(FromColumn(keys, 2), "[F7]=Immediate Logoff")) << keys;
+  EXPECT_TRUE(StartsWith(FromColumn(keys, 27), "[F8]=Return to BBS")) << keys;
+  EXPECT_TRUE(StartsWith(FromColumn(keys, 49), "[F10]=Chat ON")) << keys;
+  EXPECT_TRUE(StartsWith(FromColumn(keys, 65), "[Esc]=Chat OFF")) << keys;
+
+  pane.SendKeys("F7");
+  EXPECT_EQ(caller.WaitExit(), 0);
+  std::string log = ReadFile(node.CallerLog());
+  EXPECT_NE(log.find("JOHN SAMPLE Off Abnormally"), std::string::npos) << log;
+  EXPECT_EQ(ReadFile(node.DoorInfo()).size(), 141u);
+  EXPECT_EQ(caller.output().find("thanks for using"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace satchel::e2e
