@@ -70,6 +70,9 @@ class PtyCaller {
   // master (e.g. `rz -q -y` or `sz -q FILE`) and waits for it; nothing else
   // reads the master meanwhile. Returns its exit status, or -1 when it could
   // not start or did not end in time (it is then killed).
+  // When the caller uploads with sz, the program's rz sometimes discards the
+  // closing "OO" and waits out three 10-second tries before it ends: give
+  // WaitExit after an upload 40 seconds or more.
   int RunOnCallerSide(const std::vector<std::string>& argv, const std::string& cwd,
                       Ms timeout = Ms(60000));
 
