@@ -1,10 +1,223 @@
-// Placeholder until the configuration menu lands.
+// The C command: five packet switches, the archiver, the transfer protocol,
+// all pointers high or low, and the way into the conference screen.
 #include "terminal/config_menu.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "host/conference_table.h"
+#include "packet/protocol_list.h"
+#include "session/read_line.h"
+#include "session/door_user_file.h"
+#include "terminal/conference_select.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
 
 namespace satchel {
 
-void ConfigurationMenu(Session&) {}
-void ShowItemNumber(Session&, std::string_view) {}
-void SelectProtocol(Session&) {}
+namespace {
+
+constexpr std::uint8_t kBrightWhiteOnBlack = 0x0F;
+constexpr int kLastTextRow = 23;
+constexpr int kMenuRow = 5;
+constexpr int kMenuIndent = 20;
+constexpr std::size_t kValueWidth = 44;
+
+constexpr char kTitle[] = "Satchel Configuration Menu";
+constexpr std::array<const char*, 7> kLabels = {
+    "Receive NEW Bulletins       : ", "Receive NEW Files List      : ",
+    "Receive Messages From You   : ", "Receive ONLY Messages To You: ",
+    "Include Mail to 'ALL'       : ", "Archive Format you now use  : ",
+    "Current Transfer Protocol   : ",
+};
+constexpr char kPointersItem[] = "Set Pointers to High or Low Message Number";
+constexpr char kConferencesItem[] = "Set Conference Scans and Message Pointers";
+constexpr char kMenuPrompt[] = "Enter your choice or <ENTER> to Return to Main? ";
+
+Setting& SettingOfItem(Session& s, int item) {
+  CallerState& c = s.caller;
+  std::array<Setting*, 5> settings = {&c.ReceiveBulletins, &c.ReceiveNewFiles, &c.ReceiveFromYou,
+                                      &c.OnlyToYou, &c.IncludeAll};
+  return *settings[static_cast<std::size_t>(item - 1)];
+}
+
+std::string ArchiverName(const Session& s) {
+  const auto& table = s.config.ArchiverTable;
+  int k = s.caller.ArchiverChoice;
+  if (k < 1 || k > static_cast<int>(table.size())) return "";
+  return table[static_cast<std::size_t>(k - 1)].name;
+}
+
+std::string ProtocolName(const Session& s) {
+  const auto& list = s.packet.ProtocolList;
+  int k = s.packet.ProtocolChoice;
+  if (k < 1 || k >= static_cast<int>(list.size())) return "None";
+  return list[static_cast<std::size_t>(k)].name;
+}
+
+void PurgeCallerInput(Session& s) {
+  if (!s.caller.LocalMode) s.link.PurgeInput();
+}
+
+void ShowValueItem(Session& s, int item, std::string_view value) {
+  ShowItemNumber(s, std::to_string(item));
+  SetColour(s, TextColour::Cyan);
+  PrintText(s, kLabels[static_cast<std::size_t>(item - 1)]);
+  SetColour(s, TextColour::Yellow);
+  PrintLine(s, value);
+}
+
+void DrawMenu(Session& s) {
+  SetColour(s, TextColour::White);
+  platform::Screen& screen = s.console.screen();
+  screen.ClearRows(1, kLastTextRow, kBrightWhiteOnBlack);
+  screen.MoveCursor(kMenuRow, 1);
+  SendText(s, "\f");
+  if (s.caller.AnsiCapable != 0) {
+    SendText(s, "\x1B[5;20H");
+  } else {
+    for (int i = 0; i < kMenuRow; ++i) SendLine(s, " ");
+    SendText(s, std::string(kMenuIndent, ' '));
+  }
+  PrintLine(s, std::string(kCrLf) + std::string(kMenuIndent, ' ') + kTitle + kCrLf);
+
+  for (int item = 1; item <= 5; ++item) ShowValueItem(s, item, SettingOfItem(s, item).text);
+  ShowValueItem(s, 6, ArchiverName(s).substr(0, kValueWidth));
+  ShowValueItem(s, 7, ProtocolName(s).substr(0, kValueWidth));
+  ShowItemNumber(s, "8");
+  SetColour(s, TextColour::Cyan);
+  PrintLine(s, kPointersItem);
+  ShowItemNumber(s, "9");
+  SetColour(s, TextColour::Cyan);
+  PrintLine(s, kConferencesItem);
+
+  SetColour(s, TextColour::White);
+  PrintText(s, std::string(kCrLf) + kMenuPrompt);
+}
+
+void ChooseArchiver(Session& s) {
+  const auto& table = s.config.ArchiverTable;
+  SetColour(s, TextColour::Cyan);
+  PrintLine(s, std::string(kCrLf) + "Select an archive format to use!" + kCrLf);
+  for (std::size_t k = 1; k <= table.size(); ++k) {
+    SetColour(s, TextColour::Yellow);
+    PrintText(s, "(" + std::to_string(k) + ") ");
+    SetColour(s, TextColour::Magenta);
+    PrintLine(s, table[k - 1].name);
+  }
+  SetColour(s, TextColour::Green);
+  PrintText(s, std::string(kCrLf) + "Enter of archive type to use (ENTER Aborts)? ");
+  s.input.MaxInputLength = 2;
+  ReadLine(s);
+  if (s.run.SessionEnding || s.input.InputText.empty()) return;
+  std::int32_t k = NumericValue(s.input.InputText);
+  if (k >= 1 && k <= static_cast<std::int32_t>(table.size())) s.caller.ArchiverChoice = k;
+}
+
+void SetAllPointers(Session& s) {
+  SetColour(s, TextColour::Cyan);
+  PrintLine(s, std::string(kCrLf) + "Set ALL high message read pointers to:");
+  PrintText(s, "(H) High Message or (L) Low Message (H/L) (ENTER= Abort? ");
+  s.input.MaxInputLength = 1;
+  s.input.UpperCaseInput = true;
+  ReadLine(s);
+  if (s.run.SessionEnding) return;
+  int key = s.input.CommandKey;
+  if (key < 'H') return;
+
+  HostState& h = s.host;
+  int last = std::min({h.ConferenceCount, static_cast<int>(h.ConfHighMsg.size()) - 1,
+                       static_cast<int>(h.ConfLowMsg.size()) - 1, kMaxConferences});
+  std::string word;
+  if (key == 'H') {
+    word = "high";
+    for (int e = 1; e <= last; ++e) {
+      if (h.ConfHighMsg[e] < 1) ReadMessageRange(s, e);
+      // A base that could not be read has no range: keep the caller's
+      // pointer rather than send every message of it next time.
+      if (h.ConfHighMsg[e] >= 1) h.ConfLastRead[e] = h.ConfHighMsg[e];
+    }
+  } else {
+    word = "low";
+    for (int e = 1; e <= last; ++e) h.ConfLastRead[e] = h.ConfLowMsg[e];
+  }
+  SetColour(s, TextColour::White);
+  PrintLine(s, std::string(kCrLf) + "All message read pointers are now set to the " + word +
+                   " message number!");
+  PressEnter(s);
+}
+
+}  // namespace
+
+void ShowItemNumber(Session& s, std::string_view text) {
+  SetColour(s, TextColour::White);
+  PrintText(s, "(");
+  SetColour(s, TextColour::Red);
+  PrintText(s, text);
+  SetColour(s, TextColour::White);
+  PrintText(s, ") ");
+}
+
+void SelectProtocol(Session& s) {
+  const auto& list = s.packet.ProtocolList;
+  SetColour(s, TextColour::Green);
+  PrintLine(s, " ");
+  for (std::size_t k = 1; k < list.size(); ++k) {
+    SetColour(s, TextColour::Yellow);
+    PrintText(s, "(");
+    SetColour(s, TextColour::White);
+    PrintText(s, list[k].letter);
+    SetColour(s, TextColour::Yellow);
+    PrintText(s, ") ");
+    SetColour(s, TextColour::Cyan);
+    PrintLine(s, list[k].name);
+  }
+  SetColour(s, TextColour::White);
+  const std::string current = s.caller.ProtocolLetter;
+  if (!current.empty()) {
+    PrintText(s, std::string(kLf) + "Select a default file transfer protocol ( Enter ) = ");
+    SetColour(s, TextColour::Green);
+    PrintText(s, current);
+  } else {
+    PrintLine(s, std::string(kLf) + "Select a default file transfer protocol ");
+  }
+  PrintText(s, "? ");
+  s.input.MaxInputLength = 1;
+  s.input.UpperCaseInput = true;
+  ReadLine(s);
+  if (s.run.SessionEnding) return;
+  if (s.input.InputText.empty() && !current.empty()) return;
+  MatchProtocol(s);
+}
+
+void ConfigurationMenu(Session& s) {
+  for (;;) {
+    DrawMenu(s);
+    s.input.MaxInputLength = 1;
+    s.input.HotKeyMode = true;
+    PurgeCallerInput(s);
+    s.input.ValidKeys = std::string("123456789") + kCr;
+    ReadLine(s);
+    if (s.run.SessionEnding) return;
+
+    int key = s.input.CommandKey;
+    if (key >= '1' && key <= '5') {
+      Setting& setting = SettingOfItem(s, key - '0');
+      setting = LetterToFlag(setting.on ? "N" : "Y");
+    } else if (key == '6') {
+      ChooseArchiver(s);
+    } else if (key == '7') {
+      SelectProtocol(s);
+    } else if (key == '8') {
+      SetAllPointers(s);
+    } else if (key == '9') {
+      ConferenceSelectScreen(s);
+    } else if (key == '\r') {
+      return;
+    }
+    if (s.run.SessionEnding) return;
+  }
+}
 
 }  // namespace satchel

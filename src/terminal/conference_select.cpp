@@ -1,0 +1,292 @@
+// The conference selection screen: two columns of 15 rows a page, toggles
+// by number, select and deselect all, and the pointer of a conference just
+// selected.
+#include "terminal/conference_select.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <string>
+
+#include "host/conference_table.h"
+#include "session/read_line.h"
+#include "session/sysop_console.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr int kNumberWidth = 5;
+constexpr std::size_t kNameWidth = 13;
+constexpr int kPointerWidth = 7;
+constexpr char kFieldGap[] = "  ";
+constexpr char kLeftYes[] = "Yes        ";
+constexpr char kLeftNo[] = "No         ";
+constexpr int kAnswerLength = 4;
+constexpr int kPointerAnswerLength = 7;
+
+constexpr char kTitle[] = "              Conference Select Screen";
+constexpr char kColumns[] =
+    " Num   Conference     Last Rd  Flag        Num   Conference     Last Rd  Flag";
+const std::string kRule(78, '-');
+
+class SelectScreen {
+ public:
+  explicit SelectScreen(Session& s) : s_(s) {}
+  void Run();
+
+ private:
+  int Count() const { return static_cast<int>(s_.host.ScanList.size()); }
+  void ShowPage();
+  void ShowEntry(int conference, bool right, bool ends_line);
+  void ShowPrompt();
+  void NextPage();
+  void DeselectAll();
+  void SelectAll();
+  // True when the caller asked for the page again.
+  bool Toggle(std::int32_t v);
+  bool ShowSelected(int conference);
+  bool AskYes(TextColour colour, std::string_view question);
+  void Rule();
+
+  Session& s_;
+  int page_ = 1;
+  int start_ = 0;
+  // How the page shown last ended, for Enter at the prompt.
+  bool list_ended_ = false;
+  int last_left_ = 0;
+  bool last_had_right_ = false;
+  bool answered_ = false;
+};
+
+std::string ConferenceName(const Session& s, int conference) {
+  const auto& table = s.host.ConferenceTable;
+  std::size_t element = static_cast<std::size_t>(conference) + 1;
+  return element < table.size() ? table[element].ConfName : std::string();
+}
+
+std::int32_t HighOf(const Session& s, int conference) {
+  const auto& high = s.host.ConfHighMsg;
+  std::size_t element = static_cast<std::size_t>(conference) + 1;
+  return element < high.size() ? high[element] : 0;
+}
+
+std::int32_t LowOf(const Session& s, int conference) {
+  const auto& low = s.host.ConfLowMsg;
+  std::size_t element = static_cast<std::size_t>(conference) + 1;
+  return element < low.size() ? low[element] : 0;
+}
+
+void SetColourAndPrint(Session& s, TextColour colour, const std::string& text, bool ends_line) {
+  SetColour(s, colour);
+  if (ends_line) PrintLine(s, text);
+  else PrintText(s, text);
+}
+
+void SelectScreen::Rule() {
+  SetColour(s_, TextColour::White);
+  PrintLine(s_, kRule);
+}
+
+void SelectScreen::ShowEntry(int c, bool right, bool ends_line) {
+  const bool selected = s_.host.ConfSelected[static_cast<std::size_t>(c)];
+  SetColourAndPrint(s_, TextColour::Red, PadLeft(std::to_string(c), kNumberWidth) + kFieldGap, false);
+  SetColourAndPrint(s_, TextColour::Yellow, PadField(ConferenceName(s_, c), kNameWidth) + kFieldGap, false);
+  std::int32_t last_read = s_.host.ConfLastRead[static_cast<std::size_t>(c) + 1];
+  SetColourAndPrint(s_, TextColour::White, PadLeft(std::to_string(last_read), kPointerWidth) + kFieldGap,
+                    false);
+  std::string flag = right ? (selected ? "Yes" : "No") : (selected ? kLeftYes : kLeftNo);
+  SetColourAndPrint(s_, TextColour::White, flag, ends_line);
+}
+
+void SelectScreen::ShowPage() {
+  answered_ = false;
+  list_ended_ = false;
+  SetColour(s_, TextColour::Cyan);
+  PrintLine(s_, std::string(kCrLf) + kCrLf + "Page" + PrintedNumber(page_) + " of" +
+                    PrintedNumber(PageCount(Count())) + kTitle);
+  SetColour(s_, TextColour::Yellow);
+  PrintLine(s_, kColumns);
+  Rule();
+
+  const auto& list = s_.host.ScanList;
+  const int n = Count();
+  if (start_ >= n) {
+    // Nothing to list from here (an empty list): straight to the prompt.
+    list_ended_ = true;
+    return;
+  }
+  for (int i = start_, rows = 0; i < n; ++i) {
+    const bool has_right = i + kRowsPerPage < n;
+    ShowEntry(list[static_cast<std::size_t>(i)], false, !has_right);
+    if (has_right) ShowEntry(list[static_cast<std::size_t>(i + kRowsPerPage)], true, true);
+    last_left_ = i;
+    last_had_right_ = has_right;
+    ++rows;
+    const bool aborted = CheckAbortKey(s_);
+    if (rows == kRowsPerPage || aborted) return;
+    if (i == n - 1) {
+      list_ended_ = true;
+      Rule();
+      return;
+    }
+  }
+  list_ended_ = true;
+}
+
+void SelectScreen::ShowPrompt() {
+  SetColour(s_, TextColour::Cyan);
+  PrintLine(s_, std::string(kCrLf) + "'Yes' indicates a Conference is Selected.  'No' indicates otherwise");
+  SetColour(s_, TextColour::White);
+  PrintLine(s_, "Enter Conference # to Select/Unselect, (S)elect All,");
+  PrintText(s_, "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ");
+  s_.input.MaxInputLength = kAnswerLength;
+  s_.input.UpperCaseInput = true;
+  if (!s_.caller.LocalMode) s_.link.PurgeInput();
+  ReadLine(s_);
+}
+
+void SelectScreen::NextPage() {
+  if (answered_) {
+    ShowPage();
+    return;
+  }
+  if (list_ended_) {
+    page_ = 1;
+    start_ = 0;
+  } else {
+    ++page_;
+    start_ = last_left_ + (last_had_right_ ? kRowsPerPage + 1 : 2);
+    if (page_ > PageCount(Count())) {
+      Rule();
+      page_ = 1;
+      start_ = 0;
+    }
+  }
+  ShowPage();
+}
+
+bool SelectScreen::AskYes(TextColour colour, std::string_view question) {
+  SetColour(s_, colour);
+  PrintText(s_, question);
+  s_.input.MaxInputLength = 1;
+  s_.input.UpperCaseInput = true;
+  ReadLine(s_);
+  return !s_.run.SessionEnding && s_.input.InputText == "Y";
+}
+
+void SelectScreen::DeselectAll() {
+  if (!AskYes(TextColour::Yellow, std::string(kCrLf) + "Deselect all Conferences? (Y/N)? ")) return;
+  if (!AskYes(TextColour::Red, "Are you Sure? ")) return;
+  const int count = std::min(s_.host.ConferenceCount, kMaxConferences);
+  for (int c = 0; c < count; ++c) s_.host.ConfSelected[static_cast<std::size_t>(c)] = false;
+}
+
+void SelectScreen::SelectAll() {
+  PrintLine(s_, std::string(kCrLf) + "All Conferences are being selected!:");
+  for (int c : s_.host.ScanList) s_.host.ConfSelected[static_cast<std::size_t>(c)] = true;
+}
+
+bool SelectScreen::Toggle(std::int32_t v) {
+  const auto& list = s_.host.ScanList;
+  if (list.empty() || v < 0 || v > list.back() || !s_.host.ConfRegistered[static_cast<std::size_t>(v)])
+    return false;
+  bool& selected = s_.host.ConfSelected[static_cast<std::size_t>(v)];
+  selected = !selected;
+  return selected && ShowSelected(v);
+}
+
+bool SelectScreen::ShowSelected(int c) {
+  const int element = c + 1;
+  if (HighOf(s_, c) == 0) ReadMessageRange(s_, element);
+  std::int32_t& last_read = s_.host.ConfLastRead[static_cast<std::size_t>(element)];
+
+  SetColour(s_, TextColour::Yellow);
+  PrintText(s_, std::string(kCrLf) + "Selected Conference: ");
+  SetColour(s_, TextColour::Green);
+  PrintLine(s_, PadField(ConferenceName(s_, c), confdata::kConfNameWidth));
+  const std::pair<const char*, std::int32_t> numbers[] = {
+      {"High Message Number:", HighOf(s_, c)},
+      {"Low Message Number :", LowOf(s_, c)},
+      {"  Last Read Pointer:", last_read},
+  };
+  for (const auto& [label, value] : numbers) {
+    SetColour(s_, TextColour::Yellow);
+    PrintText(s_, label);
+    SetColour(s_, TextColour::Green);
+    PrintLine(s_, PrintedNumber(value));
+  }
+
+  SetColour(s_, TextColour::White);
+  PrintLine(s_, std::string(kCrLf) +
+                    "Enter High Msg Read #, (R)edislay Conferences, -#### lowers Hi-Msg Pointer");
+  SetColour(s_, TextColour::Green);
+  PrintText(s_, s_.caller.FirstName + ", your choice (ENTER)=Quit? ");
+  s_.input.MaxInputLength = kPointerAnswerLength;
+  s_.input.UpperCaseInput = true;
+  ReadLine(s_);
+  if (s_.run.SessionEnding) return false;
+
+  const std::string& answer = s_.input.InputText;
+  const std::int32_t n = NumericValue(answer);
+  if (n < 0) {
+    const long long sum = static_cast<long long>(last_read) + n;
+    last_read = sum <= 0 ? 0 : static_cast<std::int32_t>(sum);
+  }
+  if (!answer.empty() && std::isdigit(static_cast<unsigned char>(answer[0])) && n >= 0 &&
+      n <= HighOf(s_, c))
+    last_read = n;
+  return !answer.empty() && answer[0] == 'R';
+}
+
+void SelectScreen::Run() {
+  ShowStatusLine(s_);
+  SetColour(s_, TextColour::Green);
+  PrintLine(s_, std::string(kCrLf) + "Scanning Conferences...");
+  BuildScanList(s_);
+  page_ = 1;
+  start_ = 0;
+  ShowPage();
+  for (;;) {
+    ShowPrompt();
+    if (s_.run.SessionEnding) return;
+    const std::string answer = s_.input.InputText;
+    if (answer.empty()) {
+      NextPage();
+    } else if (answer == "Q") {
+      return;
+    } else if (answer == "D") {
+      DeselectAll();
+      answered_ = true;
+    } else if (answer == "S") {
+      SelectAll();
+      answered_ = true;
+    } else if (Toggle(NumericValue(answer))) {
+      ShowPage();
+    } else {
+      answered_ = true;
+    }
+    if (s_.run.SessionEnding) return;
+  }
+}
+
+}  // namespace
+
+std::int32_t NumericValue(std::string_view answer) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < answer.size() && (answer[i] == '-' || answer[i] == '+')) negative = answer[i++] == '-';
+  constexpr long long kLimit = std::numeric_limits<std::int32_t>::max();
+  long long value = 0;
+  for (; i < answer.size() && std::isdigit(static_cast<unsigned char>(answer[i])); ++i)
+    value = std::min(kLimit, value * 10 + (answer[i] - '0'));
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+int PageCount(int n) { return n <= 0 ? 1 : (n + kEntriesPerPage - 1) / kEntriesPerPage; }
+
+void ConferenceSelectScreen(Session& s) { SelectScreen(s).Run(); }
+
+}  // namespace satchel
