@@ -60,8 +60,19 @@ struct LoopFixture : DoorFixture {
     home.Write("satchelg.men", "COLOUR MENU\r\n");
     s.caller.ExpertMode = -1;
   }
+  // Types the answer once the prompt is out, as a caller would: the menu
+  // file's own key checks must not take it.
   void Answer(const std::string& typed) {
-    FeedLine({typed});
+    auto done = std::make_shared<bool>(false);
+    console.on_poll = [this, typed, done] {
+      const std::string prompt = " Command? ";
+      const std::string& sent = link.sent;
+      if (!*done && sent.size() >= prompt.size() && sent.compare(sent.size() - prompt.size(), prompt.size(), prompt) == 0) {
+        *done = true;
+        link.Type(typed);
+      }
+      return platform::kNoKey;
+    };
     try {
       MainLoopPass(s);
     } catch (const DoorExit&) {
@@ -109,14 +120,15 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
 
 TEST(MainLoop, BurstTakesTheLineWholeAndLeavesTheRestForTheNextAnswer) {
   LoopFixture f;
-  f.link.Type("XG\rX\r");
+  f.link.Type("ZG\rX\r");
   MainLoopPass(f.s);
-  EXPECT_EQ(f.s.input.InputText, "XG");
-  EXPECT_EQ(f.s.caller.ExpertMode, 0);
+  EXPECT_EQ(f.s.input.InputText, "ZG");
+  EXPECT_TRUE(f.s.run.GoodbyeAfterTransfer);
+  EXPECT_EQ(f.s.caller.ExpertMode, -1);
   MainLoopPass(f.s);
   EXPECT_EQ(f.s.input.InputText, "X");
   EXPECT_FALSE(f.s.run.GoodbyeAfterTransfer) << "cleared before every prompt";
-  EXPECT_EQ(f.s.caller.ExpertMode, -1);
+  EXPECT_EQ(f.s.caller.ExpertMode, 0);
 }
 
 TEST(MainLoop, OPagesTheSysopAndWShowsTheStatistics) {
