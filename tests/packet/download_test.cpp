@@ -1,0 +1,513 @@
+// The D command on the sample node: the gate, the scan table, the answers
+// at each prompt, the delivery, and where the pointers end up.
+#include "packet/download.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "packet/control_file.h"
+#include "session/door_user_file.h"
+#include "session/spine_fixture.h"
+
+namespace satchel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::NodeFixture;
+
+// What the caller saw, colours taken out.
+std::string StripAnsi(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1B' && i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+struct Answer {
+  std::string prompt;  // answered once this has been shown
+  std::string keys;
+};
+
+// A door on the sample node whose caller answers prompts as they appear,
+// so the abort-key check of the scan never eats an answer typed too early.
+struct DownloadFixture : NodeFixture {
+  explicit DownloadFixture(sample::SampleOptions options = {}) : NodeFixture(options) {
+    Start();
+    // The sample's ZMODEM driver needs a real caller; here it is a stand-in.
+    s.packet.ProtocolList[static_cast<std::size_t>(s.packet.ProtocolChoice)].send = "true";
+  }
+
+  void Answers(std::vector<Answer> answers) {
+    auto queue = std::make_shared<std::deque<Answer>>(answers.begin(), answers.end());
+    pending_ = queue;
+    auto mark = std::make_shared<std::size_t>(0);
+    auto keys = std::make_shared<std::deque<int>>();
+    console.on_poll = [this, queue, mark, keys]() -> int {
+      if (!keys->empty()) {
+        int k = keys->front();
+        keys->pop_front();
+        return k;
+      }
+      if (queue->empty() || !link.input.empty()) return platform::kNoKey;
+      const Answer& next = queue->front();
+      if (s.caller.LocalMode) {
+        // The screen dump drops trailing blanks.
+        const std::string shown = next.prompt.substr(0, next.prompt.find_last_not_of(' ') + 1);
+        if (console.screen().Dump().find(shown) == std::string::npos) return platform::kNoKey;
+        for (char c : next.keys) keys->push_back(static_cast<unsigned char>(c));
+      } else {
+        const std::string seen = StripAnsi(link.sent);
+        std::size_t at = seen.find(next.prompt, *mark);
+        if (at == std::string::npos) return platform::kNoKey;
+        *mark = at + next.prompt.size();
+        link.Type(next.keys);
+      }
+      queue->pop_front();
+      return platform::kNoKey;
+    };
+  }
+
+  // The download, every answer taken and the session still going.
+  void Run() {
+    DownloadPacket(s);
+    if (pending_ && !pending_->empty()) ADD_FAILURE() << "never asked: " << pending_->front().prompt << "\n" << Seen();
+    EXPECT_FALSE(s.run.SessionEnding);
+  }
+
+  std::string Seen() const { return StripAnsi(link.sent); }
+  std::int32_t Pointer(int conference) const {
+    return s.host.ConfLastRead[static_cast<std::size_t>(conference) + 1];
+  }
+  std::string Work(const std::string& name) const {
+    return Native(std::string(sample::kWorkDir) + "\\" + name);
+  }
+  bool InWork(const std::string& name) const { return fs::exists(Work(name)); }
+
+ private:
+  std::shared_ptr<std::deque<Answer>> pending_;
+};
+
+// The sample's new mail for the caller (settings: mail to ALL on, own
+// messages off): Main Board 151-200 less the private one to another user,
+// the caller's own one and the removed one; all of 31-40 and 141-160.
+constexpr int kMainCaptured = 47, kMainPersonal = 5, kRegisteredCaptured = 10, kProgCaptured = 20;
+constexpr int kTotalCaptured = kMainCaptured + kRegisteredCaptured + kProgCaptured;
+
+const std::vector<Answer> kTakeIt = {{"Do you want to download this packet? ", "Y\r"},
+                                     {"(ENTER)=being transfer? ", "\r"},
+                                     {"Re-send file (N, y)? ", "N\r"}};
+
+TEST(DownloadScan, TableRowsTotalsAndFilesMatchTheNewMail) {
+  DownloadFixture f;
+  f.Answers({{"Do you want to download this packet? ", "N\r"}});
+  f.Run();
+
+  const std::string table =
+      "\r\nScanning Conferences, SPACE Aborts ...\r\n"
+      "                                   High    Last    Your    Total\r\n"
+      " Num     Conference                Msg     Read    Msgs    Msgs\r\n"
+      "-----  -------------------------  ------  ------  ------  ------\r\n"
+      "    0  Main Board                    200     150       5      47\r\n"
+      "    1  Registered                     40      30       0      10\r\n"
+      "    3  Programming                   160     140       0      20\r\n"
+      "\r\n            Total Messages Captured: 77\r\n"
+      "                  Personal Messages: 5\r\n"
+      "Do you want to download this packet? ";
+  EXPECT_NE(f.Seen().find(table), std::string::npos) << f.Seen();
+  EXPECT_EQ(f.s.packet.PacketPersonal, kMainPersonal);
+
+  for (const char* name : {"control.dat", "MESSAGES.DAT", "personal.ndx", "000.NDX", "001.NDX", "003.NDX"})
+    EXPECT_TRUE(f.InWork(name)) << name;
+  EXPECT_FALSE(f.InWork("002.NDX"));
+  // One record of 5 bytes for each message of the conference.
+  EXPECT_EQ(fs::file_size(f.Work("000.NDX")), 5u * kMainCaptured);
+  EXPECT_EQ(fs::file_size(f.Work("personal.ndx")), 5u * kMainPersonal);
+}
+
+TEST(DownloadScan, ConfirmationOnlyAnExactNRefuses) {
+  struct Case {
+    std::string answer;
+    bool downloaded;
+  };
+  for (const Case& c : {Case{"N", false}, Case{"n", false}, Case{"NO", true}, Case{"", true}, Case{"Y", true}}) {
+    SCOPED_TRACE("answer '" + c.answer + "'");
+    DownloadFixture f;
+    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t packets = f.s.caller.PacketsDownloaded;
+    const std::string log_before = testing::ReadFile(f.CallerLogPath());
+    std::vector<Answer> answers = kTakeIt;
+    answers.front().keys = c.answer + "\r";
+    if (!c.downloaded) answers.resize(1);
+    f.Answers(answers);
+    f.Run();
+
+    const std::string logged = testing::ReadFile(f.CallerLogPath()).substr(log_before.size());
+    if (c.downloaded) {
+      EXPECT_EQ(f.Pointer(0), 200);
+      EXPECT_EQ(f.Pointer(1), 40);
+      EXPECT_EQ(f.Pointer(3), 160);
+      EXPECT_EQ(f.s.run.MessagesToday, today + kTotalCaptured);
+      EXPECT_EQ(f.s.caller.PacketsDownloaded, packets + 1);
+      const std::string line = "      Messages Downloaded from Satchel: 77 ";
+      EXPECT_EQ(logged, line + std::string(62 - line.size(), ' ') + "\r\n");
+      EXPECT_TRUE(f.InWork("SATDEMO.QWK"));
+    } else {
+      EXPECT_EQ(f.Pointer(0), 150);
+      EXPECT_EQ(f.Pointer(1), 30);
+      EXPECT_EQ(f.Pointer(3), 140);
+      EXPECT_EQ(f.s.run.MessagesToday, today);
+      EXPECT_EQ(f.s.caller.PacketsDownloaded, packets);
+      EXPECT_EQ(logged, "");
+      EXPECT_EQ(f.Seen().find("Transfer Protocol"), std::string::npos);
+    }
+  }
+}
+
+TEST(DownloadScan, GateStopsBeforeAnyFileIsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> set_up;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"daily limit reached",
+       [](Session& s) {
+         s.run.MaxMessages = 60;
+         s.run.MessagesToday = 60;
+       },
+       "\r\nYou have downloaded your limit.\r\n"},
+      {"no conference available",
+       [](Session& s) {
+         s.host.ConfRegistered.fill(false);
+         s.host.ConfPublic.fill(0);
+       },
+       "\r\nYou have no conferences flagged!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    c.set_up(f.s);
+    f.Answers({{"Press (Enter) ", "\r"}});
+    f.Run();
+    EXPECT_NE(f.Seen().find(c.message + "\nPress (Enter) "), std::string::npos) << f.Seen();
+    EXPECT_EQ(f.Seen().find("Scanning Conferences"), std::string::npos);
+    EXPECT_FALSE(f.InWork("control.dat"));
+    EXPECT_EQ(f.Pointer(0), 150);
+  }
+}
+
+TEST(DownloadScan, NothingNewShowsZeroTotalsAndStaysEvenWithGoodbye) {
+  DownloadFixture f;
+  for (const sample::SampleConference& c : sample::kConferences)
+    f.s.host.ConfLastRead[static_cast<std::size_t>(c.Number) + 1] = c.High;
+  f.s.run.GoodbyeAfterTransfer = true;
+  const std::int16_t today = f.s.run.MessagesToday;
+  f.Answers({{"Press (Enter) ", "\r"}});
+  EXPECT_NO_THROW(f.Run());  // Logoff would throw DoorExit
+
+  const std::string seen = f.Seen();
+  EXPECT_NE(seen.find("-----  ------\r\n\r\n            Total Messages Captured: 0\r\n"
+                      "                  Personal Messages: 0\r\n"),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(seen.find("Do you want"), std::string::npos);
+  EXPECT_EQ(f.s.run.MessagesToday, today);
+  EXPECT_FALSE(f.InWork("000.NDX"));
+}
+
+TEST(DownloadScan, UnselectedAndFilteredConferencesKeepTheirPointers) {
+  DownloadFixture f;
+  f.s.host.ConfSelected[1] = false;
+  f.s.caller.OnlyToYou.on = true;  // nothing in 3 is to the caller
+  f.Answers(kTakeIt);
+  f.Run();
+
+  const std::string seen = f.Seen();
+  EXPECT_EQ(seen.find("    1  Registered"), std::string::npos);
+  EXPECT_NE(seen.find("    3  Programming                   160     140       0       0\r\n"), std::string::npos)
+      << seen;
+  // Still listed in CONTROL.DAT, but no index files and no pointer change.
+  EXPECT_NE(ControlFileText(f.s).find("\r\n1\r\nRegistered"), std::string::npos);
+  EXPECT_FALSE(f.InWork("001.NDX"));
+  EXPECT_FALSE(f.InWork("003.NDX"));
+  EXPECT_EQ(f.Pointer(1), 30);
+  EXPECT_EQ(f.Pointer(3), 140);
+  // The last message to the caller was 159; those after it are looked at again.
+  EXPECT_EQ(f.Pointer(0), sample::kMsgReply);
+  EXPECT_EQ(f.s.packet.PacketCaptured, kMainPersonal);
+}
+
+TEST(DownloadScan, MaxMessagesStopsInTheMiddleOfAConference) {
+  DownloadFixture f;
+  // A caller with 40 of 50 today still gets a packet of 50.
+  f.s.run.MaxMessages = 50;
+  f.s.run.MessagesToday = 40;
+  f.Answers(kTakeIt);
+  f.Run();
+
+  EXPECT_NE(f.Seen().find("    1  Registered                     40      30       0       3\r\n"), std::string::npos)
+      << f.Seen();
+  EXPECT_EQ(f.Seen().find("    3  Programming"), std::string::npos);
+  EXPECT_EQ(f.Pointer(0), 200);
+  EXPECT_EQ(f.Pointer(1), 33);
+  EXPECT_EQ(f.Pointer(3), 140);
+  EXPECT_EQ(f.s.run.MessagesToday, 90);
+}
+
+TEST(DownloadScan, SpaceFromTheCallerStopsTheScanAfterTheRow) {
+  DownloadFixture f;
+  f.link.Type(" ");
+  f.Answers(kTakeIt);
+  f.Run();
+  EXPECT_NE(f.Seen().find("    0  Main Board                    200     150       1       1\r\n"), std::string::npos)
+      << f.Seen();
+  EXPECT_EQ(f.Seen().find("    1  Registered"), std::string::npos);
+  EXPECT_EQ(f.Pointer(0), 151);
+  EXPECT_EQ(f.Pointer(1), 30);
+}
+
+TEST(DownloadEstimate, CharactersPerSecondAreATenthOfTheRate) {
+  struct Case {
+    long rate;
+    long long size;
+    long long minutes, seconds;
+  };
+  for (const Case& c : {Case{2400, 30000, 2, 5}, Case{14400, -1, 0, 0}, Case{9, 30000, 0, 0},
+                        Case{0, 30000, 0, 0}, Case{300, 2000000, 1111, 6}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " bps, " + std::to_string(c.size) + " bytes");
+    const TransferEstimate e = EstimateTransfer(c.size, c.rate);
+    EXPECT_EQ(e.minutes, c.minutes);
+    EXPECT_EQ(e.seconds, c.seconds);
+  }
+}
+
+TEST(DownloadDelivery, ArchiverThatWritesNothingStillOffersTheTransfer) {
+  DownloadFixture f;
+  f.s.config.ArchiverTable[0].pack = "true";
+  f.Answers(kTakeIt);
+  f.Run();
+  EXPECT_NE(f.Seen().find("Packet File Size  :-1 Bytes\r\n"
+                          "Estimated D/L Time: 0 minutes, 0 seconds\r\n\r\n"
+                          "(C)hange protocol, (G)oodbye after d/l, (A)bort, (ENTER)=being transfer? "),
+            std::string::npos)
+      << f.Seen();
+}
+
+TEST(DownloadDelivery, PacketHoldsTheExtrasTheCallerAskedFor) {
+  struct Case {
+    const char* name;
+    bool bulletins, new_files, swapping;
+  };
+  for (const Case& c : {Case{"both", true, true, false}, Case{"neither", false, false, false},
+                        Case{"both, swapping on", true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    f.s.caller.ReceiveBulletins.on = c.bulletins;
+    f.s.caller.ReceiveNewFiles.on = c.new_files;
+    f.s.config.UseSwapping = c.swapping;
+    f.Answers(kTakeIt);
+    f.Run();
+
+    // Bulletin 2 alone changed since the last visit.
+    EXPECT_EQ(f.InWork("BLT-0.2"), c.bulletins);
+    EXPECT_FALSE(f.InWork("BLT-0.1"));
+    EXPECT_EQ(f.InWork("NEWFILES.DAT"), c.new_files);
+    for (const char* screen : {"WELCOME", "NEWS", "GOODBYE"}) EXPECT_TRUE(f.InWork(screen)) << screen;
+    EXPECT_EQ(f.Seen().find("Gathering NEW bulletins...") != std::string::npos, c.bulletins);
+
+    const std::string listing = f.Work("listing.txt");
+    ASSERT_EQ(std::system(("unzip -Z1 " + f.Work("SATDEMO.QWK") + " > " + listing).c_str()), 0);
+    const std::string names = testing::ReadFile(listing);
+    for (const char* name : {"MESSAGES.DAT", "control.dat", "personal.ndx", "000.NDX", "WELCOME"})
+      EXPECT_NE(names.find(name), std::string::npos) << name;
+    EXPECT_EQ(names.find("BLT-0.2") != std::string::npos, c.bulletins);
+  }
+}
+
+TEST(DownloadDelivery, FailedTransferGivesThePointersBackUnlessResent) {
+  struct Case {
+    const char* name;
+    std::string send;  // the protocol's send command
+    std::string resend;
+    bool kept;
+  };
+  // Fails the first time it runs, works the second.
+  testing::TempDir scripts;
+  const std::string flaky = scripts.Write("flaky.sh", "#!/bin/sh\n[ -e \"$0.ran\" ] && exit 0\n: > \"$0.ran\"\nexit 1\n");
+  fs::permissions(flaky, fs::perms::owner_all);
+
+  for (const Case& c : {Case{"driver worked", "true", "N", true}, Case{"driver failed", "false", "N", false},
+                        Case{"failed, then re-sent", flaky, "Y", true},
+                        Case{"no protocol chosen", "", "N", false}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(flaky + ".ran");
+    DownloadFixture f;
+    const std::int16_t today = f.s.run.MessagesToday;
+    if (c.send.empty()) f.s.packet.ProtocolChoice = 0;
+    else f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = c.send;
+    std::vector<Answer> answers = kTakeIt;
+    answers.back().keys = c.resend + "\r";
+    if (c.resend == "Y") answers.insert(answers.end(), kTakeIt.begin() + 1, kTakeIt.end());
+    f.Answers(answers);
+    f.Run();
+    EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
+    EXPECT_EQ(f.Pointer(3), c.kept ? 160 : 140);
+    EXPECT_EQ(f.s.run.MessagesToday, c.kept ? today + kTotalCaptured : today);
+  }
+}
+
+TEST(DownloadDelivery, ResendRepeatsTheInformationAndTheTimeCheck) {
+  DownloadFixture f;
+  f.Answers({{"Do you want to download this packet? ", "\r"},
+             {"(ENTER)=being transfer? ", "\r"},
+             {"Re-send file (N, y)? ", "Y\r"},
+             {"(ENTER)=being transfer? ", "\r"},
+             {"Re-send file (N, y)? ", "N\r"}});
+  f.Run();
+  const std::string seen = f.Seen();
+  const std::size_t first = seen.find("Transfer Protocol : Zmodem (batch)");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(seen.find("Transfer Protocol : Zmodem (batch)", first + 1), std::string::npos);
+  EXPECT_EQ(f.Pointer(0), 200);
+}
+
+TEST(DownloadDelivery, RollbackAtAbortAndWhenTimeIsShort) {
+  struct Case {
+    const char* name;
+    long connect_rate;  // 10: one character a second, over an hour
+    Answer last;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{"A at the prompt", 14400, {"(ENTER)=being transfer? ", "A\r"}, "(ENTER)=being transfer? A"},
+        Case{"too little time", 10, {"Press (Enter) ", "\r"},
+             "\r\nJOHN, you do not have enough time left to D/L this packet.\r\n\nPress (Enter) "}}) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    f.s.caller.ConnectRate = c.connect_rate;
+    f.s.caller.MinutesAllowed = 60;
+    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t packets = f.s.caller.PacketsDownloaded;
+    f.Answers({{"Do you want to download this packet? ", "\r"}, c.last});
+    f.Run();
+    EXPECT_NE(f.Seen().find(c.shown), std::string::npos) << f.Seen();
+    EXPECT_EQ(f.Seen().find("Re-send file"), std::string::npos);
+    EXPECT_FALSE(f.s.run.SessionEnding);
+    EXPECT_EQ(f.Pointer(0), 150);
+    EXPECT_EQ(f.s.run.MessagesToday, today);
+    // Counted once the caller said yes, and stays counted.
+    EXPECT_EQ(f.s.caller.PacketsDownloaded, packets + 1);
+  }
+}
+
+TEST(DownloadDelivery, GoodbyeSkipsTheQuestionsAndLogsOffAfterTheTransfer) {
+  struct Case {
+    const char* name;
+    bool dg;  // "DG" at the main prompt
+  };
+  for (const Case& c : {Case{"G at the transfer prompt", false}, Case{"DG", true}}) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    f.s.run.GoodbyeAfterTransfer = c.dg;
+    f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "G\r"}});
+    EXPECT_THROW(DownloadPacket(f.s), DoorExit);
+    const std::string seen = f.Seen();
+    EXPECT_EQ(seen.find("Do you want") != std::string::npos, !c.dg);
+    EXPECT_EQ(seen.find("(ENTER)=being transfer?") != std::string::npos, !c.dg);
+    EXPECT_EQ(seen.find("Re-send file"), std::string::npos);
+    EXPECT_NE(seen.find("thanks for using"), std::string::npos);
+    EXPECT_EQ(f.Pointer(0), 200);
+  }
+}
+
+TEST(DownloadDelivery, BothWaysProtocolHandsOverToTheReplyImport) {
+  DownloadFixture f;
+  f.s.packet.ProtocolKind = 1;
+  f.Answers({{"Do you want to download this packet? ", "\r"},
+             {"(ENTER)=being transfer? ", "\r"},
+             {"JOHN, no packet was received.", ""},
+             {"Press (Enter) ", "\r"}});
+  f.Run();
+  EXPECT_EQ(f.Seen().find("Re-send file"), std::string::npos);
+  EXPECT_EQ(f.s.packet.ProtocolKind, 1);
+  EXPECT_EQ(f.Pointer(0), 200);
+  // The whole command alone goes into the batch file.
+  EXPECT_NE(testing::ReadFile(f.Native(std::string(sample::kNodeDir) + "\\ROZAVAD.BAT")).find("\r\ntrue\r\n"),
+            std::string::npos);
+}
+
+TEST(DownloadDelivery, LocalModeCopiesThePacketToThePathGiven) {
+  testing::TempDir elsewhere;
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::string expected_dir;  // empty: the configured path
+    bool kept;
+  };
+  const std::string missing = elsewhere.PathOf("no/such/dir") + "/";
+  for (const Case& c : {Case{"Enter", "", "", true}, Case{"typed path", elsewhere.PathOf(""), elsewhere.PathOf(""), true},
+                        Case{"a path that does not exist", missing, "", false}}) {
+    SCOPED_TRACE(c.name);
+    sample::SampleOptions local;
+    local.Local = true;
+    DownloadFixture f(local);
+    f.Answers({{"Do you want to download this packet? ", "\r"},
+               {"' ? ", c.typed + "\r"},
+               {"Press (Enter) ", "\r"}});
+    f.Run();
+    EXPECT_NE(f.console.screen().Dump().find("Enter Path to copy 'SATDEMO.QWK' to (ENTER)='C:\\DOWNLOAD' ?"),
+              std::string::npos)
+        << f.console.screen().Dump();
+    const std::string dir = c.expected_dir.empty() ? f.Native(sample::kLocalDownloadPath) : c.expected_dir;
+    EXPECT_EQ(fs::exists(fs::path(dir) / "SATDEMO.QWK"), c.kept && c.typed != missing);
+    EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
+    fs::remove(fs::path(dir) / "SATDEMO.QWK");
+  }
+}
+
+TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
+  struct Case {
+    const char* name;
+    const char* file;  // made a way into a full disk; nullptr: no work directory
+    bool asked;        // the caller had confirmed before it failed
+  };
+  for (const Case& c : {Case{"no work directory", nullptr, false}, Case{"messages file", "MESSAGES.DAT", false},
+                        Case{"new-files list", "NEWFILES.DAT", true}}) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    if (c.file == nullptr) fs::remove_all(f.Native(sample::kWorkDir));
+    else fs::create_symlink("/dev/full", f.Work(c.file));
+    const std::int16_t today = f.s.run.MessagesToday;
+    std::vector<Answer> answers{{"Press (Enter) ", "\r"}};
+    if (c.asked) answers.insert(answers.begin(), {"Do you want to download this packet? ", "\r"});
+    f.Answers(answers);
+    f.Run();
+
+    const std::string seen = f.Seen();
+    EXPECT_NE(seen.find("The packet could not be written (is the disk full?); nothing was sent."), std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("Do you want") != std::string::npos, c.asked);
+    EXPECT_EQ(seen.find("Transfer Protocol"), std::string::npos);
+    EXPECT_EQ(f.Pointer(0), 150);
+    EXPECT_EQ(f.Pointer(3), 140);
+    EXPECT_EQ(f.s.run.MessagesToday, today);
+    EXPECT_FALSE(f.InWork("control.dat"));
+  }
+}
+
+}  // namespace
+}  // namespace satchel
