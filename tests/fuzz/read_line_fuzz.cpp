@@ -1,0 +1,10 @@
+// libFuzzer entry for the read line target.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  satchel::fuzz::FuzzReadLine({reinterpret_cast<const char*>(data), size});
+  return 0;
+}
