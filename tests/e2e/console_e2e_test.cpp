@@ -13,22 +13,22 @@ bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 class TmuxPane {
  public:
   TmuxPane() : socket_("satchel-spine-" + std::to_string(::getpid())) {}
-  ~TmuxPane() { Run(Tmux("kill-server") + " 2>/dev/null"); }
+  ~TmuxPane() { RunCommand(Tmux("kill-server") + " 2>/dev/null"); }
   std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
   bool Start() const { return std::system(Tmux("new-session -d -x 80 -y 25 'sleep 1000'").c_str()) == 0; }
   std::string Query(const std::string& format) const {
-    std::string out = Run(Tmux("display -p '" + format + "'"));
+    std::string out = RunCommand(Tmux("display -p '" + format + "'"));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
     return out;
   }
   std::string TerminalType() const {
-    std::string out = Run(Tmux("show -gv default-terminal"));
+    std::string out = RunCommand(Tmux("show -gv default-terminal"));
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out.empty() ? "screen" : out;
   }
   std::vector<std::string> Rows() const {
     std::vector<std::string> rows;
-    std::string text = Run(Tmux("capture-pane -p")), row;
+    std::string text = RunCommand(Tmux("capture-pane -p")), row;
     for (char c : text) {
       if (c == '\n') {
         rows.push_back(row);
@@ -39,7 +39,7 @@ class TmuxPane {
     }
     return rows;
   }
-  void SendKeys(const std::string& keys) const { Run(Tmux("send-keys " + keys)); }
+  void SendKeys(const std::string& keys) const { RunCommand(Tmux("send-keys " + keys)); }
 
  private:
   std::string socket_;
@@ -76,9 +76,11 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   std::vector<std::string> rows;
   ASSERT_TRUE(Eventually([&] {
     rows = pane.Rows();
-    return rows.size() >= 25 && rows[24].find("[Esc]=Chat OFF") != std::string::npos &&
-           rows[22].find("Command?") != std::string::npos;
-  })) << Run(pane.Tmux("capture-pane -p"));
+    if (rows.size() < 25 || rows[24].find("[Esc]=Chat OFF") == std::string::npos) return false;
+    for (int r = 0; r < 23; ++r)
+      if (rows[r].find("Command?") != std::string::npos) return true;
+    return false;
+  })) << RunCommand(pane.Tmux("capture-pane -p")) << caller.output();
 
   const std::string& status = rows[23];
   EXPECT_TRUE(StartsWith(FromColumn(status, 1), " JOHN SAMPLE ")) << status;

@@ -26,7 +26,7 @@ inline std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline std::string Run(const std::string& command) {
+inline std::string RunCommand(const std::string& command) {
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
   if (p == nullptr) return out;
@@ -85,7 +85,11 @@ class SampleNode {
                  const std::string& config = "C:\\DOORS\\SATCHEL\\SATCHEL.CFG") const {
     std::vector<std::string> env = {"SATCHEL_CONSOLE=none", "SATCHEL_SCREEN_DUMP=" + ScreenDump(),
                                     "SATCHEL_DRIVE_C=" + root_, "SATCHEL_LINK=stdio"};
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    for (const std::string& extra : extra_env) {
+      std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+      env.push_back(extra);
+    }
     return caller.Start({SATCHEL_BINARY, config}, env, DoorDir());
   }
 

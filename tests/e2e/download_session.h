@@ -1,0 +1,105 @@
+// End-to-end helpers for the D command: the caller's pointers in USERS.SYS,
+// a changed line of the door's configuration, the caller's ZMODEM receiver
+// and what the received packet holds.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
+#include "e2e/door_session.h"
+#include "mkbbs/sim_door_files.h"
+
+namespace satchel::e2e {
+
+// The sample's conferences: 0 Main Board, 1 Registered, 2 Sysop Talk (not
+// usable by the caller), 3 Programming.
+inline constexpr char kCommandPrompt[] = "Command? ";
+inline constexpr char kConfirmPrompt[] = "Do you want to download this packet? ";
+inline constexpr char kTransferPrompt[] = "(ENTER)=being transfer? ";
+inline constexpr char kResendPrompt[] = "Re-send file (N, y)? ";
+
+inline std::vector<std::int32_t> StoredPointers(const SampleNode& node) {
+  const std::string image = ReadFile(node.DoorUser());
+  const hostsim::DoorUserLayout layout = hostsim::DoorUserLayoutOf(image);
+  std::vector<std::int32_t> pointers;
+  for (std::size_t i = 0; layout.pointers + 4 * i + 4 <= layout.bitmaps; ++i)
+    pointers.push_back(GetI32(image, layout.pointers + 4 * i));
+  return pointers;
+}
+
+inline void StorePointers(const SampleNode& node, const std::vector<std::int32_t>& pointers) {
+  std::string image = ReadFile(node.DoorUser());
+  const hostsim::DoorUserLayout layout = hostsim::DoorUserLayoutOf(image);
+  for (std::size_t i = 0; i < pointers.size(); ++i) PutI32(image, layout.pointers + 4 * i, pointers[i]);
+  std::ofstream(node.DoorUser(), std::ios::binary | std::ios::trunc) << image;
+}
+
+// Replaces the configuration line that reads `from` (CR LF lines).
+inline bool ChangeConfigLine(const SampleNode& node, const std::string& from, const std::string& to) {
+  std::string text = ReadFile(node.ConfigFile());
+  const std::string line = "\r\n" + from + "\r\n";
+  const std::size_t at = text.find(line);
+  if (at == std::string::npos) return false;
+  text.replace(at, line.size(), "\r\n" + to + "\r\n");
+  std::ofstream(node.ConfigFile(), std::ios::binary | std::ios::trunc) << text;
+  return true;
+}
+
+inline std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The file of `dir` whose name is `name` in any case; empty when none.
+inline std::string FindInDir(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (Lower(e.path().filename().string()) == Lower(name)) return e.path().string();
+  return {};
+}
+
+// A directory of the test's own, removed with it.
+class CallerDir {
+ public:
+  CallerDir() {
+    static int counter = 0;
+    path_ = (std::filesystem::temp_directory_path() /
+             ("satchel-caller-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
+                .string();
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~CallerDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The caller's side of the download: rz into dir. Its exit status.
+inline int ReceiveByZmodem(PtyCaller& caller, const std::string& dir) {
+  return caller.RunOnCallerSide({"rz", "-q", "-y"}, dir);
+}
+
+// Unpacks the received packet into dir/packet and lists its file names,
+// lower case, sorted.
+inline std::vector<std::string> UnpackPacket(const std::string& packet, const std::string& dir) {
+  const std::string into = dir + "/packet";
+  std::filesystem::create_directories(into);
+  if (std::system(("unzip -o -j -qq '" + packet + "' -d '" + into + "'").c_str()) != 0) return {};
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(into)) names.push_back(Lower(e.path().filename().string()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace satchel::e2e
