@@ -2,6 +2,7 @@
 // Every binary host or packet format goes through these; no struct casts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,7 +66,10 @@ inline std::string PadField(std::string_view text, std::size_t width) {
 // Writes text into the image as a space-padded field of the given width.
 inline void PutField(Bytes& b, std::size_t off, std::string_view text, std::size_t width) {
   if (b.size() < off + width) b.resize(off + width, ' ');
-  b.replace(off, width, PadField(text, width));
+  // In place: the export writes several fields for every message.
+  const std::size_t n = std::min(text.size(), width);
+  text.copy(b.data() + off, n);
+  b.replace(off + n, width - n, width - n, ' ');
 }
 
 }  // namespace satchel

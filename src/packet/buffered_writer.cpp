@@ -11,6 +11,7 @@ bool BufferedWriter::Create(std::string_view path) {
   if (file_.is_open()) Close();
   buffer_.clear();
   written_ = 0;
+  flushed_ = 0;
   ok_ = file_.Open(path, platform::File::Mode::Create);
   if (ok_) buffer_.reserve(kCapacity);
   return ok_;
@@ -25,7 +26,8 @@ void BufferedWriter::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > kCapacity) {
     Flush();
     if (bytes.size() >= kCapacity) {
-      if (!file_.Append(bytes)) ok_ = false;
+      if (!file_.WriteAt(flushed_, bytes)) ok_ = false;
+      flushed_ += static_cast<long long>(bytes.size());
       return;
     }
   }
@@ -34,7 +36,8 @@ void BufferedWriter::Write(std::string_view bytes) {
 
 bool BufferedWriter::Flush() {
   if (!buffer_.empty() && file_.is_open()) {
-    if (!file_.Append(buffer_)) ok_ = false;
+    if (!file_.WriteAt(flushed_, buffer_)) ok_ = false;
+    flushed_ += static_cast<long long>(buffer_.size());
   }
   buffer_.clear();
   return ok_;

@@ -35,6 +35,9 @@ class BufferedWriter {
   platform::File file_;
   std::string buffer_;
   long long written_ = 0;
+  // The file is ours from Create on: where the next piece goes is known
+  // without asking the file system.
+  long long flushed_ = 0;
   bool ok_ = true;
 };
 

@@ -53,9 +53,7 @@ class ListingFilter {
       return;
     }
     if (line.size() <= kAfterDate || line[kSecondDash] != '-' || line[kAfterDate] != ' ') return;
-    std::string key(line.substr(kSecondDash + 1, 2));
-    key += line.substr(kDateColumn, 5);
-    if (key < visit_key_) return;
+    if (DateKeyBefore(line)) return;
     WriteLine(out_, line);
     in_entry_ = true;
   }
@@ -66,6 +64,20 @@ class ListingFilter {
   }
 
  private:
+  // The entry's date key (yymm-dd from columns 30-31 and 24-28) compared
+  // with the visit's as text, without building it: every entry is tested.
+  bool DateKeyBefore(std::string_view line) const {
+    const char key[] = {line[kSecondDash + 1], line[kSecondDash + 2], line[kDateColumn],
+                        line[kDateColumn + 1], line[kDateColumn + 2], line[kDateColumn + 3],
+                        line[kDateColumn + 4]};
+    const std::size_t n = std::min(sizeof key, visit_key_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (key[i] != visit_key_[i])
+        return static_cast<unsigned char>(key[i]) < static_cast<unsigned char>(visit_key_[i]);
+    }
+    return sizeof key < visit_key_.size();
+  }
+
   void Continuation(std::string_view line) {
     if (graphics_) {
       WriteLine(out_, line);
@@ -148,8 +160,9 @@ void ScanListing(std::string_view path, std::string_view visit_key, bool graphic
   std::string carry;  // a line begun in an earlier block
   bool carrying = false;
   long long offset = 0;
+  std::string buffer(kListingBlock, '\0');
   while (offset < size) {
-    const std::string block = file.ReadAt(offset, kListingBlock);
+    const std::string_view block(buffer.data(), file.ReadInto(offset, buffer.data(), buffer.size()));
     if (block.empty()) break;
     offset += static_cast<long long>(block.size());
     const char* data = block.data();
@@ -158,13 +171,13 @@ void ScanListing(std::string_view path, std::string_view visit_key, bool graphic
       const void* hit = std::memchr(data + start, '\n', block.size() - start);
       if (hit == nullptr) {
         if (start < block.size()) {
-          AppendBounded(carry, std::string_view(block).substr(start));
+          AppendBounded(carry, block.substr(start));
           carrying = true;
         }
         break;
       }
       const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-      std::string_view piece = std::string_view(block).substr(start, end - start);
+      std::string_view piece = block.substr(start, end - start);
       if (carrying) {
         AppendBounded(carry, piece);
         filter.Line(WithoutCr(carry));

@@ -10,8 +10,9 @@
 
 namespace satchel {
 
-// Listings are read in blocks of this size.
-inline constexpr std::size_t kListingBlock = 3845;
+// Listings are read in blocks of this size: a listing of 100 MB is read
+// in a few hundred system calls.
+inline constexpr std::size_t kListingBlock = 256 * 1024;
 // A listing line longer than this is cut; the rest of it is dropped.
 inline constexpr std::size_t kMaxListingLine = 4096;
 

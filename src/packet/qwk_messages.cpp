@@ -20,6 +20,84 @@ constexpr char kProgramTag[] = " \xFE Satchel 1.0 \xFE ";
 constexpr std::size_t kTearWindow = 256;
 // Index entries are read this many at a time.
 constexpr std::size_t kIndexChunk = 1024;
+// The message file is read this much at a time: headers and texts are
+// taken in ascending order, so most of them come from the window read last
+// instead of costing a system call each.
+constexpr std::size_t kBaseWindow = 256 * 1024;
+const std::string kPadding(qwkmsg::kBlock, ' ');
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
+  return text.substr(0, n);
+}
+
+// Looks for "---" first: dashes are rarer in text than the line-end byte.
+bool HasTearMark(std::string_view text) {
+  for (std::size_t at = text.find("---", 1); at != std::string_view::npos; at = text.find("---", at + 1))
+    if (text[at - 1] == kTearMark[0]) return true;
+  return false;
+}
+
+// The packet text of a message in pieces: the host text without trailing
+// spaces and NULs, whether the tear line follows it, the spaces that pad
+// the whole to full blocks.
+struct TextPieces {
+  std::string_view body;
+  bool tear_line = false;
+  std::size_t tagline = 0;
+  std::size_t padding = 0;
+  std::size_t size() const {
+    return body.size() + (tear_line ? sizeof kTearLine - 1 : 0) + sizeof kProgramTag - 1 + tagline + padding;
+  }
+};
+
+TextPieces PiecesOf(std::string_view host_text, std::string_view tagline_text) {
+  TextPieces p;
+  p.body = WithoutTrailingBlanks(host_text);
+  std::string_view tail = p.body;
+  if (tail.size() > kTearWindow) tail = tail.substr(tail.size() - kTearWindow);
+  p.tear_line = !HasTearMark(tail);
+  p.tagline = tagline_text.size();
+  const std::size_t rest = p.size() % qwkmsg::kBlock;
+  if (rest != 0) p.padding = qwkmsg::kBlock - rest;
+  return p;
+}
+
+// What follows the body, tear line or not, with a block of spaces after
+// it to take the padding from.
+struct TextEnds {
+  explicit TextEnds(std::string_view tagline_text) {
+    without_tear = std::string(kProgramTag) + std::string(tagline_text) + kPadding;
+    with_tear = kTearLine + without_tear;
+  }
+  std::string_view For(const TextPieces& p) const {
+    const std::string& end = p.tear_line ? with_tear : without_tear;
+    return std::string_view(end).substr(0, end.size() - kPadding.size() + p.padding);
+  }
+  std::string with_tear, without_tear;
+};
+
+class BaseWindow {
+ public:
+  explicit BaseWindow(const platform::File& file) : file_(file), buffer_(kBaseWindow, '\0') {}
+  // Up to n bytes at offset; fewer at the end of the file.
+  std::string_view Read(long long offset, std::size_t n) {
+    if (offset < start_ || offset - start_ + static_cast<long long>(n) > static_cast<long long>(filled_)) {
+      if (buffer_.size() < n) buffer_.resize(n);
+      filled_ = file_.ReadInto(offset, buffer_.data(), buffer_.size());
+      start_ = offset;
+    }
+    const auto at = static_cast<std::size_t>(offset - start_);
+    return std::string_view(buffer_.data(), filled_).substr(std::min(at, filled_), n);
+  }
+
+ private:
+  const platform::File& file_;
+  std::string buffer_;
+  std::size_t filled_ = 0;
+  long long start_ = 0;
+};
 
 void PutNumber(Bytes& block, std::size_t off, long long n, std::size_t width) {
   PutField(block, off, std::to_string(n), width);
@@ -87,14 +165,9 @@ Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
 }
 
 std::string PacketText(std::string_view host_text, std::string_view tagline_text) {
-  std::string text(TrimField(host_text));
-  std::string_view tail(text);
-  if (tail.size() > kTearWindow) tail = tail.substr(tail.size() - kTearWindow);
-  if (tail.find(kTearMark) == std::string_view::npos) text += kTearLine;
-  text += kProgramTag;
-  text += tagline_text;
-  std::size_t rest = text.size() % qwkmsg::kBlock;
-  if (rest != 0) text.append(qwkmsg::kBlock - rest, ' ');
+  const TextPieces pieces = PiecesOf(host_text, tagline_text);
+  std::string text(pieces.body);
+  text += TextEnds(tagline_text).For(pieces);
   return text;
 }
 
@@ -133,6 +206,8 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
   const long long first_pos = std::max<long long>(first, 1);
   const long long last_pos = std::min<long long>(last, index_records);
 
+  BaseWindow window(base);
+  const TextEnds ends(s.config.TaglineText);
   std::string chunk;
   long long chunk_first = 0;  // index position of chunk's first entry
   for (long long pos = first_pos; pos <= last_pos; ++pos) {
@@ -152,7 +227,7 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
 
     const long long offset = static_cast<long long>(record - 1) * static_cast<long long>(msgbase::kBlock);
     if (offset + static_cast<long long>(msgbase::kBlock) > base_size) continue;
-    const std::string header = base.ReadAt(offset, msgbase::kBlock);
+    const std::string_view header = window.Read(offset, msgbase::kBlock);
     if (header.size() < msgbase::kBlock) continue;
     const HostMessage message = ParseHostHeader(header);
     if (message.block_count < 1) continue;
@@ -166,13 +241,14 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
     if (sel.personal) AppendIndexRecord(packet.PersonalIndex, p.RunningBlock, conference);
 
     // A text cut short by the end of the file is taken as far as it goes.
-    const std::string host_text =
-        base.ReadAt(offset + static_cast<long long>(msgbase::kBlock),
+    const std::string_view host_text =
+        window.Read(offset + static_cast<long long>(msgbase::kBlock),
                     static_cast<std::size_t>(message.block_count - 1) * msgbase::kBlock);
-    const std::string text = PacketText(host_text, s.config.TaglineText);
-    const std::size_t text_blocks = text.size() / qwkmsg::kBlock;
+    const TextPieces pieces = PiecesOf(host_text, s.config.TaglineText);
+    const std::size_t text_blocks = pieces.size() / qwkmsg::kBlock;
     packet.Messages.Write(QwkHeader(message, sel.to, text_blocks, conference));
-    packet.Messages.Write(text);
+    packet.Messages.Write(pieces.body);
+    packet.Messages.Write(ends.For(pieces));
     p.RunningBlock += static_cast<std::int32_t>(text_blocks) + 1;
     p.LastExported = message.number;
     if (!packet.Messages.ok() || !packet.ConferenceIndex.ok() || !packet.PersonalIndex.ok()) {

@@ -87,15 +87,20 @@ std::string File::ReadAt(long long offset, std::size_t n) const {
   std::string out;
   if (fd_ < 0 || offset < 0) return out;
   out.resize(n);
+  out.resize(ReadInto(offset, out.data(), n));
+  return out;
+}
+
+std::size_t File::ReadInto(long long offset, char* buffer, std::size_t n) const {
+  if (fd_ < 0 || offset < 0) return 0;
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd_, out.data() + got, n - got, static_cast<off_t>(offset + got));
+    const ssize_t r = ::pread(fd_, buffer + got, n - got, static_cast<off_t>(offset + got));
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) break;
     got += static_cast<std::size_t>(r);
   }
-  out.resize(got);
-  return out;
+  return got;
 }
 
 std::string File::ReadAll() const {

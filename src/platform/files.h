@@ -68,6 +68,8 @@ class File {
   long long Size() const;
   // Reads up to n bytes at offset; short at the end of the file.
   std::string ReadAt(long long offset, std::size_t n) const;
+  // The same into a buffer the caller keeps; returns the bytes read.
+  std::size_t ReadInto(long long offset, char* buffer, std::size_t n) const;
   std::string ReadAll() const;
   bool WriteAt(long long offset, std::string_view bytes);
   bool Append(std::string_view bytes);  // at the end of the file
