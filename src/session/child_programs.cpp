@@ -70,14 +70,15 @@ int RunSwapped(Session& s, std::string_view program, std::string_view tail, int&
     exit_code = 255;
     return 2;
   }
-  std::string cut(tail.substr(0, std::min(tail.size(), kMaxTail)));
   // Whatever COMSPEC names, "/C" lines go through the door's interpreter:
-  // no shell ever sees text from a host file or a caller.
+  // no shell ever sees text from a host file or a caller. They are not cut
+  // to DOS's 127 characters: a cut command would run as a different one.
   std::string command;
-  if (path == s.run.ComSpec && CommandAfterSlashC(cut, command)) {
+  if (path == s.run.ComSpec && CommandAfterSlashC(tail, command)) {
     exit_code = platform::RunCommandLine(command, ctx);
     return 0;
   }
+  std::string cut(tail.substr(0, std::min(tail.size(), kMaxTail)));
   std::vector<std::string> argv{path};
   for (std::string& word : platform::SplitWords(cut)) argv.push_back(std::move(word));
   int status = platform::SpawnAndWait(argv, ctx.stdio);

@@ -86,6 +86,25 @@ TEST(SwapRunner, KeepsItsResults) {
   EXPECT_FALSE(std::filesystem::exists("C:\\SWAP.FIL"));
 }
 
+TEST(SwapRunner, TailsAreCutTo127ButInterpreterLinesRunWhole) {
+  ChildFixture f;
+  f.s.run.ComSpec = "COMSPEC";
+  std::string args = f.dir.PathOf("args");
+  std::string script = f.dir.Write("count.sh", "#!/bin/sh\nprintf '%s' \"$*\" > '" + args + "'\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::string long_tail(200, 'a');
+  int exit_code = 0;
+  EXPECT_EQ(SwapRunner(f.s, script, long_tail, exit_code, ""), 0);
+  EXPECT_EQ(testing::ReadFile(args).size(), 127u);
+
+  // A long COPY through the interpreter still names the whole destination.
+  std::string deep = f.dir.PathOf(std::string(120, 'd'));
+  std::filesystem::create_directory(deep);
+  std::string src = f.dir.Write("s.txt", "whole");
+  EXPECT_EQ(SwapRunner(f.s, "COMSPEC", "/C COPY " + src + " " + deep + "/copied.txt", exit_code, ""), 0);
+  EXPECT_EQ(testing::ReadFile(deep + "/copied.txt"), "whole");
+}
+
 TEST(SysopShell, RunsTheShellAndPutsTheScreenBack) {
   ChildFixture f;
   std::string marker = f.dir.PathOf("shell-ran");
