@@ -32,7 +32,9 @@ TEST(StartupE2e, BannerStandsASecondAndThePromptShowsTheMinutesLeft) {
   std::smatch m;
   EXPECT_TRUE(std::regex_search(out, m, std::regex("\x1B\\[0m\x1B\\[1;31m\\(\x1B\\[1;32m([0-9]+) left")))
       << out;
-  if (!m.empty()) EXPECT_GT(std::stoi(m[1]), 0);
+  if (!m.empty()) {
+    EXPECT_GT(std::stoi(m[1]), 0);
+  }
 
   caller.HangUp();
   EXPECT_NE(caller.WaitExit(), -1);
