@@ -207,10 +207,13 @@ bool LockedMessageBase::Append(const NewMessage& m) {
 
   // The counters move only once the message is on disk; a failed write
   // leaves the next append to overwrite the same block and index record.
+  // Header and text in one write, and the index entry only after them, so
+  // a reader never finds an entry whose message is not complete.
   long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
-  if (!message_.WriteAt(offset, EncodeMessageHeader(h))) return false;
+  Bytes blocks = EncodeMessageHeader(h);
+  blocks += m.Text;
+  if (!message_.WriteAt(offset, blocks)) return false;
   if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, LongToMbf(next_block_))) return false;
-  if (!m.Text.empty() && !message_.WriteAt(offset + static_cast<long long>(mb::kBlock), m.Text)) return false;
 
   counters_.HighMessage += 1;
   counters_.ActiveMessages += 1;

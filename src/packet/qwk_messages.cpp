@@ -20,10 +20,6 @@ constexpr char kProgramTag[] = " \xFE Satchel 1.0 \xFE ";
 constexpr std::size_t kTearWindow = 256;
 // Index entries are read this many at a time.
 constexpr std::size_t kIndexChunk = 1024;
-// The message file is read this much at a time: headers and texts are
-// taken in ascending order, so most of them come from the window read last
-// instead of costing a system call each.
-constexpr std::size_t kBaseWindow = 256 * 1024;
 const std::string kPadding(qwkmsg::kBlock, ' ');
 
 std::string_view WithoutTrailingBlanks(std::string_view text) {
@@ -78,26 +74,6 @@ struct TextEnds {
   std::string with_tear, without_tear;
 };
 
-class BaseWindow {
- public:
-  explicit BaseWindow(const platform::File& file) : file_(file), buffer_(kBaseWindow, '\0') {}
-  // Up to n bytes at offset; fewer at the end of the file.
-  std::string_view Read(long long offset, std::size_t n) {
-    if (offset < start_ || offset - start_ + static_cast<long long>(n) > static_cast<long long>(filled_)) {
-      if (buffer_.size() < n) buffer_.resize(n);
-      filled_ = file_.ReadInto(offset, buffer_.data(), buffer_.size());
-      start_ = offset;
-    }
-    const auto at = static_cast<std::size_t>(offset - start_);
-    return std::string_view(buffer_.data(), filled_).substr(std::min(at, filled_), n);
-  }
-
- private:
-  const platform::File& file_;
-  std::string buffer_;
-  std::size_t filled_ = 0;
-  long long start_ = 0;
-};
 
 void PutNumber(Bytes& block, std::size_t off, long long n, std::size_t width) {
   PutField(block, off, std::to_string(n), width);
@@ -206,7 +182,9 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
   const long long first_pos = std::max<long long>(first, 1);
   const long long last_pos = std::min<long long>(last, index_records);
 
-  BaseWindow window(base);
+  // Headers and texts are taken in ascending order: most come from the
+  // piece of the file read last.
+  platform::FileWindow window(base);
   const TextEnds ends(s.config.TaglineText);
   std::string chunk;
   long long chunk_first = 0;  // index position of chunk's first entry

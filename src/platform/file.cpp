@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/files.h"
@@ -89,6 +90,16 @@ std::string File::ReadAt(long long offset, std::size_t n) const {
   out.resize(n);
   out.resize(ReadInto(offset, out.data(), n));
   return out;
+}
+
+std::string_view FileWindow::Read(long long offset, std::size_t n) {
+  if (offset < start_ || offset - start_ + static_cast<long long>(n) > static_cast<long long>(filled_)) {
+    if (buffer_.size() < n) buffer_.resize(n);
+    filled_ = file_.ReadInto(offset, buffer_.data(), buffer_.size());
+    start_ = offset;
+  }
+  const auto at = static_cast<std::size_t>(offset - start_);
+  return std::string_view(buffer_.data(), filled_).substr(std::min(at, filled_), n);
 }
 
 std::size_t File::ReadInto(long long offset, char* buffer, std::size_t n) const {

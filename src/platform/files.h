@@ -86,6 +86,23 @@ class File {
   int fd_ = -1;
 };
 
+// Reads a file in large pieces for callers that take many small reads in
+// ascending order: a read inside the piece read last costs no system call.
+class FileWindow {
+ public:
+  static constexpr std::size_t kDefaultSize = 256 * 1024;
+  explicit FileWindow(const File& file, std::size_t size = kDefaultSize) : file_(file), buffer_(size, '\0') {}
+  // Up to n bytes at offset, fewer at the end of the file; valid until the
+  // next Read.
+  std::string_view Read(long long offset, std::size_t n);
+
+ private:
+  const File& file_;
+  std::string buffer_;
+  std::size_t filled_ = 0;
+  long long start_ = 0;
+};
+
 // Reads a whole text file (path mapped); nullopt when it cannot be opened.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 bool WriteWholeFile(std::string_view path, std::string_view bytes);

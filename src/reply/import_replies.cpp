@@ -1,7 +1,9 @@
 // The import: each reply of the reply file appended to the message base of
 // its conference, one lock per run of replies to the same conference.
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "host/message_base.h"
 #include "host/user_records.h"
@@ -97,11 +99,15 @@ void ImportReplies(Session& s, const platform::File& file) {
 
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
+  // Replies are read in order: most reads come from the piece read last.
+  platform::FileWindow window(file);
+  // An addressee marked once for a conference needs no second mark.
+  std::set<std::pair<std::string, long long>> marked;
   const auto block = static_cast<long long>(rf::kBlock);
   int reply_number = 0;
   for (long long at = block; at < length;) {
     ++reply_number;
-    const Bytes head = file.ReadAt(at, rf::kBlock);
+    const Bytes head(window.Read(at, rf::kBlock));
     const ReplyHeader h = DecodeReplyHeader(head);
     const long long blocks = h.BlockCount;
     if (head.size() < rf::kBlock || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
@@ -126,7 +132,7 @@ void ImportReplies(Session& s, const platform::File& file) {
       locked_conference = c;
     }
 
-    Bytes text = file.ReadAt(at + block, static_cast<std::size_t>((blocks - 1) * block));
+    Bytes text(window.Read(at + block, static_cast<std::size_t>((blocks - 1) * block)));
     at += blocks * block;
     if (skipped) continue;
 
@@ -139,7 +145,7 @@ void ImportReplies(Session& s, const platform::File& file) {
     SetColour(s, TextColour::Yellow);
     PrintLine(s, ConferenceName(s, c) + "  " + h.To + "  " + h.Subject);
     const std::string addressee = TrimField(h.To);
-    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName)
+    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && marked.emplace(addressee, c).second)
       SetMailWaiting(s, addressee, static_cast<int>(c));
   }
   if (base) FinishMessageBase(*base);
