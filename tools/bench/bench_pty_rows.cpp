@@ -2,6 +2,7 @@
 // ZMODEM against zip plus sz alone, and the idle door at its prompt.
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -96,7 +97,7 @@ Row WholeDownloadRow(const BenchOptions& o) {
   }
 
   long long door_packet = 0, floor_packet = 0;
-  std::vector<double> door, floor;
+  std::vector<double> door, floor, door_build, floor_build, door_send, floor_send;
   for (int run = 0; run < o.runs; ++run) {
     {
       saved.Restore();
@@ -111,8 +112,11 @@ Row WholeDownloadRow(const BenchOptions& o) {
       Require(caller.Expect(kConfirm, kLong), "no download question", caller);
       Require(caller.Send("\r"), "line gone", caller);
       Require(caller.Expect(kTransferPrompt, kLong), "no transfer prompt", caller);
+      door_build.push_back(SecondsSince(start));
       Require(caller.Send("\r"), "line gone", caller);
+      const Clock::time_point sending = Clock::now();
       Require(caller.RunOnCallerSide({"rz", "-q", "-y"}, received, kLong) == 0, "rz failed", caller);
+      door_send.push_back(SecondsSince(sending));
       Require(caller.Expect(kResend, kLong), "no re-send prompt", caller);
       door.push_back(SecondsSince(start));
       caller.Send("N\r");
@@ -133,18 +137,24 @@ Row WholeDownloadRow(const BenchOptions& o) {
       std::vector<std::string> argv{"zip", "-q", "-j", zip};
       argv.insert(argv.end(), files.begin(), files.end());
       RunTimed(argv);
+      floor_build.push_back(SecondsSince(start));
+      const Clock::time_point sending = Clock::now();
       PtyCaller sender;
       Require(sender.ok() && sender.Start({"sz", "-q", zip}), "cannot start sz", sender);
       Require(sender.RunOnCallerSide({"rz", "-q", "-y"}, received, kLong) == 0, "rz failed", sender);
       sender.WaitExit(PtyCaller::Ms(30000));
+      floor_send.push_back(SecondsSince(sending));
       floor.push_back(SecondsSince(start));
       floor_packet = FileSize(zip);
     }
   }
   row.satchel = Median(door);
   row.floor = Median(floor);
+  char split[160];
+  std::snprintf(split, sizeof split, "build+zip %.2f s vs %.2f s, send %.2f s vs %.2f s", Median(door_build),
+                Median(floor_build), Median(door_send), Median(floor_send));
   row.note = "packet " + std::to_string(door_packet / 1000) + " kB, floor zip " + std::to_string(floor_packet / 1000) +
-             " kB; from D typed to the re-send prompt";
+             " kB; from D typed to the re-send prompt; " + split;
   return row;
 }
 
