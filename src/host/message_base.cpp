@@ -186,39 +186,52 @@ std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference) {
   return LockMessageBaseAt(s.clock, path);
 }
 
-bool LockedMessageBase::Append(const NewMessage& m) {
+bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }
+
+bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
   if (finished_ || !index_.is_open()) return false;
-  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
-  if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
-  if (index_record_ - 1 >= kMaxIndexPosition) return false;
-  if (counters_.HighMessage == std::numeric_limits<std::int32_t>::max()) return false;
+  std::int32_t high = counters_.HighMessage;
+  std::int32_t record = index_record_;
+  std::int32_t next = next_block_;
+  Bytes blocks, entries;
+  for (const NewMessage& m : messages) {
+    if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+    if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
+    if (record - 1 >= kMaxIndexPosition) return false;
+    if (high == std::numeric_limits<std::int32_t>::max()) return false;
 
-  MessageHeader h;
-  h.Status = m.Status;
-  h.Number = counters_.HighMessage + 1;
-  h.Reference = m.Reference;
-  h.BlockCount = m.BlockCount;
-  h.Date = m.Date;
-  h.Time = m.Time;
-  h.To = m.To;
-  h.From = m.From;
-  h.Subject = m.Subject;
-  h.Echo = m.Echo;
+    MessageHeader h;
+    h.Status = m.Status;
+    h.Number = high + 1;
+    h.Reference = m.Reference;
+    h.BlockCount = m.BlockCount;
+    h.Date = m.Date;
+    h.Time = m.Time;
+    h.To = m.To;
+    h.From = m.From;
+    h.Subject = m.Subject;
+    h.Echo = m.Echo;
+    blocks += EncodeMessageHeader(h);
+    blocks += m.Text;
+    entries += LongToMbf(next);
+    high += 1;
+    record += 1;
+    next += m.BlockCount;
+  }
+  if (messages.empty()) return true;
 
-  // The counters move only once the message is on disk; a failed write
-  // leaves the next append to overwrite the same block and index record.
-  // Header and text in one write, and the index entry only after them, so
-  // a reader never finds an entry whose message is not complete.
-  long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
-  Bytes blocks = EncodeMessageHeader(h);
-  blocks += m.Text;
+  // Blocks first and the index entries only after them, so a reader never
+  // finds an entry whose message is not complete. The counters move only
+  // once both are on disk; after a failed write the next append overwrites
+  // the same blocks and index records.
+  const long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
   if (!message_.WriteAt(offset, blocks)) return false;
-  if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, LongToMbf(next_block_))) return false;
+  if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, entries)) return false;
 
-  counters_.HighMessage += 1;
-  counters_.ActiveMessages += 1;
-  index_record_ += 1;
-  next_block_ += m.BlockCount;
+  counters_.HighMessage = high;
+  counters_.ActiveMessages += static_cast<std::int32_t>(messages.size());
+  index_record_ = record;
+  next_block_ = next;
   return true;
 }
 
@@ -237,6 +250,9 @@ bool LockedMessageBase::Finish() {
 LockedMessageBase::~LockedMessageBase() { Finish(); }
 
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message) { return base.Append(message); }
+bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> messages) {
+  return base.AppendAll(messages);
+}
 bool FinishMessageBase(LockedMessageBase& base) { return base.Finish(); }
 
 }  // namespace satchel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,10 @@ class LockedMessageBase {
   ~LockedMessageBase();
 
   bool Append(const NewMessage& message);
+  // The messages in one write of their blocks and one of their index
+  // entries; the counters move only when both are on disk. False, and
+  // nothing counted, when any of them is refused or a write fails.
+  bool AppendAll(std::span<const NewMessage> messages);
   // Writes the counters back and releases the lock; later calls do nothing.
   bool Finish();
 
@@ -125,6 +130,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference);
 // False, and nothing written, for a block count outside 1..255, text of the
 // wrong size, a finished base or a full index.
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message);
+bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> messages);
 bool FinishMessageBase(LockedMessageBase& base);
 
 }  // namespace satchel

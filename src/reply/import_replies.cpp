@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/message_base.h"
 #include "host/user_records.h"
@@ -23,6 +24,8 @@ constexpr int kTableRow = 8;
 constexpr int kLockFailurePause = 3;
 constexpr std::size_t kMinLookupName = 5;
 constexpr std::size_t kConfNameWidth = 25;
+// Replies gathered before they are written to the base in one piece.
+constexpr std::size_t kPendingBytes = 256 * 1024;
 
 std::string ConferenceName(const Session& s, long long conference) {
   const auto element = static_cast<std::size_t>(conference) + 1;
@@ -103,30 +106,64 @@ void ImportReplies(Session& s, const platform::File& file) {
   platform::FileWindow window(file);
   // An addressee marked once for a conference needs no second mark.
   std::set<std::pair<std::string, long long>> marked;
+
+  // Replies of one run wait here and go into the base in one write; only
+  // once they are stored are they shown, counted and marked.
+  std::vector<NewMessage> pending;
+  std::size_t pending_bytes = 0;
+  auto store_pending = [&]() -> bool {
+    if (pending.empty()) return true;
+    const bool stored = AppendMessages(*base, pending);
+    if (stored) {
+      for (const NewMessage& m : pending) {
+        ++r.ImportedCount;
+        SetColour(s, TextColour::Yellow);
+        PrintLine(s, ConferenceName(s, locked_conference) + "  " + m.To + "  " + m.Subject);
+        const std::string addressee = TrimField(m.To);
+        if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName &&
+            marked.emplace(addressee, locked_conference).second)
+          SetMailWaiting(s, addressee, static_cast<int>(locked_conference));
+      }
+    } else {
+      ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
+    }
+    pending.clear();
+    pending_bytes = 0;
+    return stored;
+  };
+
   const auto block = static_cast<long long>(rf::kBlock);
   int reply_number = 0;
+  bool stopped = false;
   for (long long at = block; at < length;) {
     ++reply_number;
     const Bytes head(window.Read(at, rf::kBlock));
     const ReplyHeader h = DecodeReplyHeader(head);
     const long long blocks = h.BlockCount;
     if (head.size() < rf::kBlock || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
-      ShowDamagedReply(s, reply_number);
+      if (store_pending()) ShowDamagedReply(s, reply_number);
+      stopped = true;
       break;
     }
     const long long c = h.Conference;
     if (c < 0 || c > s.host.ConferenceCount - 1 || c >= kConfSlots) {
-      ShowConferenceUnavailable(s);
+      if (store_pending()) ShowConferenceUnavailable(s);
+      stopped = true;
       break;
     }
     const bool skipped = !s.host.ConfRegistered[static_cast<std::size_t>(c)];
 
     if (!base || c != locked_conference) {
+      if (!store_pending()) {
+        stopped = true;
+        break;
+      }
       if (base) FinishMessageBase(*base);
       base.reset();
       base = LockMessageBase(s, static_cast<int>(c));
       if (!base) {
         ShowBaseFailure(s, "Unable to LOCK the message file.", c);
+        stopped = true;
         break;
       }
       locked_conference = c;
@@ -136,18 +173,14 @@ void ImportReplies(Session& s, const platform::File& file) {
     at += blocks * block;
     if (skipped) continue;
 
-    const NewMessage message = ToNewMessage(h, std::move(text));
-    if (!AppendMessage(*base, message)) {
-      ShowBaseFailure(s, "Unable to WRITE the message file.", c);
+    pending_bytes += text.size() + rf::kBlock;
+    pending.push_back(ToNewMessage(h, std::move(text)));
+    if (pending_bytes >= kPendingBytes && !store_pending()) {
+      stopped = true;
       break;
     }
-    ++r.ImportedCount;
-    SetColour(s, TextColour::Yellow);
-    PrintLine(s, ConferenceName(s, c) + "  " + h.To + "  " + h.Subject);
-    const std::string addressee = TrimField(h.To);
-    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && marked.emplace(addressee, c).second)
-      SetMailWaiting(s, addressee, static_cast<int>(c));
   }
+  if (!stopped) store_pending();
   if (base) FinishMessageBase(*base);
 }
 
