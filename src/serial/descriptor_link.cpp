@@ -94,9 +94,10 @@ void DescriptorLink::RestoreTerminal() {
   saved_valid_ = false;
 }
 
-void DescriptorLink::PurgeOutput() {
-  if (out_ >= 0 && isatty(out_)) tcflush(out_, TCOFLUSH);
-}
+// Every send ends with a drain, so what a pty or socket still holds is text
+// the caller simply has not read yet: throwing it away would lose the end of
+// a menu or the goodbye. Only a serial port purges its transmit queue.
+void DescriptorLink::PurgeOutput() {}
 
 void DescriptorLink::PurgeInput() {
   input_.clear();

@@ -36,6 +36,10 @@ int DeviceLink::OpenSerialPort(const std::string& path) {
   return fd;
 }
 
+void DeviceLink::PurgeOutput() {
+  if (fd_ >= 0) tcflush(fd_, TCOFLUSH);
+}
+
 bool DeviceLink::CarrierDetect() {
   if (HangupSignalled() || !opened()) return false;
   if (!modem_control()) return DescriptorLink::CarrierDetect();

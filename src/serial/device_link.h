@@ -15,6 +15,7 @@ class DeviceLink final : public DescriptorLink {
   bool opened() const { return fd_ >= 0; }
   bool Activate() override { return opened() && DescriptorLink::Activate(); }
   bool CarrierDetect() override;
+  void PurgeOutput() override;
 
   // Opens and configures the port; -1 when it cannot be opened or is not a
   // terminal.
