@@ -18,6 +18,9 @@ void InstallSignalHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  // A full disk or a file-size limit must fail the write (EFBIG), which the
+  // door reports, instead of killing it before the logoff.
+  sigaction(SIGXFSZ, &ignore, nullptr);
 
   // No SA_RESTART: a blocking wait wakes up and sees the flag.
   struct sigaction record {};

@@ -1,0 +1,116 @@
+// Eight nodes of one host at once: eight doors, each with its own caller
+// and node directory, upload reply packets into the same conferences at
+// the same time. The shared bases and the shared caller log must come out
+// as if the uploads had run one after the other.
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <map>
+#include <thread>
+
+#include "e2e/download_session.h"
+#include "e2e/node_fixture.h"
+
+namespace satchel::e2e {
+namespace {
+
+constexpr int kNodes = 8;
+// Runs of ten replies, alternating between the two conferences, so that
+// every door locks and finishes each base twice.
+constexpr int kRunsPerNode = 4;
+constexpr int kRunLength = 10;
+constexpr int kRepliesPerNode = kRunsPerNode * kRunLength;
+constexpr auto kImportDone = std::chrono::seconds(90);
+
+std::string Subject(int node, int reply) { return "N" + std::to_string(node) + " R" + std::to_string(reply); }
+
+std::vector<TestReply> RepliesOfNode(int node) {
+  std::vector<TestReply> replies;
+  for (int i = 0; i < kRepliesPerNode; ++i) {
+    TestReply r;
+    r.conference = (i / kRunLength) % 2 == 0 ? kRegisteredConf : kProgrammingConf;
+    r.subject = Subject(node, i);
+    r.lines = {"Reply " + std::to_string(i) + " from node " + std::to_string(node) + "."};
+    replies.push_back(r);
+  }
+  return replies;
+}
+
+// One caller's whole session; empty when it went as it should.
+std::string CallOnNode(const SampleNode& node, int n, const std::string& config, std::barrier<>& all_ready) {
+  CallerDir dir;
+  const std::string packet = WriteReplyPacket(dir.path(), RepliesOfNode(n));
+  PtyCaller caller;
+  const bool ready = !packet.empty() &&
+                     StartDoorOn(node, caller, config, node.root() + "/screen" + std::to_string(n) + ".txt") &&
+                     caller.Expect(kPromptText) && caller.Send("U\r") && caller.Expect(kStartSending);
+  // Every door waits for its packet before any caller starts sending.
+  all_ready.arrive_and_wait();
+  if (!ready) return "node " + std::to_string(n) + " not ready: " + caller.output();
+  if (caller.RunOnCallerSide({"sz", "-q", packet}, dir.path()) != 0) return "node " + std::to_string(n) + ": sz failed";
+  const std::string total = "A total of " + std::to_string(kRepliesPerNode) + " messages have been imported.";
+  if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !caller.Send("\r") ||
+      !caller.Expect(kPromptText) || !caller.Send("G\r"))
+    return "node " + std::to_string(n) + ": " + caller.output();
+  const int status = caller.WaitExit();
+  return status == 0 ? "" : "node " + std::to_string(n) + " ended with " + std::to_string(status);
+}
+
+TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  UseReceiverWithoutFileName(node);
+  std::vector<std::string> configs = {sample::kConfigPath};
+  for (int n = 2; n <= kNodes; ++n) configs.push_back(AddNode(node, n));
+  std::map<int, std::int32_t> high_before;
+  for (int conf : {kRegisteredConf, kProgrammingConf})
+    high_before[conf] = hostsim::ReadMessageBaseBack(BasePath(node, conf)).High;
+
+  std::barrier all_ready(kNodes);
+  std::vector<std::string> results(kNodes);
+  std::vector<std::thread> callers;
+  for (int n = 1; n <= kNodes; ++n)
+    callers.emplace_back([&, n] { results[n - 1] = CallOnNode(node, n, configs[n - 1], all_ready); });
+  for (std::thread& t : callers) t.join();
+  for (const std::string& r : results) EXPECT_EQ(r, "");
+
+  const int per_conference = kNodes * kRepliesPerNode / 2;
+  for (int conf : {kRegisteredConf, kProgrammingConf}) {
+    SCOPED_TRACE(sample::kConferences[conf].Name);
+    const std::string path = BasePath(node, conf);
+    EXPECT_EQ(BaseProblems(path), "");
+    const hostsim::ReadBackBase base = hostsim::ReadMessageBaseBack(path);
+    EXPECT_EQ(base.High, high_before[conf] + per_conference);
+    std::map<std::string, int> stored;  // subject -> times
+    std::vector<std::int32_t> numbers;
+    for (const hostsim::ReadBackMessage& m : base.Messages) {
+      if (m.Number <= high_before[conf]) continue;
+      ++stored[m.Subject];
+      numbers.push_back(m.Number);
+    }
+    ASSERT_EQ(numbers.size(), static_cast<std::size_t>(per_conference));
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      EXPECT_EQ(numbers[i], high_before[conf] + 1 + static_cast<std::int32_t>(i));
+    for (int n = 1; n <= kNodes; ++n)
+      for (const TestReply& r : RepliesOfNode(n))
+        if (r.conference == conf) {
+          EXPECT_EQ(stored[r.subject], 1) << r.subject;
+        }
+  }
+
+  // Each door's lines are whole in the shared caller log.
+  const std::string log = ReadFile(node.CallerLog());
+  EXPECT_EQ(log.size() % 64, 0u);
+  int uploads = 0, logoffs = 0;
+  for (std::size_t at = 0; at + 64 <= log.size(); at += 64) {
+    const std::string line = log.substr(at, 64);
+    EXPECT_EQ(line.substr(62), "\r\n") << "line at " << at;
+    uploads += line.rfind("      Messages Uploaded to Satchel: " + std::to_string(kRepliesPerNode) + " ", 0) == 0;
+    logoffs += line.find(" JOHN SAMPLE Off Normally") != std::string::npos;
+  }
+  EXPECT_EQ(uploads, kNodes);
+  EXPECT_EQ(logoffs, kNodes);
+}
+
+}  // namespace
+}  // namespace satchel::e2e
