@@ -1,0 +1,298 @@
+// The U command for real: the caller sends a REP packet with sz, the door
+// receives it with rz through its batch file, unpacks it and appends the
+// replies to the sample node's bases, which are then checked byte by byte.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "e2e/download_session.h"
+#include "e2e/node_fixture.h"
+#include "mkbbs/sim_host_files.h"
+#include "reply/reply_fixture.h"
+
+namespace satchel::e2e {
+namespace {
+
+using testing::Appended;
+using testing::Reply;
+
+constexpr char kStartSendingPrompt[] = "' now...";
+constexpr char kPressEnter[] = "Press (Enter) ";
+constexpr auto kImportDone = std::chrono::seconds(60);
+
+std::string Plain(const std::string& text) {
+  static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
+  return std::regex_replace(text, ansi, "");
+}
+
+Reply ReplyTo(int conference, const std::string& to, const std::string& subject,
+              std::vector<std::string> lines) {
+  Reply r;
+  r.conference = std::to_string(conference);
+  r.to = to;
+  r.subject = subject;
+  r.lines = std::move(lines);
+  return r;
+}
+
+struct Base {
+  std::string message, index;
+};
+Base Snapshot(const SampleNode& node, int conference) {
+  return {ReadFile(BasePath(node, conference)), ReadFile(BasePath(node, conference) + ".NDX")};
+}
+
+// dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
+std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replies) {
+  const std::string rep = dir + "/SATDEMO.REP";
+  return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
+}
+
+// The caller at the command prompt, then U and the packet sent with sz.
+struct UploadCall {
+  explicit UploadCall(const SampleNode& node) {
+    UseReceiverWithoutFileName(node);
+    started = node.StartDoor(caller) && caller.Expect(kCommandPrompt);
+  }
+  // Sends the packet once the door waits for it; the door's answer up to
+  // the Enter prompt, colours removed.
+  std::string Upload(const std::string& packet) {
+    caller.TakeOutput();
+    if (!caller.Send("U\r") || !caller.Expect(kStartSendingPrompt)) return "no upload prompt: " + caller.output();
+    EXPECT_EQ(caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
+    EXPECT_TRUE(caller.Expect(kPressEnter, kImportDone));
+    return Plain(caller.output());
+  }
+  int Goodbye() {
+    if (!caller.Send("\r") || !caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
+    return caller.WaitExit();
+  }
+  PtyCaller caller;
+  bool started = false;
+};
+
+std::string Row(const std::string& conference_name, const Reply& r) {
+  return testing::Padded(conference_name, 25) + "  " + testing::Padded(r.to, 25) + "  " +
+         testing::Padded(r.subject, 25) + "\r\n";
+}
+
+TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  const Reply to_anne = ReplyTo(kRegisteredConf, sample::kOtherUser1, "Your question",
+                                {"Anne,", "", "the answer is in the file area.", "John"});
+  const Reply to_mary = ReplyTo(kProgrammingConf, sample::kOtherUser2, "Compilers",
+                                std::vector<std::string>(20, "A line long enough to take some room."));
+  const Reply unregistered = ReplyTo(2, sample::kCallerName, "Sysop talk", {"Not mine to write here."});
+  const Reply too_high = ReplyTo(7, sample::kOtherUser1, "Nowhere", {"No such conference."});
+  const std::string packet = ReplyPacket(dir.path(), {to_anne, to_mary, unregistered, too_high});
+  ASSERT_FALSE(packet.empty());
+  const Base b0 = Snapshot(node, 0), b1 = Snapshot(node, 1), b2 = Snapshot(node, 2), b3 = Snapshot(node, 3);
+
+  UploadCall call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  const std::string screen = call.Upload(packet);
+  EXPECT_EQ(call.Goodbye(), 0);
+
+  EXPECT_NE(screen.find("Ready to receive your packet.  Several crtl-x aborts..\r\n"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Conference                 To                         Subject\r\n"
+                        "-------------------------  -------------------------  -------------------------\r\n" +
+                        Row("Registered", to_anne) + Row("Programming", to_mary) +
+                        "\r\n Your packet has mail in it for a conference number\r\n"
+                        " which is unavailable on this bbs.\r\n"
+                        " The highest conference available is # 3!\r\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("\r\nMail waiting pointers have been updated!\r\n"), std::string::npos);
+
+  auto expect_base = [&](int conference, const testing::ExpectedBase& want) {
+    SCOPED_TRACE("conference " + std::to_string(conference));
+    const Base now = Snapshot(node, conference);
+    EXPECT_EQ(now.message.size(), want.message.size());
+    EXPECT_TRUE(now.message == want.message);
+    EXPECT_TRUE(now.index == want.index);
+  };
+  expect_base(1, Appended(b1.message, b1.index, {to_anne}));
+  expect_base(3, Appended(b3.message, b3.index, {to_mary}));
+  expect_base(2, Appended(b2.message, b2.index, {}));  // locked for the skipped reply, nothing added
+  EXPECT_TRUE(Snapshot(node, 0).message == b0.message);
+  EXPECT_EQ(BaseProblems(BasePath(node, 1)), "");
+  EXPECT_EQ(BaseProblems(BasePath(node, 3)), "");
+
+  const std::string users = ReadFile(NativeOf(node, sample::kUsersFile));
+  const std::string info = ReadFile(NativeOf(node, sample::kUsersInfoFile));
+  EXPECT_TRUE(hostsim::UserMailWaiting(users, sample::kOtherUser1Record));
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(info, sample::kOtherUser1Record, kRegisteredConf));
+  EXPECT_TRUE(hostsim::UserMailWaiting(users, sample::kOtherUser2Record));
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(info, sample::kOtherUser2Record, kProgrammingConf));
+  EXPECT_FALSE(hostsim::UserMailWaiting(users, sample::kCallerRecord)) << "the skipped reply marks nobody";
+  EXPECT_FALSE(hostsim::ConferenceMailWaiting(info, sample::kCallerRecord, 2));
+  EXPECT_FALSE(hostsim::ConferenceMailWaiting(info, sample::kOtherUser1Record, 7));
+
+  const std::string log = ReadFile(node.CallerLog());
+  const std::string line = "      Messages Uploaded to Satchel: 2 ";
+  EXPECT_EQ(log.rfind(line + std::string(62 - line.size(), ' ') + "\r\n", 0), 0u) << log;
+}
+
+// Another node holds the Programming base for the whole upload.
+TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  const Reply first = ReplyTo(kRegisteredConf, "ALL", "Stored", {"This one goes in."});
+  const Reply blocked = ReplyTo(kProgrammingConf, "ALL", "Locked out", {"This one cannot."});
+  const Reply later = ReplyTo(kRegisteredConf, "ALL", "Never tried", {"Nor this one."});
+  const std::string packet = ReplyPacket(dir.path(), {first, blocked, later});
+  ASSERT_FALSE(packet.empty());
+  const Base b1 = Snapshot(node, 1), b3 = Snapshot(node, 3);
+
+  int ready[2], release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const std::string base3 = BasePath(node, kProgrammingConf);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    platform::RealClock clock;
+    const auto held = LockMessageBaseAt(clock, base3);  // until the process ends
+    char c = held ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(release[0], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+
+  UploadCall call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  const std::string screen = call.Upload(packet);
+  (void)!write(release[1], "x", 1);
+  waitpid(holder, nullptr, 0);
+  EXPECT_EQ(call.Goodbye(), 0);
+
+  EXPECT_NE(screen.find(Row("Registered", first) +
+                        "\r\nUnable to LOCK the message file.  Messages to Programming\r\n"
+                        "need to be re-sent!\r\n\a"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("\r\nA total of 1 messages have been imported.\r\n"), std::string::npos);
+  EXPECT_EQ(screen.find("Never tried"), std::string::npos);
+  const Base now1 = Snapshot(node, 1), now3 = Snapshot(node, 3);
+  const testing::ExpectedBase want1 = Appended(b1.message, b1.index, {first});
+  EXPECT_TRUE(now1.message == want1.message);
+  EXPECT_TRUE(now1.index == want1.index);
+  EXPECT_TRUE(now3.message == b3.message) << "the held base is not touched";
+  EXPECT_TRUE(now3.index == b3.index);
+}
+
+// One message of MESSAGES.DAT as an offline reader sees it.
+struct PacketMessage {
+  std::int32_t number = 0;
+  int conference = 0;
+  std::string to, from, subject;
+  std::vector<std::string> lines;
+};
+
+std::vector<PacketMessage> ReadMessagesDat(const std::string& bytes) {
+  std::vector<PacketMessage> out;
+  auto field = [&](std::size_t at, std::size_t width) {
+    std::string f = bytes.substr(at, width);
+    while (!f.empty() && (f.back() == ' ' || f.back() == '\0')) f.pop_back();
+    return f;
+  };
+  for (std::size_t at = 128; at + 128 <= bytes.size();) {
+    PacketMessage m;
+    m.number = std::stoi(field(at + 1, 7));
+    m.to = field(at + 21, 25);
+    m.from = field(at + 46, 25);
+    m.subject = field(at + 71, 25);
+    const int blocks = std::stoi(field(at + 116, 6));
+    m.conference = static_cast<unsigned char>(bytes[at + 123]) | (static_cast<unsigned char>(bytes[at + 124]) << 8);
+    std::string text = field(at + 128, static_cast<std::size_t>(blocks - 1) * 128);
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\xE3', start);
+      m.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    out.push_back(m);
+    at += static_cast<std::size_t>(blocks) * 128;
+  }
+  return out;
+}
+
+TEST(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  UploadCall call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+
+  ASSERT_TRUE(call.caller.Send("D\r"));
+  ASSERT_TRUE(call.caller.Expect(kConfirmPrompt)) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("Y\r"));
+  ASSERT_TRUE(call.caller.Expect(kTransferPrompt) && call.caller.Send("\r"));
+  ASSERT_EQ(ReceiveByZmodem(call.caller, dir.path()), 0);
+  ASSERT_TRUE(call.caller.Expect(kResendPrompt) && call.caller.Send("N\r"));
+  ASSERT_TRUE(call.caller.Expect(kCommandPrompt)) << call.caller.output();
+
+  const std::string qwk = FindInDir(dir.path(), "SATDEMO.QWK");
+  ASSERT_FALSE(qwk.empty());
+  ASSERT_FALSE(UnpackPacket(qwk, dir.path()).empty());
+  const std::vector<PacketMessage> messages =
+      ReadMessagesDat(ReadFile(FindInDir(dir.path() + "/packet", "MESSAGES.DAT")));
+  const PacketMessage* to_me = nullptr;
+  const PacketMessage* programming = nullptr;
+  for (const PacketMessage& m : messages) {
+    if (m.number == sample::kMsgToCaller && m.conference == 0) to_me = &m;
+    if (m.conference == kProgrammingConf && !programming) programming = &m;
+  }
+  ASSERT_TRUE(to_me && programming) << messages.size() << " messages in the packet";
+
+  // The offline reader's answers: addressed to the authors, the subjects
+  // prefixed, a quoted line and text of the caller's own.
+  std::vector<Reply> answers;
+  for (const PacketMessage* m : {to_me, programming}) {
+    Reply r = ReplyTo(m->conference, m->from, ("Re: " + m->subject).substr(0, 25),
+                      {"> " + m->lines.front(), "", "Thanks, that helps.", "-- John"});
+    r.reference = std::to_string(m->number);
+    r.date = "12-23-26";
+    r.time = "21:05";
+    answers.push_back(r);
+  }
+  const std::string rep = ReplyPacket(dir.path(), answers);
+  ASSERT_FALSE(rep.empty());
+  const std::int32_t high0 = hostsim::ReadMessageBaseBack(BasePath(node, 0)).High;
+  const std::int32_t high3 = hostsim::ReadMessageBaseBack(BasePath(node, 3)).High;
+
+  const std::string screen = call.Upload(rep);
+  EXPECT_NE(screen.find("A total of 2 messages have been imported."), std::string::npos) << screen;
+  EXPECT_EQ(call.Goodbye(), 0);
+
+  // The Main Board is public: the download's scan made the caller a member.
+  const std::pair<int, std::int32_t> bases[] = {{0, high0}, {kProgrammingConf, high3}};
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE("answer " + std::to_string(i));
+    const hostsim::ReadBackBase back = hostsim::ReadMessageBaseBack(BasePath(node, bases[i].first));
+    ASSERT_FALSE(back.Messages.empty());
+    const hostsim::ReadBackMessage& stored = back.Messages.back();
+    const Reply& r = answers[i];
+    EXPECT_EQ(stored.Number, bases[i].second + 1);
+    EXPECT_EQ(stored.To, r.to);
+    EXPECT_EQ(stored.From, r.from);
+    EXPECT_EQ(stored.Subject, r.subject);
+    EXPECT_EQ(stored.Reference, std::stoi(r.reference));
+    EXPECT_EQ(stored.Date, "12-23-26");
+    EXPECT_EQ(stored.Time, "21:05");
+    EXPECT_EQ(stored.Text, testing::ReplyText(r.lines).substr(0, stored.Text.size()));
+    EXPECT_EQ(stored.Text, hostsim::QwkText(std::vector<std::string>(r.lines.begin(), r.lines.end())));
+  }
+}
+
+}  // namespace
+}  // namespace satchel::e2e
