@@ -254,5 +254,31 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
   }
 }
 
+
+// A base whose index position has reached the host's signed 16-bit limit
+// cannot take another message: the caller is told, nothing is counted.
+TEST(ImportReplies, ABaseThatCannotTakeTheReplyIsReportedNotCounted) {
+  UploadFixture f;
+  hostsim::SimBase full;
+  full.LowMessage = 1;
+  full.HighMessage = 32767;
+  full.ActiveMessages = 0;
+  hostsim::WriteMessageBase(f.Base(1), full);
+  const Reply stored = To("3", "ALL", "Goes in"), refused = To("1", "ALL", "Cannot go in");
+  const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
+  f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, To("3", "ALL", "Not reached")}));
+
+  ImportReplies(f.s);
+
+  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {stored}));
+  EXPECT_EQ(ReadFile(f.Base(1)).substr(128), b1.message.substr(128));
+  EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
+  EXPECT_NE(f.link.sent.find("\r\nUnable to WRITE the message file.  Messages to Registered\r\nneed to be re-sent!\r\n"),
+            std::string::npos)
+      << f.link.sent;
+  EXPECT_EQ(f.link.sent.find("Cannot go in"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace satchel
