@@ -150,16 +150,20 @@ struct ReplyNode {
 
   void Restore() {
     for (const auto& [path, bytes] : kept) {
-      if (bytes) Put(path, *bytes);
-      else fs::remove(path);
+      if (!bytes) fs::remove(path);
+      else if (hostsim::ReadBytes(path) != bytes) Put(path, *bytes);
     }
   }
 };
 
+// The sum of the bases' high message numbers, read with the imitation's own
+// decoder from each base's first block.
 std::int32_t StoredMessages(const std::string& root) {
   std::int32_t total = 0;
-  for (const sample::SampleConference& c : sample::kConferences)
-    total += hostsim::ReadMessageBaseBack(sample::SamplePath(root, c.MessagePath)).High;
+  for (const sample::SampleConference& c : sample::kConferences) {
+    const std::optional<Bytes> base = hostsim::ReadBytes(sample::SamplePath(root, c.MessagePath));
+    if (base && base->size() >= 4) total += hostsim::SimMbfValue(std::string_view(*base).substr(0, 4));
+  }
   return total;
 }
 
