@@ -28,12 +28,15 @@ demo: build
 	tools/demo.sh $(BUILD)
 
 sanitize:
+	@command -v clang++ >/dev/null || { echo "make sanitize needs clang++ (apt-get install clang)" >&2; exit 2; }
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DSATCHEL_SANITIZE=ON"
 
 bench: build
 	tools/bench/run.sh $(BUILD)
 
+# FUZZ_SECONDS per target (default 60); crashers land in tests/fuzz/regressions.
 fuzz: deps
+	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ (apt-get install clang)" >&2; exit 2; }
 	tools/fuzz.sh
 
 clean:
