@@ -232,6 +232,11 @@ bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
   counters_.ActiveMessages += static_cast<std::int32_t>(messages.size());
   index_record_ = record;
   next_block_ = next;
+  // A writer killed before its finish would leave these messages uncounted
+  // and the next writer would number over them, so the counters go to disk
+  // with every append; the lock field keeps its bytes until the finish. The
+  // messages are stored either way: the finish writes the counters again.
+  (void)message_.WriteAt(0, EncodeBaseHeader(counters_).substr(0, mb::kLockField));
   return true;
 }
 

@@ -40,8 +40,9 @@ class Link {
 std::unique_ptr<Link> OpenLinkFromEnvironment();
 std::unique_ptr<Link> OpenLink(const std::string& spec);
 
-// SIGPIPE and SIGXFSZ ignored; SIGHUP and SIGTERM only recorded, so that they act as a
-// carrier loss and the session still ends through the normal logoff.
+// SIGPIPE and SIGXFSZ ignored; SIGHUP and SIGTERM only recorded, so that
+// they act as a carrier loss and the session still ends through the normal
+// logoff.
 void InstallSignalHandlers();
 bool HangupSignalled();
 

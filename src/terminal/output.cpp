@@ -159,17 +159,26 @@ void OpenConsoleAndLog(Session& s) {
   if (s.term.CallerLog.Open(path, platform::File::Mode::Append)) s.term.CallerLogOpened = path;
 }
 
+// Other nodes append to the same log: a line goes out in one append, so
+// that no other node's line lands inside it.
 void WriteCallerLog(Session& s, std::string_view text) {
-  if (s.term.CallerLog.is_open()) s.term.CallerLog.Append(text);
+  if (!s.term.CallerLog.is_open()) return;
+  std::string& line = s.term.CallerLogLine;
+  line += text;
+  if (line.size() >= 2 && line.compare(line.size() - 2, 2, kCrLf) == 0) {
+    s.term.CallerLog.Append(line);
+    line.clear();
+  }
 }
 
 void EndLogLine(Session& s) {
   if (!s.term.CallerLog.is_open()) return;
-  long long r = s.term.CallerLog.Size() % 64;
-  std::string end;
-  if (r >= 2 && r <= 61) end.assign(static_cast<std::size_t>(62 - r), ' ');
-  end += kCrLf;
-  s.term.CallerLog.Append(end);
+  std::string& line = s.term.CallerLogLine;
+  long long r = (s.term.CallerLog.Size() + static_cast<long long>(line.size())) % 64;
+  if (r >= 2 && r <= 61) line.append(static_cast<std::size_t>(62 - r), ' ');
+  line += kCrLf;
+  s.term.CallerLog.Append(line);
+  line.clear();
 }
 
 void EraseBack(Session& s) {

@@ -26,6 +26,7 @@ struct TerminalState {
   bool NonStop = false;
   platform::File CallerLog;      // opened for appending by OpenConsoleAndLog
   std::string CallerLogOpened;   // the path it was opened with
+  std::string CallerLogLine;     // the line begun, written whole when it ends
 };
 
 }  // namespace satchel

@@ -89,12 +89,14 @@ inline std::string WriteReplyPacket(const std::string& dir, const std::vector<Te
 // from block 2 by the block counts meets every message once, whole, and
 // no number twice (a renumbering or packing tool walks it that way).
 inline std::string BaseProblems(const std::string& path) {
-  std::ostringstream out;
+  std::vector<std::string> problems;
+  auto problem = [&](const std::string& text) { problems.push_back(text + "\n"); };
   const hostsim::ReadBackBase base = hostsim::ReadMessageBaseBack(path);
   for (const hostsim::ReadBackMessage& m : base.Messages) {
     if (m.Number != base.Low + m.IndexRecord - 1)
-      out << "index record " << m.IndexRecord << " holds message " << m.Number << "\n";
-    if (m.Number > base.High) out << "message " << m.Number << " above High " << base.High << "\n";
+      problem("index record " + std::to_string(m.IndexRecord) + " holds message " + std::to_string(m.Number));
+    if (m.Number > base.High)
+      problem("message " + std::to_string(m.Number) + " above High " + std::to_string(base.High));
   }
   const Bytes file = hostsim::ReadBytes(path).value_or("");
   std::set<std::int32_t> seen;
@@ -103,14 +105,19 @@ inline std::string BaseProblems(const std::string& path) {
     const int blocks = static_cast<unsigned char>(file[at + 9]);
     const std::int32_t number = hostsim::SimMbfValue(std::string_view(file).substr(at + 1, 4));
     if (blocks < 1 || at + static_cast<std::size_t>(blocks) * 128 > file.size()) {
-      out << "block " << at / 128 + 1 << ": a message cut short or no header\n";
+      problem("block " + std::to_string(at / 128 + 1) + ": a message cut short or no header");
       break;
     }
-    if (!seen.insert(number).second) out << "message " << number << " stored twice\n";
+    if (!seen.insert(number).second) problem("message " + std::to_string(number) + " stored twice");
     at += static_cast<std::size_t>(blocks) * 128;
   }
-  if (at != file.size()) out << "file ends inside a block\n";
-  return out.str();
+  if (at != file.size()) problem("file ends inside a block");
+  // The first few tell the story; a kill can leave hundreds alike.
+  constexpr std::size_t kShown = 8;
+  std::string out;
+  for (std::size_t i = 0; i < problems.size() && i < kShown; ++i) out += problems[i];
+  if (problems.size() > kShown) out += "and " + std::to_string(problems.size() - kShown) + " more\n";
+  return out;
 }
 
 // Another writer appends one message as the host would; its number, 0
