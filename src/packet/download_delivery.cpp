@@ -29,6 +29,9 @@ constexpr char kCopyFailedText[] = "The packet could not be copied there.";
 constexpr int kLocalPathLength = 40;
 constexpr int kFirstTransferBlankRow = 8;
 constexpr int kLastTransferBlankRow = 23;
+// A receiver may wait a second for the sender's last bytes before it ends.
+constexpr int kQuietSeconds = 2;
+constexpr int kMaxDrainSeconds = 10;
 // A protocol of this kind brings the reply packet in during the same run.
 constexpr int kBothWaysKind = 1;
 constexpr int kReplyOnlyKind = 2;
@@ -119,6 +122,19 @@ Next TransferPrompt(Session& s) {
   }
 }
 
+// The caller's receiver may still be sending its last headers when the
+// driver ends: they are protocol, not an answer to the next prompt, and a
+// prompt sent meanwhile would reach the receiver instead of the caller.
+void DrainLine(Session& s) {
+  int quiet = 0;
+  for (int waited = 0; waited < kMaxDrainSeconds && quiet < kQuietSeconds; ++waited) {
+    s.link.PurgeInput();
+    s.clock.WaitSeconds(1);
+    quiet = s.link.Peek() < 0 ? quiet + 1 : 0;
+  }
+  s.link.PurgeInput();
+}
+
 // Sends the packet; returns the batch file's exit status.
 int SendPacket(Session& s, int& noted_row) {
   platform::Screen& screen = s.console.screen();
@@ -126,6 +142,7 @@ int SendPacket(Session& s, int& noted_row) {
   const SavedScreen saved = SaveLocalScreen(s);
   screen.BlankRows(kFirstTransferBlankRow, kLastTransferBlankRow);
   const int status = RunTransfer(s, TransferDirection::Send);
+  DrainLine(s);
   if (s.packet.ProtocolKind == kBothWaysKind) return status;
   SetColour(s, TextColour::Yellow);
   RestoreLocalScreen(s, saved);

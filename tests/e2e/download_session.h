@@ -85,9 +85,24 @@ class CallerDir {
   std::string path_;
 };
 
-// The caller's side of the download: rz into dir. Its exit status.
+// The caller's side of the download: rz into dir; its exit status. On a
+// pty the sender's last two bytes ("OO") can be lost to the sender's own
+// flush as it ends, and rz then waits for them and takes whatever the door
+// sends next; once rz has reached that final handshake the file is
+// complete, so it is stopped there (without a signal it could answer).
 inline int ReceiveByZmodem(PtyCaller& caller, const std::string& dir) {
-  return caller.RunOnCallerSide({"rz", "-q", "-y"}, dir);
+  const std::string script =
+      // A background job would read /dev/null: the line is kept on fd 3.
+      "exec 3<&0\n"
+      "rz -y -vvv <&3 2>.rz.log & pid=$!\n"
+      "while kill -0 $pid 2>/dev/null; do\n"
+      "  if grep -q ackbibi .rz.log; then sleep 0.3; kill -9 $pid 2>/dev/null && exit 0; fi\n"
+      "  sleep 0.05\n"
+      "done\n"
+      "wait $pid\n";
+  const int status = caller.RunOnCallerSide({"sh", "-c", script}, dir);
+  std::filesystem::remove(dir + "/.rz.log");
+  return status;
 }
 
 // Unpacks the received packet into dir/packet and lists its file names,
