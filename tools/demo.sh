@@ -1,6 +1,7 @@
 #!/bin/sh
 # make demo: writes a sample node into ./demo and runs the door on it in a
-# local session, with the sysop's console on this terminal.
+# local session, with the sysop's console on this terminal. D there builds a
+# packet of the sample's new mail and copies it into demo/download/.
 set -eu
 
 build=${1:-build}
@@ -24,6 +25,13 @@ fi
 
 rm -rf "$demo"
 "$bin/satchel-mkbbs" --local "$demo" >/dev/null
+# The sample's local download path, C:\DOWNLOAD, is this folder.
+download=$(find "$demo" -maxdepth 1 -type d -iname download | head -n 1)
+[ -n "$download" ] || download=$demo/download
+
+echo "A local session on the sample node: press D for a packet of its new mail;"
+echo "Enter at the path prompt copies it to $download. G logs off."
+sleep 2
 
 # A local session never uses the caller's line; the console is this terminal.
 status=0
@@ -35,4 +43,11 @@ status=0
 
 echo "The door ended with exit status $status."
 echo "The node is in $demo; the last screen is in $demo/screen.txt."
+packet=$(find "$download" -maxdepth 1 -type f -iname '*.qwk' | head -n 1)
+if [ -n "$packet" ]; then
+  echo "The packet is $packet:"
+  unzip -l "$packet" || true
+else
+  echo "No packet in $download (D was not used, or the packet was refused)."
+fi
 exit "$status"
