@@ -40,6 +40,7 @@ std::string StripAnsi(const std::string& text) {
 struct Answer {
   std::string prompt;  // answered once this has been shown
   std::string keys;
+  bool hang_up = false;  // the caller drops the line instead
 };
 
 // A door on the sample node whose caller answers prompts as they appear,
@@ -74,7 +75,8 @@ struct DownloadFixture : NodeFixture {
         std::size_t at = seen.find(next.prompt, *mark);
         if (at == std::string::npos) return platform::kNoKey;
         *mark = at + next.prompt.size();
-        link.Type(next.keys);
+        if (next.hang_up) link.carrier = false;
+        else link.Type(next.keys);
       }
       queue->pop_front();
       return platform::kNoKey;
@@ -431,6 +433,47 @@ TEST(DownloadDelivery, GoodbyeSkipsTheQuestionsAndLogsOffAfterTheTransfer) {
     EXPECT_EQ(seen.find("Re-send file"), std::string::npos);
     EXPECT_NE(seen.find("thanks for using"), std::string::npos);
     EXPECT_EQ(f.Pointer(0), 200);
+  }
+}
+
+TEST(DownloadDelivery, ChangingTheProtocolShowsTheInformationAgain) {
+  DownloadFixture f;
+  Protocol second;
+  second.letter = "X";
+  second.name = "Second protocol";
+  second.send = "true";
+  f.s.packet.ProtocolList.push_back(second);
+  f.Answers({{"Do you want to download this packet? ", "\r"},
+             {"(ENTER)=being transfer? ", "C\r"},
+             {"Select a default file transfer protocol", "X\r"},
+             {"Transfer Protocol : Second protocol\r\n", ""},
+             {"(ENTER)=being transfer? ", "\r"},
+             {"Re-send file (N, y)? ", "N\r"}});
+  f.Run();
+  EXPECT_EQ(f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].name, "Second protocol");
+  EXPECT_EQ(f.Pointer(0), 200);
+}
+
+TEST(DownloadDelivery, CallerWhoHangsUpBeforeTheTransferKeepsTheMail) {
+  struct Case {
+    const char* name;
+    std::vector<Answer> answers;
+    std::int32_t pointer;
+  };
+  const std::vector<Case> cases = {
+      {"at the download question", {{"Do you want to download this packet? ", "", true}}, 150},
+      {"at the transfer prompt",
+       {{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "", true}},
+       150},
+      {"after the transfer", {kTakeIt[0], kTakeIt[1], {"Re-send file (N, y)? ", "", true}}, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    f.Answers(c.answers);
+    EXPECT_NO_THROW(DownloadPacket(f.s));  // the main loop logs off
+    EXPECT_TRUE(f.s.run.SessionEnding);
+    EXPECT_EQ(f.Pointer(0), c.pointer);
   }
 }
 
