@@ -98,8 +98,9 @@ Row WholeDownloadRow(const BenchOptions& o) {
 
   long long door_packet = 0, floor_packet = 0;
   std::vector<double> door, floor, door_build, floor_build, door_send, floor_send;
+  int failed_runs = 0;
   for (int run = 0; run < o.runs; ++run) {
-    {
+    try {
       saved.Restore();
       RemoveTree(received);
       MakeTree(received);
@@ -126,6 +127,11 @@ Row WholeDownloadRow(const BenchOptions& o) {
       door_packet = FileSize(received + "/" + sample::kBbsId + ".QWK");
       if (door_packet <= 0) door_packet = FileSize(received + "/satdemo.qwk");
       if (door_packet <= 0) throw std::runtime_error("the caller received no packet");
+    } catch (const std::runtime_error& e) {
+      // A failed transfer is reported, not timed; the other runs go on.
+      std::fprintf(stderr, "satchel-bench: whole D, run %d failed: %s\n", run + 1, e.what());
+      ++failed_runs;
+      continue;
     }
     {
       RemoveTree(received);
@@ -148,6 +154,7 @@ Row WholeDownloadRow(const BenchOptions& o) {
       floor_packet = FileSize(zip);
     }
   }
+  if (door.empty()) throw std::runtime_error("every whole D failed");
   row.satchel = Median(door);
   row.floor = Median(floor);
   char split[160];
@@ -155,6 +162,7 @@ Row WholeDownloadRow(const BenchOptions& o) {
                 Median(floor_build), Median(door_send), Median(floor_send));
   row.note = "packet " + std::to_string(door_packet / 1000) + " kB, floor zip " + std::to_string(floor_packet / 1000) +
              " kB; from D typed to the re-send prompt; " + split;
+  if (failed_runs > 0) row.note += "; " + std::to_string(failed_runs) + " door run(s) failed, not timed";
   return row;
 }
 
