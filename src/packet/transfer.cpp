@@ -29,7 +29,9 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
           : none;
   const bool send = direction == TransferDirection::Send;
   std::string command = send ? protocol.send : protocol.receive;
-  if (p.ProtocolKind == 0) command += " " + (send ? s.run.PacketPath : s.run.ReplyPath);
+  // A receiver writes into the work directory, current for the transfer;
+  // ZMODEM receivers such as rz take no file name and refuse one.
+  if (p.ProtocolKind == 0 && send) command += " " + s.run.PacketPath;
   return "Scroll\r\n" + command + "\r\nSCROLL\r\n";
 }
 

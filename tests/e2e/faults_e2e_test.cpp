@@ -102,7 +102,6 @@ TEST(FaultsE2e, HangUpAtEachStepOfADownloadKeepsPointersAndBases) {
 // The caller's part of an upload up to the end of the caller's sz.
 struct Upload {
   Upload(const SampleNode& node, const std::vector<TestReply>& replies) {
-    UseReceiverWithoutFileName(node);
     packet = WriteReplyPacket(dir.path(), replies);
     started = !packet.empty() && node.StartDoor(caller) && caller.Expect(kPromptText) &&
               caller.Send("U\r") && caller.Expect(kStartSending);

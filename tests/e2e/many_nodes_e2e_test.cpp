@@ -59,7 +59,6 @@ std::string CallOnNode(const SampleNode& node, int n, const std::string& config,
 TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
-  UseReceiverWithoutFileName(node);
   std::vector<std::string> configs = {sample::kConfigPath};
   for (int n = 2; n <= kNodes; ++n) configs.push_back(AddNode(node, n));
   std::map<int, std::int32_t> high_before;

@@ -230,14 +230,5 @@ inline long long FileSize(const std::string& path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
-// lrzsz's rz takes no file name, but a protocol of kind 0 gets the reply
-// packet's path appended to its receive command; the sysop's receive line
-// here runs rz and drops that word (it lands in sh's $0). rz writes into
-// the work directory, which is current during the transfer.
-inline void UseReceiverWithoutFileName(const SampleNode& node) {
-  hostsim::SimProtocol zmodem;
-  zmodem.Receive = "sh -c \"exec rz -q -y\"";
-  hostsim::WriteBytes(NativeOf(node, sample::kProtocolListPath), hostsim::ProtocolListFile({zmodem}));
-}
 
 }  // namespace satchel::e2e

@@ -53,7 +53,6 @@ std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replie
 // The caller at the command prompt, then U and the packet sent with sz.
 struct UploadCall {
   explicit UploadCall(const SampleNode& node) {
-    UseReceiverWithoutFileName(node);
     started = node.StartDoor(caller) && caller.Expect(kCommandPrompt);
   }
   // Sends the packet once the door waits for it; the door's answer up to

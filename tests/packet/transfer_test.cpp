@@ -27,7 +27,7 @@ TEST_F(TransferTest, BatchLinesByKindAndDirection) {
   };
   const Case cases[] = {
       {"Z", TransferDirection::Send, "sz -q C:\\WORK\\MYBBS.QWK"},
-      {"Z", TransferDirection::Receive, "rz -q -y C:\\WORK\\MYBBS.REP"},
+      {"Z", TransferDirection::Receive, "rz -q -y"},
       {"B", TransferDirection::Send, "bi -s"},
       {"B", TransferDirection::Receive, "bi -r"},
   };
