@@ -44,8 +44,11 @@ bool StartDoor(PtyCaller& caller, const BenchOptions& o, const std::string& root
 // Keeps the files a session writes back, and puts them back before each run.
 class NodeFiles {
  public:
+  // A copy left by a bench that was killed is the original: it is kept.
   explicit NodeFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
-    for (const std::string& p : paths_) fs::copy_file(p, p + ".bench", fs::copy_options::overwrite_existing);
+    for (const std::string& p : paths_)
+      if (!fs::exists(p + ".bench")) fs::copy_file(p, p + ".bench");
+    Restore();
   }
   void Restore() const {
     for (const std::string& p : paths_) fs::copy_file(p + ".bench", p, fs::copy_options::overwrite_existing);
