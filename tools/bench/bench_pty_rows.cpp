@@ -32,7 +32,7 @@ constexpr PtyCaller::Ms kLong{300000};
 void Require(bool ok, const std::string& what, const PtyCaller& caller) {
   if (ok) return;
   std::string tail = caller.output();
-  if (tail.size() > 400) tail = tail.substr(tail.size() - 400);
+  if (tail.size() > 1500) tail = tail.substr(tail.size() - 1500);
   throw std::runtime_error(what + "; the caller last saw: " + tail);
 }
 
