@@ -2,9 +2,13 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux
+CLANG_PACKAGES = clang libclang-rt-dev
 CMAKE_FLAGS ?=
 
-.PHONY: demo test deps build bench fuzz sanitize clean
+.PHONY: demo test deps deps-clang build bench fuzz sanitize clean
+
+deps-clang:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -27,7 +31,7 @@ test: deps
 demo: build
 	tools/demo.sh $(BUILD)
 
-sanitize:
+sanitize: deps-clang
 	@command -v clang++ >/dev/null || { echo "make sanitize needs clang++ (apt-get install clang)" >&2; exit 2; }
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DSATCHEL_SANITIZE=ON"
 
@@ -35,7 +39,7 @@ bench: build
 	tools/bench/run.sh $(BUILD)
 
 # FUZZ_SECONDS per target (default 60); crashers land in tests/fuzz/regressions.
-fuzz: deps
+fuzz: deps-clang
 	@command -v clang++ >/dev/null || { echo "make fuzz needs clang++ (apt-get install clang)" >&2; exit 2; }
 	tools/fuzz.sh
 
