@@ -2,9 +2,11 @@
 #include "packet/qwk_messages.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/bytes.h"
 #include "host/mbf.h"
+#include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "packet/qwk_index.h"
 #include "terminal/prompts.h"
@@ -92,17 +94,17 @@ std::string ProducerBlock() {
 }
 
 HostMessage ParseHostHeader(std::string_view header) {
-  namespace mb = msgbase;
+  MessageHeader h = DecodeMessageHeader(header);
   HostMessage m;
-  m.status = static_cast<char>(ByteAt(header, mb::kStatus));
-  m.number = MbfToLong(header.substr(std::min(header.size(), mb::kNumber), 4));
-  m.reference = MbfToLong(header.substr(std::min(header.size(), mb::kReference), 4));
-  m.block_count = ByteAt(header, mb::kBlockCount);
-  m.date = GetField(header, mb::kDate, mb::kDateWidth);
-  m.time = GetField(header, mb::kTime, mb::kTimeWidth);
-  m.to = GetField(header, mb::kTo, mb::kNameWidth);
-  m.from = GetField(header, mb::kFrom, mb::kNameWidth);
-  m.subject = GetField(header, mb::kSubject, mb::kNameWidth);
+  m.status = h.Status;
+  m.number = h.Number;
+  m.reference = h.Reference;
+  m.block_count = h.BlockCount;
+  m.date = std::move(h.Date);
+  m.time = std::move(h.Time);
+  m.to = std::move(h.To);
+  m.from = std::move(h.From);
+  m.subject = std::move(h.Subject);
   return m;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/bytes.h"
+#include "packet/qwk_header.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -14,25 +15,15 @@ namespace satchel {
 struct Session;
 
 namespace replyfile {
-inline constexpr std::size_t kBlock = 128;
+using qwkmsg::kBlock;
 inline constexpr std::size_t kBbsId = 0;  // block 1
 inline constexpr std::size_t kBbsIdWidth = 8;
-// Header block offsets (0-based).
-inline constexpr std::size_t kStatus = 0;
-inline constexpr std::size_t kConference = 1;
-inline constexpr std::size_t kConferenceWidth = 7;
-inline constexpr std::size_t kDate = 8;
-inline constexpr std::size_t kDateWidth = 8;
-inline constexpr std::size_t kTime = 16;
-inline constexpr std::size_t kTimeWidth = 5;
-inline constexpr std::size_t kTo = 21;
-inline constexpr std::size_t kFrom = 46;
-inline constexpr std::size_t kSubject = 71;
-inline constexpr std::size_t kNameWidth = 25;
-inline constexpr std::size_t kReference = 108;
-inline constexpr std::size_t kReferenceWidth = 8;
-inline constexpr std::size_t kBlockCount = 116;
-inline constexpr std::size_t kBlockCountWidth = 6;
+// A reply's header is a QWK header whose number field holds the conference.
+using qwkmsg::kStatus, qwkmsg::kDate, qwkmsg::kDateWidth, qwkmsg::kTime, qwkmsg::kTimeWidth;
+using qwkmsg::kTo, qwkmsg::kFrom, qwkmsg::kSubject, qwkmsg::kNameWidth;
+using qwkmsg::kReference, qwkmsg::kReferenceWidth, qwkmsg::kBlockCount, qwkmsg::kBlockCountWidth;
+inline constexpr std::size_t kConference = qwkmsg::kNumber;
+inline constexpr std::size_t kConferenceWidth = qwkmsg::kNumberWidth;
 // A host message header keeps its block count in one byte.
 inline constexpr long kMaxBlocks = 255;
 }  // namespace replyfile
