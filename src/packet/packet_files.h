@@ -11,8 +11,8 @@
 namespace satchel {
 
 inline constexpr char kMessagesFileName[] = "MESSAGES.DAT";
-inline constexpr char kControlFileName[] = "control.dat";
-inline constexpr char kPersonalIndexName[] = "personal.ndx";
+inline constexpr char kControlFileName[] = "CONTROL.DAT";
+inline constexpr char kPersonalIndexName[] = "PERSONAL.NDX";
 inline constexpr char kNewFilesName[] = "NEWFILES.DAT";
 
 struct OpenPacket {

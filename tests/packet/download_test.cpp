@@ -132,12 +132,12 @@ TEST(DownloadScan, TableRowsTotalsAndFilesMatchTheNewMail) {
   EXPECT_NE(f.Seen().find(table), std::string::npos) << f.Seen();
   EXPECT_EQ(f.s.packet.PacketPersonal, kMainPersonal);
 
-  for (const char* name : {"control.dat", "MESSAGES.DAT", "personal.ndx", "000.NDX", "001.NDX", "003.NDX"})
+  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "PERSONAL.NDX", "000.NDX", "001.NDX", "003.NDX"})
     EXPECT_TRUE(f.InWork(name)) << name;
   EXPECT_FALSE(f.InWork("002.NDX"));
   // One record of 5 bytes for each message of the conference.
   EXPECT_EQ(fs::file_size(f.Work("000.NDX")), 5u * kMainCaptured);
-  EXPECT_EQ(fs::file_size(f.Work("personal.ndx")), 5u * kMainPersonal);
+  EXPECT_EQ(fs::file_size(f.Work("PERSONAL.NDX")), 5u * kMainPersonal);
 }
 
 TEST(DownloadScan, ConfirmationOnlyAnExactNRefuses) {
@@ -207,7 +207,7 @@ TEST(DownloadScan, GateStopsBeforeAnyFileIsWritten) {
     f.Run();
     EXPECT_NE(f.Seen().find(c.message + "\nPress (Enter) "), std::string::npos) << f.Seen();
     EXPECT_EQ(f.Seen().find("Scanning Conferences"), std::string::npos);
-    EXPECT_FALSE(f.InWork("control.dat"));
+    EXPECT_FALSE(f.InWork("CONTROL.DAT"));
     EXPECT_EQ(f.Pointer(0), 150);
   }
 }
@@ -334,7 +334,7 @@ TEST(DownloadDelivery, PacketHoldsTheExtrasTheCallerAskedFor) {
     const std::string listing = f.Work("listing.txt");
     ASSERT_EQ(std::system(("unzip -Z1 " + f.Work("SATDEMO.QWK") + " > " + listing).c_str()), 0);
     const std::string names = testing::ReadFile(listing);
-    for (const char* name : {"MESSAGES.DAT", "control.dat", "personal.ndx", "000.NDX", "WELCOME"})
+    for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "PERSONAL.NDX", "000.NDX", "WELCOME"})
       EXPECT_NE(names.find(name), std::string::npos) << name;
     EXPECT_EQ(names.find("BLT-0.2") != std::string::npos, c.bulletins);
   }
@@ -548,7 +548,7 @@ TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
     EXPECT_EQ(f.Pointer(0), 150);
     EXPECT_EQ(f.Pointer(3), 140);
     EXPECT_EQ(f.s.run.MessagesToday, today);
-    EXPECT_FALSE(f.InWork("control.dat"));
+    EXPECT_FALSE(f.InWork("CONTROL.DAT"));
   }
 }
 

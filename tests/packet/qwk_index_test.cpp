@@ -48,15 +48,15 @@ TEST_F(IndexFilesTest, ConferenceIndexKeptWhenUsedRemovedWhenEmpty) {
 
   EXPECT_EQ(testing::ReadFileBytes(work / "000.NDX"), IndexRecord(2, 0));
   EXPECT_FALSE(testing::fs::exists(work / "012.NDX"));
-  EXPECT_EQ(testing::ReadFileBytes(work / "personal.ndx"), IndexRecord(2, 0));
+  EXPECT_EQ(testing::ReadFileBytes(work / "PERSONAL.NDX"), IndexRecord(2, 0));
 }
 
 TEST_F(IndexFilesTest, EmptyPersonalIndexStaysInThePacket) {
   OpenPacket packet;
   ASSERT_TRUE(CreatePacketFiles(s, packet));
   ASSERT_TRUE(ClosePacketFiles(packet));
-  EXPECT_TRUE(testing::fs::exists(work / "personal.ndx"));
-  EXPECT_EQ(testing::fs::file_size(work / "personal.ndx"), 0u);
+  EXPECT_TRUE(testing::fs::exists(work / "PERSONAL.NDX"));
+  EXPECT_EQ(testing::fs::file_size(work / "PERSONAL.NDX"), 0u);
   EXPECT_EQ(testing::fs::file_size(work / "MESSAGES.DAT"), 128u);
   EXPECT_EQ(s.packet.RunningBlock, 2);
 }

@@ -189,7 +189,7 @@ class ExportTest : public PacketTest {
     out.conference_index_exists = testing::fs::exists(index);
     if (out.conference_index_exists) out.conference_index = ReadFileBytes(index);
     out.messages = ReadFileBytes(work / "MESSAGES.DAT");
-    out.personal = ReadFileBytes(work / "personal.ndx");
+    out.personal = ReadFileBytes(work / "PERSONAL.NDX");
     return r;
   }
 
