@@ -11,7 +11,7 @@
 namespace satchel {
 namespace {
 
-using testing::HostScratch;
+using testing::ScratchDir;
 using testing::HostSession;
 
 class ConferenceTableTest : public ::testing::Test {
@@ -23,7 +23,7 @@ class ConferenceTableTest : public ::testing::Test {
     s.host.ConfHighMsg.assign(static_cast<std::size_t>(n) + 1, 0);
     s.host.ConfLowMsg.assign(static_cast<std::size_t>(n) + 1, 0);
   }
-  HostScratch dir;
+  ScratchDir dir;
   HostSession hs;
   Session& s = hs.s;
 };

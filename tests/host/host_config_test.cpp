@@ -9,7 +9,7 @@
 namespace satchel {
 namespace {
 
-using testing::HostScratch;
+using testing::ScratchDir;
 using testing::HostSession;
 
 hostsim::HostDatDesc Dat() {
@@ -77,7 +77,7 @@ class ReadHostConfigTest : public ::testing::Test {
     s.config.NodeDirectory = dir.path();
     s.config.NodeNumber = 9;  // from the door configuration file
   }
-  HostScratch dir;
+  ScratchDir dir;
   HostSession hs;
   Session& s = hs.s;
 };

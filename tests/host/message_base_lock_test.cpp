@@ -17,7 +17,7 @@
 namespace satchel {
 namespace {
 
-using testing::HostScratch;
+using testing::ScratchDir;
 
 int OpenDescriptors() {
   int n = 0;
@@ -28,7 +28,7 @@ int OpenDescriptors() {
   return n;
 }
 
-std::string EmptyBase(const HostScratch& dir) {
+std::string EmptyBase(const ScratchDir& dir) {
   hostsim::WriteMessageBase(dir / "MSGS", hostsim::SimBase{});
   return dir / "MSGS";
 }
@@ -47,7 +47,7 @@ NewMessage OneBlock(const std::string& subject) {
 }
 
 TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
-  HostScratch dir;
+  ScratchDir dir;
   std::string path = EmptyBase(dir);
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -81,7 +81,7 @@ TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
 }
 
 TEST(MessageBaseLock, FourProcessesAppendWithoutGapsOrDuplicates) {
-  HostScratch dir;
+  ScratchDir dir;
   std::string path = EmptyBase(dir);
   constexpr int kWriters = 4, kEach = 200;
   std::vector<pid_t> children;

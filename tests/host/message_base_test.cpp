@@ -11,7 +11,7 @@
 namespace satchel {
 namespace {
 
-using testing::HostScratch;
+using testing::ScratchDir;
 namespace mb = msgbase;
 
 // A base header block with the given counters, then filler blocks.
@@ -44,7 +44,7 @@ class MessageBaseTest : public ::testing::Test {
     dir.Write("MSGS.NDX", index);
     return dir.Write("MSGS", file);
   }
-  HostScratch dir;
+  ScratchDir dir;
   platform::FakeClock clock;
 };
 

@@ -17,7 +17,7 @@ namespace satchel {
 namespace {
 
 using testing::DriveMapping;
-using testing::HostScratch;
+using testing::ScratchDir;
 using testing::HostSession;
 namespace sm = sample;
 
@@ -34,7 +34,7 @@ std::string RunCommand(const std::string& command, int* status) {
 class SampleNodeTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new HostScratch;
+    dir = new ScratchDir;
     int status = -1;
     output = new std::string(RunCommand(std::string(SATCHEL_MKBBS) + " --date 2026-12-22 " + dir->path(), &status));
     ASSERT_EQ(status, 0) << *output;
@@ -43,10 +43,10 @@ class SampleNodeTest : public ::testing::Test {
     delete dir;
     delete output;
   }
-  static HostScratch* dir;
+  static ScratchDir* dir;
   static std::string* output;
 };
-HostScratch* SampleNodeTest::dir = nullptr;
+ScratchDir* SampleNodeTest::dir = nullptr;
 std::string* SampleNodeTest::output = nullptr;
 
 TEST_F(SampleNodeTest, PrintsTheDriveAndTheCommand) {
@@ -156,7 +156,7 @@ TEST_F(SampleNodeTest, UsersAreFoundAndCanGetMail) {
   EXPECT_EQ(FindUserByName(s, sm::kOtherUser1), sm::kOtherUser1Record);
   EXPECT_EQ(FindUserByName(s, sm::kOtherUser2), sm::kOtherUser2Record);
 
-  HostScratch copy;  // mark mail in a copy, so the other tests see a clean node
+  ScratchDir copy;  // mark mail in a copy, so the other tests see a clean node
   std::filesystem::copy(dir->path(), copy.path(), std::filesystem::copy_options::recursive);
   DriveMapping copy_drive(copy.path());
   SetMailWaiting(s, sm::kOtherUser2, 3);

@@ -8,7 +8,7 @@
 namespace satchel {
 namespace {
 
-using testing::HostScratch;
+using testing::ScratchDir;
 using testing::HostSession;
 
 TEST(NameIndex, FirstRecordContainingTheWholeNameWins) {
@@ -60,7 +60,7 @@ class MailWaitingTest : public ::testing::Test {
     s.host.Config.UsersFilePath = dir / "USERS";
     s.host.Config.UsersInfoPath = dir / "USERS.INF";
   }
-  HostScratch dir;
+  ScratchDir dir;
   std::vector<hostsim::SimUser> users;
   hostsim::ExtendedUserDesc ext;
   HostSession hs;

@@ -1,28 +1,11 @@
 // New bulletins by their file dates, and their copies in the packet.
 #include "packet/bulletins.h"
 
-#include <sys/time.h>
-
-#include <ctime>
-
+#include "mkbbs/sim_files.h"
 #include "packet_fixture.h"
 
 namespace satchel {
 namespace {
-
-// Sets a file's modification time to a local date and time.
-void SetFileTime(const testing::fs::path& path, int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  const std::time_t t = std::mktime(&tm);
-  timeval times[2] = {{t, 0}, {t, 0}};
-  ASSERT_EQ(utimes(path.c_str(), times), 0);
-}
 
 TEST(BulletinStamps, DigitsOfDateAndTime) {
   platform::FoundFile f;
@@ -42,12 +25,12 @@ class BulletinTest : public testing::PacketTest {
   // Bulletins 1..3 dated 2026-03-05 at 09:06, 09:07 and 09:08; 4 is missing.
   BulletinTest() {
     for (int i = 1; i <= 3; ++i) {
-      const auto path = dir.path() / ("BLT" + std::to_string(i));
-      testing::WriteFileBytes(path, "Bulletin " + std::to_string(i) + "\r\n");
-      SetFileTime(path, 2026, 3, 5, 9, 5 + i);
+      const auto path = root / ("BLT" + std::to_string(i));
+      hostsim::WriteBytes(path, "Bulletin " + std::to_string(i) + "\r\n");
+      hostsim::SetFileTime(path, 2026, 3, 5, 9, 5 + i);
       s.host.BulletinList.push_back(path.string());
     }
-    s.host.BulletinList.push_back((dir.path() / "BLT4").string());
+    s.host.BulletinList.push_back((root / "BLT4").string());
   }
 
   std::vector<int> NewNumbers() {
@@ -96,8 +79,8 @@ TEST_F(BulletinTest, AtMostOneHundredNewBulletins) {
 TEST_F(BulletinTest, CopiesAsNumberedFilesAndMissingOnesQuietly) {
   CheckNewBulletins(s);  // first visit: 1, 2, 3 and the missing 4
   CopyNewBulletins(s);
-  EXPECT_EQ(testing::ReadFileBytes(work / "BLT-0.1"), "Bulletin 1\r\n");
-  EXPECT_EQ(testing::ReadFileBytes(work / "BLT-0.3"), "Bulletin 3\r\n");
+  EXPECT_EQ(testing::ReadFile(work / "BLT-0.1"), "Bulletin 1\r\n");
+  EXPECT_EQ(testing::ReadFile(work / "BLT-0.3"), "Bulletin 3\r\n");
   EXPECT_FALSE(testing::fs::exists(work / "BLT-0.4"));
 }
 

@@ -45,7 +45,7 @@ TEST_F(ControlFileTest, BoardCallerAndConferenceList) {
       "WELCOME\r\n"
       "NEWS\r\n"
       "GOODBYE\r\n";
-  EXPECT_EQ(testing::ReadFileBytes(work / "CONTROL.DAT"), expected);
+  EXPECT_EQ(testing::ReadFile(work / "CONTROL.DAT"), expected);
 }
 
 TEST_F(ControlFileTest, SingleConferenceAndEmptyValues) {

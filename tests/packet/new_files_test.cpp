@@ -1,6 +1,7 @@
 // NEWFILES.DAT: header, headings and the listing scan.
 #include "packet/new_files.h"
 
+#include "mkbbs/sim_files.h"
 #include "packet_fixture.h"
 
 namespace satchel {
@@ -38,8 +39,8 @@ class NewFilesTest : public testing::PacketTest {
   }
 
   std::string Listing(std::string_view name, std::string_view text) {
-    const auto path = dir.path() / std::string(name);
-    testing::WriteFileBytes(path, text);
+    const auto path = root / std::string(name);
+    hostsim::WriteBytes(path, text);
     return path.string();
   }
 
@@ -50,7 +51,7 @@ class NewFilesTest : public testing::PacketTest {
     EXPECT_TRUE(out.Create((work / "OUT").string()));
     ScanListing(path, visit, s.term.GraphicsMode, out);
     EXPECT_TRUE(out.Close());
-    return Lines(testing::ReadFileBytes(work / "OUT"));
+    return Lines(testing::ReadFile(work / "OUT"));
   }
 
   std::vector<std::string> Full() {
@@ -58,7 +59,7 @@ class NewFilesTest : public testing::PacketTest {
     EXPECT_TRUE(out.Create((work / "NEWFILES.DAT").string()));
     NewFilesScan(s, out);
     EXPECT_TRUE(out.Close());
-    return Lines(testing::ReadFileBytes(work / "NEWFILES.DAT"));
+    return Lines(testing::ReadFile(work / "NEWFILES.DAT"));
   }
 };
 
@@ -182,7 +183,7 @@ TEST_F(NewFilesTest, OverlongLineIsCutAndTheScanGoesOn) {
 TEST_F(NewFilesTest, DirectoriesUploadsAndOptions) {
   const std::string one = Listing("DIR1", kTitle + Entry("ONE.ZIP", "03-20-26") + "\r\n");
   const std::string upload = Listing("UPLOAD", kTitle + Entry("UP.ZIP", "03-20-26") + "\r\n");
-  s.host.DirectoryList = {{one, "Games"}, {(dir.path() / "MISSING").string(), "Gone"}};
+  s.host.DirectoryList = {{one, "Games"}, {(root / "MISSING").string(), "Gone"}};
   s.host.UploadDirPath = upload;
   s.host.PrivateUploads = false;
   struct Case {

@@ -4,56 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/bytes.h"
 #include "host/mbf.h"
 #include "host/message_base_format.h"
+#include "mkbbs/sim_files.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "serial/fake_link.h"
 #include "session/session.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::testing {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadFileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void WriteFileBytes(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the system's temporary directory, removed after.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string tmpl = (fs::temp_directory_path() / "satchel-packet-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct TestMessage {
   char status = ' ';
@@ -108,8 +78,8 @@ class TestBase {
   void Write() {
     file_.replace(msgbase::kHighMessage, 4, LongToMbf(high_));
     file_.replace(msgbase::kLowMessage, 4, LongToMbf(low_));
-    WriteFileBytes(path_, file_);
-    WriteFileBytes(path_.string() + ".NDX", index_);
+    hostsim::WriteBytes(path_, file_);
+    hostsim::WriteBytes(path_.string() + ".NDX", index_);
   }
   const fs::path& path() const { return path_; }
   std::int32_t count() const { return static_cast<std::int32_t>(index_.size() / msgbase::kIndexRecord); }
@@ -127,10 +97,10 @@ class TestBase {
 class PacketTest : public ::testing::Test {
  protected:
   PacketTest() : console_(platform::LocalConsole::Headless()), s(clock, link, *console_) {
-    work = dir.path() / "work";
+    work = root / "work";
     fs::create_directories(work);
     s.config.WorkDirectory = work.string();
-    s.config.NodeDirectory = dir.path().string();
+    s.config.NodeDirectory = dir.path();
     s.config.TaglineText = "The Test Board";
     s.caller.UserName = PadField("JOHN DOE", 25);
     s.run.MaxMessages = 3000;
@@ -144,7 +114,8 @@ class PacketTest : public ::testing::Test {
     s.host.ConferenceTable[static_cast<std::size_t>(c) + 1] = {PadField(name, 25), path.string()};
   }
 
-  ScratchDir dir;
+  ScratchDir dir{"satchel-packet"};
+  fs::path root{dir.path()};
   fs::path work;
   platform::FakeClock clock;
   serial::FakeLink link;

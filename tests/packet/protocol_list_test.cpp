@@ -1,6 +1,7 @@
 // The protocol list file and the choice of protocol by letter.
 #include "packet/protocol_list.h"
 
+#include "mkbbs/sim_files.h"
 #include "packet_fixture.h"
 
 namespace satchel {
@@ -73,12 +74,12 @@ TEST_F(ProtocolListTest, CountAsAnItemAndItsLimits) {
 }
 
 TEST_F(ProtocolListTest, ReadsTheConfiguredFile) {
-  const auto path = dir.path() / "PROTOCOL.DAT";
-  testing::WriteFileBytes(path, "1\r\nZ0 Zmodem\r\nsz -q\r\nrz -q -y\r\n");
+  const auto path = root / "PROTOCOL.DAT";
+  hostsim::WriteBytes(path, "1\r\nZ0 Zmodem\r\nsz -q\r\nrz -q -y\r\n");
   s.config.ProtocolListPath = path.string();
   ASSERT_TRUE(ReadProtocolList(s));
   EXPECT_EQ(s.packet.ProtocolList.size(), 2u);
-  s.config.ProtocolListPath = (dir.path() / "MISSING").string();
+  s.config.ProtocolListPath = (root / "MISSING").string();
   EXPECT_FALSE(ReadProtocolList(s));
   EXPECT_EQ(s.packet.ProtocolList.size(), 1u);
 }

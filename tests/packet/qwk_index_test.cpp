@@ -46,9 +46,9 @@ TEST_F(IndexFilesTest, ConferenceIndexKeptWhenUsedRemovedWhenEmpty) {
   RemoveEmptyConferenceIndex(packet);  // nothing remembered: nothing happens
   ASSERT_TRUE(ClosePacketFiles(packet));
 
-  EXPECT_EQ(testing::ReadFileBytes(work / "000.NDX"), IndexRecord(2, 0));
+  EXPECT_EQ(testing::ReadFile(work / "000.NDX"), IndexRecord(2, 0));
   EXPECT_FALSE(testing::fs::exists(work / "012.NDX"));
-  EXPECT_EQ(testing::ReadFileBytes(work / "PERSONAL.NDX"), IndexRecord(2, 0));
+  EXPECT_EQ(testing::ReadFile(work / "PERSONAL.NDX"), IndexRecord(2, 0));
 }
 
 TEST_F(IndexFilesTest, EmptyPersonalIndexStaysInThePacket) {
@@ -62,7 +62,7 @@ TEST_F(IndexFilesTest, EmptyPersonalIndexStaysInThePacket) {
 }
 
 TEST_F(IndexFilesTest, MissingWorkDirectoryFailsToCreate) {
-  s.config.WorkDirectory = (dir.path() / "gone").string();
+  s.config.WorkDirectory = (root / "gone").string();
   OpenPacket packet;
   EXPECT_FALSE(CreatePacketFiles(s, packet));
   EXPECT_FALSE(OpenConferenceIndex(s, packet, 0));

@@ -12,7 +12,7 @@ namespace satchel {
 namespace {
 
 using testing::PacketTest;
-using testing::ReadFileBytes;
+using testing::ReadFile;
 using testing::TestBase;
 using testing::TestMessage;
 
@@ -187,9 +187,9 @@ class ExportTest : public PacketTest {
     ClosePacketFiles(packet_);
     const auto index = work / ConferenceIndexName(conference);
     out.conference_index_exists = testing::fs::exists(index);
-    if (out.conference_index_exists) out.conference_index = ReadFileBytes(index);
-    out.messages = ReadFileBytes(work / "MESSAGES.DAT");
-    out.personal = ReadFileBytes(work / "PERSONAL.NDX");
+    if (out.conference_index_exists) out.conference_index = ReadFile(index);
+    out.messages = ReadFile(work / "MESSAGES.DAT");
+    out.personal = ReadFile(work / "PERSONAL.NDX");
     return r;
   }
 
@@ -202,7 +202,7 @@ class ExportTest : public PacketTest {
 };
 
 TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   TestMessage three{' ', "BOB", "SUE SMITH"};  // a text of two blocks: 3 with the header
   three.text = std::string(200, 'x') + "\xE3";
   base.Add(three);
@@ -227,7 +227,7 @@ TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
 
 TEST_F(ExportTest, TextPlusTaglineOfTwoBlocksHasBlockCountThree) {
   s.config.TaglineText = "My BBS";
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   TestMessage m{' ', "BOB", "SUE SMITH"};
   m.text = std::string(256 - 5 - 17 - 6 - 1, 'a') + "\xE3";
   base.Add(m);
@@ -240,7 +240,7 @@ TEST_F(ExportTest, TextPlusTaglineOfTwoBlocksHasBlockCountThree) {
 }
 
 TEST_F(ExportTest, PersonalMessagesAndUserMacro) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   TestMessage to_macro;
   to_macro.to = "@USER@";
   base.Add(to_macro);                                              // block 2
@@ -248,7 +248,7 @@ TEST_F(ExportTest, PersonalMessagesAndUserMacro) {
   base.Add(TestMessage{'*', "JOHN DOE", "SUE SMITH"});             // block 6
   base.Add(TestMessage{'*', "BOB", "SUE SMITH"});                  // never
   base.Write();
-  const std::string host_before = ReadFileBytes(base.path());
+  const std::string host_before = ReadFile(base.path());
   SetConference(3, base.path());
   s.caller.IncludeAll.on = true;
 
@@ -258,11 +258,11 @@ TEST_F(ExportTest, PersonalMessagesAndUserMacro) {
   EXPECT_EQ(Block(2).substr(21, 25), PadField("JOHN DOE", 25));
   EXPECT_EQ(out.personal, IndexRecord(2, 3) + IndexRecord(6, 3));
   EXPECT_EQ(out.conference_index, IndexRecord(2, 3) + IndexRecord(4, 3) + IndexRecord(6, 3));
-  EXPECT_EQ(ReadFileBytes(base.path()), host_before);  // still "@USER@"
+  EXPECT_EQ(ReadFile(base.path()), host_before);  // still "@USER@"
 }
 
 TEST_F(ExportTest, AllFilteredLeavesNoConferenceIndex) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   base.Add(TestMessage{'*', "BOB", "SUE SMITH"});
   base.Add(TestMessage{' ', "ALL", "SUE SMITH"});
   base.Write();
@@ -274,7 +274,7 @@ TEST_F(ExportTest, AllFilteredLeavesNoConferenceIndex) {
 }
 
 TEST_F(ExportTest, BrokenEntriesAreSkippedWithoutReadingPastTheFile) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   base.AddEntry(0);        // never written
   base.AddEntry(-5);       // removed
   base.AddEntry(99999);    // past the end of the message file
@@ -304,12 +304,12 @@ TEST_F(ExportTest, BrokenEntriesAreSkippedWithoutReadingPastTheFile) {
 }
 
 TEST_F(ExportTest, UnopenableBaseIsReportedAndNothingWritten) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   base.Add(TestMessage{});
   base.Write();
   testing::fs::remove(base.path().string() + ".NDX");
   SetConference(0, base.path());
-  SetConference(1, dir.path() / "NOWHERE");
+  SetConference(1, root / "NOWHERE");
   ASSERT_TRUE(CreatePacketFiles(s, packet_));
   EXPECT_EQ(ExportConference(s, packet_, 0, 1, 1), ExportResult::BaseUnavailable);
   EXPECT_EQ(ExportConference(s, packet_, 1, 1, 1), ExportResult::BaseUnavailable);
@@ -319,7 +319,7 @@ TEST_F(ExportTest, UnopenableBaseIsReportedAndNothingWritten) {
 }
 
 TEST_F(ExportTest, StartsAfterTheLastReadPosition) {
-  TestBase base(dir.path() / "MAIN", 101);
+  TestBase base(root / "MAIN", 101);
   for (int i = 0; i < 5; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(0, base.path());
@@ -330,7 +330,7 @@ TEST_F(ExportTest, StartsAfterTheLastReadPosition) {
 }
 
 TEST_F(ExportTest, MessageLimitCountsEarlierConferencesAndOnlyWrittenMessages) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   base.Add(TestMessage{' ', "ALL", "SUE SMITH"});  // filtered: never stops the export
   base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
@@ -346,7 +346,7 @@ TEST_F(ExportTest, MessageLimitCountsEarlierConferencesAndOnlyWrittenMessages) {
 }
 
 TEST_F(ExportTest, AbortKeyStopsAfterTheCurrentMessage) {
-  TestBase base(dir.path() / "MAIN");
+  TestBase base(root / "MAIN");
   for (int i = 0; i < 3; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(0, base.path());
@@ -357,7 +357,7 @@ TEST_F(ExportTest, AbortKeyStopsAfterTheCurrentMessage) {
 }
 
 TEST_F(ExportTest, ConferenceAbove255KeepsItsNumberInTheHeader) {
-  TestBase base(dir.path() / "BIG");
+  TestBase base(root / "BIG");
   base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(300, base.path());
@@ -376,7 +376,7 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
   auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
   std::map<int, int> expected;
   for (int c : conferences) {
-    TestBase base(dir.path() / ("CONF" + std::to_string(c)));
+    TestBase base(root / ("CONF" + std::to_string(c)));
     for (int i = 0; i < 40; ++i) {
       TestMessage m;
       const unsigned pick = next() % 6;
@@ -402,11 +402,11 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
   }
   ASSERT_TRUE(ClosePacketFiles(packet_));
 
-  const std::string messages = ReadFileBytes(work / "MESSAGES.DAT");
+  const std::string messages = ReadFile(work / "MESSAGES.DAT");
   ASSERT_EQ(messages.size() % 128, 0u);
   std::set<std::int32_t> indexed;
   for (int c : conferences) {
-    const std::string ndx = ReadFileBytes(work / ConferenceIndexName(c));
+    const std::string ndx = ReadFile(work / ConferenceIndexName(c));
     ASSERT_EQ(ndx.size(), 5u * static_cast<std::size_t>(expected[c]));
     for (std::size_t r = 0; r < ndx.size(); r += 5) {
       const std::int32_t block = MbfToLong(ndx.substr(r, 4));

@@ -42,32 +42,32 @@ TEST_F(TransferTest, BatchLinesByKindAndDirection) {
 
 TEST_F(TransferTest, RunsInTheWorkDirectoryAndReturnsTheDriversStatus) {
   const auto before = testing::fs::current_path();
-  s.config.PostTransferCommand = "touch " + (dir.path() / "post-ran").string();
+  s.config.PostTransferCommand = "touch " + (root / "post-ran").string();
   struct Case {
     const char* driver;
     bool failed;
   };
   const Case cases[] = {{"touch received", false}, {"false", true}};
   for (const Case& c : cases) {
-    testing::fs::remove(dir.path() / "post-ran");
+    testing::fs::remove(root / "post-ran");
     Choose(std::string("1\r\nZ1 Test\r\n") + c.driver + "\r\nrz\r\n", "Z");
     const int status = RunTransfer(s, TransferDirection::Send);
     EXPECT_EQ(status != 0, c.failed) << c.driver << " gave " << status;
     EXPECT_EQ(s.packet.LastTransferStatus, status);
-    EXPECT_EQ(testing::ReadFileBytes(dir.path() / "ROZAVAD.BAT"),
+    EXPECT_EQ(testing::ReadFile(root / "ROZAVAD.BAT"),
               std::string("Scroll\r\n") + c.driver + "\r\nSCROLL\r\n");
-    EXPECT_TRUE(testing::fs::exists(dir.path() / "post-ran")) << c.driver;
+    EXPECT_TRUE(testing::fs::exists(root / "post-ran")) << c.driver;
     EXPECT_EQ(testing::fs::current_path(), before);
   }
   EXPECT_TRUE(testing::fs::exists(work / "received"));
 }
 
 TEST_F(TransferTest, NoProtocolChosenFailsWithoutRunningAnything) {
-  s.config.PostTransferCommand = "touch " + (dir.path() / "post-ran").string();
+  s.config.PostTransferCommand = "touch " + (root / "post-ran").string();
   s.packet.ProtocolChoice = 0;
   EXPECT_NE(RunTransfer(s, TransferDirection::Send), 0);
-  EXPECT_FALSE(testing::fs::exists(dir.path() / "ROZAVAD.BAT"));
-  EXPECT_FALSE(testing::fs::exists(dir.path() / "post-ran"));
+  EXPECT_FALSE(testing::fs::exists(root / "ROZAVAD.BAT"));
+  EXPECT_FALSE(testing::fs::exists(root / "post-ran"));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 #include "platform/command_interpreter.h"
 #include "platform/files.h"
-#include "platform/scratch_dir.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::platform {
 namespace {

@@ -8,7 +8,8 @@
 #include <ctime>
 
 #include "platform/files.h"
-#include "platform/scratch_dir.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::platform {
 namespace {

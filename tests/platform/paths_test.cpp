@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/scratch_dir.h"
+#include "support/scoped_env.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::platform {
 namespace {
