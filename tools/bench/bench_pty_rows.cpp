@@ -28,6 +28,8 @@ constexpr char kConfirm[] = "Do you want to download this packet? ";
 constexpr char kTransferPrompt[] = "(ENTER)=being transfer? ";
 constexpr char kResend[] = "Re-send file (N, y)? ";
 constexpr PtyCaller::Ms kLong{300000};
+// A prompt that has not come after this long will not come.
+constexpr PtyCaller::Ms kPromptWait{60000};
 
 void Require(bool ok, const std::string& what, const PtyCaller& caller) {
   if (ok) return;
@@ -113,15 +115,15 @@ Row WholeDownloadRow(const BenchOptions& o) {
       Require(caller.Expect(kPrompt, kLong), "no prompt", caller);
       const Clock::time_point start = Clock::now();
       Require(caller.Send("D\r"), "line gone", caller);
-      Require(caller.Expect(kConfirm, kLong), "no download question", caller);
+      Require(caller.Expect(kConfirm, kPromptWait), "no download question", caller);
       Require(caller.Send("\r"), "line gone", caller);
-      Require(caller.Expect(kTransferPrompt, kLong), "no transfer prompt", caller);
+      Require(caller.Expect(kTransferPrompt, kPromptWait), "no transfer prompt", caller);
       door_build.push_back(SecondsSince(start));
       Require(caller.Send("\r"), "line gone", caller);
       const Clock::time_point sending = Clock::now();
       Require(caller.RunOnCallerSide({"rz", "-q", "-y"}, received, kLong) == 0, "rz failed", caller);
       door_send.push_back(SecondsSince(sending));
-      Require(caller.Expect(kResend, kLong), "no re-send prompt", caller);
+      Require(caller.Expect(kResend, kPromptWait), "no re-send prompt", caller);
       door.push_back(SecondsSince(start));
       caller.Send("N\r");
       caller.Expect(kPrompt, kLong);
