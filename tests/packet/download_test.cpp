@@ -348,7 +348,7 @@ TEST(DownloadDelivery, FailedTransferGivesThePointersBackUnlessResent) {
     bool kept;
   };
   // Fails the first time it runs, works the second.
-  testing::TempDir scripts;
+  testing::ScratchDir scripts;
   const std::string flaky = scripts.Write("flaky.sh", "#!/bin/sh\n[ -e \"$0.ran\" ] && exit 0\n: > \"$0.ran\"\nexit 1\n");
   fs::permissions(flaky, fs::perms::owner_all);
 
@@ -494,15 +494,15 @@ TEST(DownloadDelivery, BothWaysProtocolHandsOverToTheReplyImport) {
 }
 
 TEST(DownloadDelivery, LocalModeCopiesThePacketToThePathGiven) {
-  testing::TempDir elsewhere;
+  testing::ScratchDir elsewhere;
   struct Case {
     const char* name;
     std::string typed;
     std::string expected_dir;  // empty: the configured path
     bool kept;
   };
-  const std::string missing = elsewhere.PathOf("no/such/dir") + "/";
-  for (const Case& c : {Case{"Enter", "", "", true}, Case{"typed path", elsewhere.PathOf(""), elsewhere.PathOf(""), true},
+  const std::string missing = (elsewhere / "no/such/dir") + "/";
+  for (const Case& c : {Case{"Enter", "", "", true}, Case{"typed path", elsewhere / "", elsewhere / "", true},
                         Case{"a path that does not exist", missing, "", false}}) {
     SCOPED_TRACE(c.name);
     sample::SampleOptions local;

@@ -51,7 +51,7 @@ struct ReplyOnly : UploadFixture {
     s.packet.ProtocolKind = kReplyOnly;
     FeedLine({"\r"});
   }
-  std::string scratch = drive.PathOf("scratch");
+  std::string scratch = drive / "scratch";
   bool ZipIntoWork(const std::string& packet_name, const std::string& member, const std::string& bytes) {
     return testing::ZipPacket(Work() + "/" + packet_name, {{member, bytes}}, scratch);
   }
@@ -147,7 +147,7 @@ TEST(ReceiveReplyPacket, ALinkFifoOrDirectoryPlantedAsTheReplyFileIsNoPacket) {
     SCOPED_TRACE(what);
     ReplyOnly f;
     const std::string msg = f.Work() + "/SATDEMO.MSG";
-    const std::string elsewhere = f.drive.PathOf("elsewhere.msg");
+    const std::string elsewhere = f.drive / "elsewhere.msg";
     hostsim::WriteBytes(elsewhere, testing::ReplyFileBytes({ToAnne()}));
     const std::string users = ReadFile(f.UsersFile());
     const std::string base1 = ReadFile(f.Base(1));
@@ -178,7 +178,7 @@ TEST(ReceiveReplyPacket, ALinkFifoOrDirectoryPlantedAsTheReplyFileIsNoPacket) {
 // lands flat in the work directory.
 TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
   ReplyOnly f;
-  const std::string outside = f.drive.PathOf("outside");
+  const std::string outside = f.drive / "outside";
   fs::create_directories(outside);
   const std::string absolute = outside + "/ABSOLUTE.TXT";
   const std::string far_name = "SATCHEL-FAR-" + std::to_string(::getpid()) + ".TXT";
@@ -233,7 +233,7 @@ TEST(ReceiveReplyPacket, InLocalModeThePacketIsCopiedFromTheAnsweredDirectory) {
     fs::create_directories(dir);
     const std::string packet = dir + "/satdemo.rep";
     ASSERT_TRUE(testing::ZipPacket(packet, {{"SATDEMO.MSG", testing::ReplyFileBytes({ToAll(), ToAll()})}},
-                                   f.drive.PathOf("scratch")));
+                                   f.drive / "scratch"));
     const std::string base3 = ReadFile(f.Base(3));
 
     ReceiveReplyPacket(f.s);

@@ -12,7 +12,7 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // A console that is not headless but has no terminal: children get
 // /dev/null, and the loans of the terminal can be counted.
@@ -29,7 +29,7 @@ struct ChildFixture {
   serial::FakeLink link;
   LendingConsole console;
   Session s{clock, link, console};
-  TempDir dir;
+  ScratchDir dir;
   ChildFixture() {
     s.config.SysopName = "DEMO SYSOP";
     s.caller.FirstName = "JOHN";
@@ -43,7 +43,7 @@ TEST(RunChild, RunsTheCommandThroughTheInterpreterWithTheConsoleLent) {
     f.s.config.UseSwapping = swapping;
     f.s.run.ComSpec = "/nonexistent/command.com";  // never started for "/C" lines
     std::string src = f.dir.Write("a.txt", "packet bytes");
-    std::string dst = f.dir.PathOf("b.txt");
+    std::string dst = f.dir / "b.txt";
     EXPECT_EQ(RunChild(f.s, "COPY " + src + " " + dst), 0) << swapping;
     EXPECT_EQ(testing::ReadFile(dst), "packet bytes") << swapping;
     EXPECT_EQ(f.console.suspended, 1);
@@ -64,7 +64,7 @@ TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
 TEST(SwapRunner, KeepsItsResults) {
   ChildFixture f;
   f.s.run.ComSpec = "COMSPEC";
-  std::string marker = f.dir.PathOf("ran");
+  std::string marker = f.dir / "ran";
   struct Case {
     std::string program, tail;
     int result, exit_code;
@@ -89,7 +89,7 @@ TEST(SwapRunner, KeepsItsResults) {
 TEST(SwapRunner, TailsAreCutTo127ButInterpreterLinesRunWhole) {
   ChildFixture f;
   f.s.run.ComSpec = "COMSPEC";
-  std::string args = f.dir.PathOf("args");
+  std::string args = f.dir / "args";
   std::string script = f.dir.Write("count.sh", "#!/bin/sh\nprintf '%s' \"$*\" > '" + args + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   std::string long_tail(200, 'a');
@@ -98,7 +98,7 @@ TEST(SwapRunner, TailsAreCutTo127ButInterpreterLinesRunWhole) {
   EXPECT_EQ(testing::ReadFile(args).size(), 127u);
 
   // A long COPY through the interpreter still names the whole destination.
-  std::string deep = f.dir.PathOf(std::string(120, 'd'));
+  std::string deep = f.dir / std::string(120, 'd');
   std::filesystem::create_directory(deep);
   std::string src = f.dir.Write("s.txt", "whole");
   EXPECT_EQ(SwapRunner(f.s, "COMSPEC", "/C COPY " + src + " " + deep + "/copied.txt", exit_code, ""), 0);
@@ -107,7 +107,7 @@ TEST(SwapRunner, TailsAreCutTo127ButInterpreterLinesRunWhole) {
 
 TEST(SysopShell, RunsTheShellAndPutsTheScreenBack) {
   ChildFixture f;
-  std::string marker = f.dir.PathOf("shell-ran");
+  std::string marker = f.dir / "shell-ran";
   std::string shell = f.dir.Write("shell.sh", "#!/bin/sh\necho ok > '" + marker + "'\n");
   std::filesystem::permissions(shell, std::filesystem::perms::owner_all);
   f.s.run.ComSpec = shell;

@@ -12,7 +12,7 @@
 namespace satchel {
 namespace {
 
-using testing::TempDir;
+using testing::ScratchDir;
 
 // A good file, one value a line, in the order the reader takes them.
 std::vector<std::string> GoodLines() {
@@ -169,11 +169,11 @@ TEST(DoorConfig, UnusableFilesStopTheStartUpNamingFileAndLine) {
 }
 
 TEST(DoorConfig, ReadsTheFileByItsPathAndReportsAMissingOne) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.Write("satchel.cfg", Join(GoodLines(), "\r\n"));
   EXPECT_EQ(ReadDoorConfigFile(path).BbsId, "SATDEMO");
   try {
-    ReadDoorConfigFile(dir.PathOf("missing.cfg"));
+    ReadDoorConfigFile(dir / "missing.cfg");
     ADD_FAILURE() << "a missing file was read";
   } catch (const StartupError& e) {
     EXPECT_NE(e.message.find("missing.cfg"), std::string::npos) << e.message;

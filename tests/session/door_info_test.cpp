@@ -13,7 +13,7 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 struct InfoDesc {
   std::string page_bell = "-1";
@@ -55,9 +55,9 @@ Bytes InfoRecord(const InfoDesc& d, std::size_t size = 130) {
 }
 
 struct InfoFixture : DoorFixture {
-  TempDir dir;
+  ScratchDir dir;
   InfoFixture() {
-    s.config.NodeDirectory = dir.PathOf("");
+    s.config.NodeDirectory = dir / "";
     s.config.NodeDirectory.pop_back();  // no trailing separator
     s.config.RateLimitTable = {"50", "200", "500", "800", "1000", "1500"};
   }
@@ -178,7 +178,7 @@ TEST(DoorInfo, MissingOrShortFileStopsTheStartUp) {
     if (size > 0) {
       EXPECT_EQ(f.Read(), InfoRecord(InfoDesc{}, size)) << "nothing written";
     } else {
-      EXPECT_FALSE(std::filesystem::exists(f.dir.PathOf("PCBOARD.SYS")));
+      EXPECT_FALSE(std::filesystem::exists(f.dir / "PCBOARD.SYS"));
     }
   }
 }

@@ -18,7 +18,7 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 // Days after 31 December 1979, worked out apart from the door's own code.
 int Days(int year, unsigned month, unsigned day) {
@@ -103,9 +103,9 @@ Bytes UserImage(const UserDesc& d) {
 }
 
 struct UserFixture : DoorFixture {
-  TempDir dir;
+  ScratchDir dir;
   UserFixture() {
-    s.config.NodeDirectory = dir.PathOf("");
+    s.config.NodeDirectory = dir / "";
     s.config.NodeDirectory.pop_back();
     s.config.ArchiverTable = {{"ZIP", "unzip -o -j -qq", "zip -q -j"}, {"ARC", "arc x", "arc a"}};
     s.run.TodayStamp = "261222";  // the fake clock's 22 December 2026
@@ -393,7 +393,7 @@ TEST(DoorUserFile, UnusableFilesStopTheStartUpAndNothingIsWritten) {
     if (k.image) {
       EXPECT_EQ(f.Read(), image) << k.what;
     } else {
-      EXPECT_FALSE(std::filesystem::exists(f.dir.PathOf("USERS.SYS")));
+      EXPECT_FALSE(std::filesystem::exists(f.dir / "USERS.SYS"));
     }
   }
 }

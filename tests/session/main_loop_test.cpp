@@ -12,7 +12,7 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 TEST(Statistics, LastVisitText) {
   struct Case {
@@ -52,9 +52,9 @@ TEST(Statistics, ShowsEveryRowForAFirstVisit) {
 }
 
 struct LoopFixture : DoorFixture {
-  TempDir home;
+  ScratchDir home;
   LoopFixture() {
-    s.run.HomeDirectory = home.PathOf("");
+    s.run.HomeDirectory = home / "";
     s.run.HomeDirectory.pop_back();
     home.Write("satchel.men", "PLAIN MENU\r\n");
     home.Write("satchelg.men", "COLOUR MENU\r\n");

@@ -10,7 +10,7 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 const std::string kWarning = "Kbd timeout in 40 secs!";
 const std::string kWarningSent =
@@ -24,7 +24,7 @@ int CountOf(const std::string& text, const std::string& what) {
 }
 
 TEST(ReadLine, WarnsAt40SecondsLeftAndTimesOutAt180) {
-  TempDir dir;
+  ScratchDir dir;
   DoorFixture f;
   f.s.host.Config.CallerLogPath = dir.Write("CALLER", "");
   OpenConsoleAndLog(f.s);

@@ -3,33 +3,21 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "mkbbs/sample_node.h"
 #include "platform/files.h"
 #include "session/startup.h"
+#include "support/file_bytes.h"
 #include "terminal/terminal_fixture.h"
 
 namespace satchel::testing {
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 inline std::string ConfigCommandLine() { return std::string(sample::kConfigPath); }
 
 struct NodeFixture : DoorFixture {
-  TempDir drive;
-  std::string root = Root(drive);
-
-  static std::string Root(const TempDir& dir) {
-    std::string r = dir.PathOf("");
-    while (r.size() > 1 && r.back() == '/') r.pop_back();
-    return r;
-  }
+  ScratchDir drive;
+  std::string root = drive.path();
 
   explicit NodeFixture(sample::SampleOptions options = {}) {
     platform::CalendarDate today = clock.Today();

@@ -9,10 +9,10 @@ namespace satchel {
 namespace {
 
 using testing::DoorFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 TEST(CallerLogNodes, ALineBegunOnOneNodeStaysWholeWhileAnotherNodeWrites) {
-  TempDir dir;
+  ScratchDir dir;
   const std::string path = dir.Write("CALLER", "");
   DoorFixture node1, node2;
   for (DoorFixture* f : {&node1, &node2}) {

@@ -15,7 +15,7 @@ namespace satchel {
 namespace {
 
 using testing::AnsweringFixture;
-using testing::TempDir;
+using testing::ScratchDir;
 
 constexpr char kPrompt[] = "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ";
 constexpr char kPointerPrompt[] = "JOHN, your choice (ENTER)=Quit? ";
@@ -240,8 +240,8 @@ TEST(ConferenceSelectScreen, TheConferenceJustSelectedTakesAPointerUpToItsHigh) 
 }
 
 TEST(ConferenceSelectScreen, AnUnknownRangeIsReadFromTheBaseFirst) {
-  TempDir dir;
-  std::string base = dir.PathOf("MAIN");
+  ScratchDir dir;
+  std::string base = dir / "MAIN";
   hostsim::SimBase sim;
   sim.LowMessage = 5;
   sim.HighMessage = 80;

@@ -16,7 +16,7 @@ namespace {
 
 using testing::AnsweringFixture;
 using testing::Esc;
-using testing::TempDir;
+using testing::ScratchDir;
 
 constexpr char kMenuPrompt[] = "Enter your choice or <ENTER> to Return to Main? ";
 
@@ -187,7 +187,7 @@ TEST(SelectProtocol, KeepsTheKindOfTheChosenProtocol) {
 
 // Three conferences whose bases hold 101-160, 1-40, and a missing file.
 struct PointerFixture : MenuFixture {
-  TempDir dir;
+  ScratchDir dir;
   PointerFixture() {
     HostState& h = s.host;
     h.ConferenceCount = 3;
@@ -196,7 +196,7 @@ struct PointerFixture : MenuFixture {
     h.ConfLowMsg.assign(4, 0);
     const std::pair<int, int> ranges[] = {{101, 160}, {1, 40}};
     for (int e = 1; e <= 3; ++e) {
-      std::string path = dir.PathOf("BASE" + std::to_string(e));
+      std::string path = dir / ("BASE" + std::to_string(e));
       if (e <= 2) {
         hostsim::SimBase base;
         base.LowMessage = ranges[e - 1].first;

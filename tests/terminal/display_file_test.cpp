@@ -11,7 +11,7 @@ namespace {
 
 using testing::DoorFixture;
 using testing::Esc;
-using testing::TempDir;
+using testing::ScratchDir;
 
 const std::string kOn = Esc("[0;1;33m");   // the reset of graphics switched on
 const std::string kOff = Esc("[0;37;40m");  // the reset of graphics switched off
@@ -105,7 +105,7 @@ TEST(SubstituteFirstName, Table) {
 }
 
 TEST(DisplayFile, PlainLinesMacroAndTheEnd) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("MENU.TXT", "Hello @FIRST@!\r\nline two\r\n\x1A junk after the end");
   DoorFixture f;
   f.s.caller.FirstName = "JOHN     ";
@@ -119,21 +119,21 @@ TEST(DisplayFile, PlainLinesMacroAndTheEnd) {
 }
 
 TEST(DisplayFile, NameIsFoundWithoutRegardToCase) {
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("Satchel.Hlp", "help\r\n");
   DoorFixture f;
-  ShowDisplayFile(f.s, dir.PathOf("SATCHEL.HLP"));
+  ShowDisplayFile(f.s, dir / "SATCHEL.HLP");
   EXPECT_EQ(f.link.sent, "help\r\n");
   // The door builds names as its home directory and a DOS-style "\\name".
   f.link.TakeSent();
-  ShowDisplayFile(f.s, dir.PathOf("") + "\\satchel.hlp");
+  ShowDisplayFile(f.s, (dir / "") + "\\satchel.hlp");
   EXPECT_EQ(f.link.sent, "help\r\n");
 }
 
 TEST(DisplayFile, MissingFileShowsNothing) {
-  TempDir dir;
+  ScratchDir dir;
   DoorFixture f;
-  ShowDisplayFile(f.s, dir.PathOf("NOSUCH.MEN"));
+  ShowDisplayFile(f.s, dir / "NOSUCH.MEN");
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.link.log, "");
   EXPECT_EQ(f.Row(1), std::string(80, ' '));
@@ -154,7 +154,7 @@ TEST(DisplayFile, PageBreakAnswers) {
       {{'y', 'y'}, 2, "L150", ""},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.Write("LONG", Lines(1, 50));
     DoorFixture f;
     AnswerPrompts(f, c.answers);
@@ -174,7 +174,7 @@ TEST(DisplayFile, PageBreakAnswers) {
 }
 
 TEST(DisplayFile, GoodbyeAfterTransferRunsWithoutPrompts) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("BYE", Lines(1, 30));
   DoorFixture f;
   f.s.run.GoodbyeAfterTransfer = true;
@@ -185,7 +185,7 @@ TEST(DisplayFile, GoodbyeAfterTransferRunsWithoutPrompts) {
 
 TEST(DisplayFile, SmallPageLengthPromptsAfterEveryLine) {
   for (int page : {0, 1, 2}) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.Write("F", Lines(1, 3));
     DoorFixture f;
     f.s.run.PageLength = static_cast<std::int16_t>(page);
@@ -196,7 +196,7 @@ TEST(DisplayFile, SmallPageLengthPromptsAfterEveryLine) {
 }
 
 TEST(DisplayFile, SaveCursorLineHasNoLineEndAndRestartsTheCount) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("F", "a\r\nb" + Esc("[s") + "\r\nc\r\nd\r\ne\r\n");
   DoorFixture f;
   f.s.run.PageLength = 3;
@@ -210,7 +210,7 @@ TEST(DisplayFile, SaveCursorLineHasNoLineEndAndRestartsTheCount) {
 }
 
 TEST(DisplayFile, ColourCodeLinesCountAndCarryTheirResets) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("F", "@X1Fone\r\ntwo\r\n");
   DoorFixture f;
   f.s.caller.AnsiCapable = 1;
@@ -229,7 +229,7 @@ TEST(DisplayFile, AbortKeyBetweenLinesStopsTheDisplay) {
                         {"", 11, true},
                         {"x", platform::kNoKey, false}};
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.Write("F", Lines(1, 5));
     DoorFixture f;
     f.link.Type(c.line);
@@ -241,7 +241,7 @@ TEST(DisplayFile, AbortKeyBetweenLinesStopsTheDisplay) {
 }
 
 TEST(DisplayFile, NoCarrierShowsNothingAndLeavesThePort) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("F", Lines(1, 5));
   DoorFixture f;
   f.link.carrier = false;
@@ -252,7 +252,7 @@ TEST(DisplayFile, NoCarrierShowsNothingAndLeavesThePort) {
 }
 
 TEST(DisplayFile, CarrierLostDuringTheDisplayStopsIt) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("F", Lines(1, 5));
   DoorFixture f;
   // The line drops while the second line is being shown.
@@ -266,7 +266,7 @@ TEST(DisplayFile, CarrierLostDuringTheDisplayStopsIt) {
 }
 
 TEST(DisplayFile, LocalModeShowsTheFileOnTheConsoleOnly) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("F", "one\r\n" + Esc("[1;31mred") + "\r\n");
   DoorFixture f;
   f.s.caller.LocalMode = true;

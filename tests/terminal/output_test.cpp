@@ -10,7 +10,7 @@ namespace {
 
 using testing::DoorFixture;
 using testing::Esc;
-using testing::TempDir;
+using testing::ScratchDir;
 
 TEST(Output, PrintLineGoesToBothScreensLocalFirst) {
   DoorFixture f;
@@ -224,7 +224,7 @@ TEST(Output, EndLogLinePadsByTheLengthModulo64) {
   };
   const Case cases[] = {{0, 2}, {1, 3}, {2, 64}, {30, 64}, {61, 64}, {62, 64}, {63, 65}, {64 + 10, 128}};
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.Write("CALLER", std::string(c.before, 'x'));
     DoorFixture f;
     f.s.host.Config.CallerLogPath = path;
@@ -238,7 +238,7 @@ TEST(Output, EndLogLinePadsByTheLengthModulo64) {
 }
 
 TEST(Output, CallerLogLinesAreAppended) {
-  TempDir dir;
+  ScratchDir dir;
   std::string path = dir.Write("CALLER", std::string(62, '-') + "\r\n");
   DoorFixture f;
   f.s.host.Config.CallerLogPath = path;

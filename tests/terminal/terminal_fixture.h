@@ -2,11 +2,7 @@
 // keyboard a test can script pass by pass.
 #pragma once
 
-#include <unistd.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +12,7 @@
 #include "platform/local_console.h"
 #include "serial/fake_link.h"
 #include "session/session.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::testing {
 
@@ -65,34 +62,6 @@ struct DoorFixture {
   }
 
   std::string Row(int row) { return console.screen().RowText(row); }
-};
-
-// A scratch directory removed with the test.
-class TempDir {
- public:
-  TempDir() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("satchel-terminal-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string p = (path_ / name).string();
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in((path_ / name).string(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace satchel::testing
