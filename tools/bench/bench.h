@@ -59,6 +59,12 @@ struct NodePaths {
 // Returns false (with a message) when it could not be written.
 bool EnsureBenchNode(const NodePaths& node, bool& made);
 
+// The files a door session writes back (USERS.SYS, PCBOARD.SYS), saved
+// before the rows that start the door and put back after them; a copy left
+// by a bench that was killed is put back here.
+std::vector<std::string> DoorWrittenFiles(const NodePaths& node);
+void RestoreLeftoverDoorFiles(const NodePaths& node);
+
 // ---- timing
 
 using Clock = std::chrono::steady_clock;

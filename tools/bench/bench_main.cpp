@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     }
     bool made = false;
     if (!EnsureBenchNode(node, made)) return 1;
+    RestoreLeftoverDoorFiles(node);
     MakeTree(node.Scratch());
 
     struct Entry {

@@ -46,11 +46,8 @@ bool StartDoor(PtyCaller& caller, const BenchOptions& o, const std::string& root
 // Keeps the files a session writes back, and puts them back before each run.
 class NodeFiles {
  public:
-  // A copy left by a bench that was killed is the original: it is kept.
   explicit NodeFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {
-    for (const std::string& p : paths_)
-      if (!fs::exists(p + ".bench")) fs::copy_file(p, p + ".bench");
-    Restore();
+    for (const std::string& p : paths_) fs::copy_file(p, p + ".bench", fs::copy_options::overwrite_existing);
   }
   void Restore() const {
     for (const std::string& p : paths_) fs::copy_file(p + ".bench", p, fs::copy_options::overwrite_existing);
@@ -74,15 +71,27 @@ double CpuSeconds(pid_t pid) {
 
 }  // namespace
 
+std::vector<std::string> DoorWrittenFiles(const NodePaths& node) {
+  const std::string node_dir = node.root + "/BBS/NODE1";
+  return {node_dir + "/USERS.SYS", node_dir + "/PCBOARD.SYS"};
+}
+
+void RestoreLeftoverDoorFiles(const NodePaths& node) {
+  for (const std::string& p : DoorWrittenFiles(node)) {
+    if (!fs::exists(p + ".bench")) continue;
+    fs::copy_file(p + ".bench", p, fs::copy_options::overwrite_existing);
+    fs::remove(p + ".bench");
+  }
+}
+
 Row WholeDownloadRow(const BenchOptions& o) {
   Row row{"5 Whole D, ZMODEM over a pty, 32,000", "s"};
   row.floor_name = "zip -q -j + sz -q alone";
   row.goal_text = "<= 1.2";
   row.goal = 1.2;
   const std::string root = o.node.root;
-  const std::string node_dir = root + "/BBS/NODE1";
   const std::string received = o.node.Scratch() + "/received";
-  const NodeFiles saved({node_dir + "/USERS.SYS", node_dir + "/PCBOARD.SYS"});
+  const NodeFiles saved(DoorWrittenFiles(o.node));
 
   // The floor packs and sends the files the door puts in its packet.
   const std::string floor_files = o.node.Scratch() + "/floor-files";
