@@ -31,6 +31,7 @@
 #include "session/read_line.h"
 #include "session/session.h"
 #include "session/startup.h"
+#include "support/scoped_env.h"
 #include "terminal/display_file.h"
 
 namespace satchel::fuzz {
@@ -94,24 +95,7 @@ struct Door {
   }
 };
 
-// Sets a variable for one call and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using testing::ScopedEnv;
 
 // ---- reply import
 

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::test {
 namespace {
@@ -17,17 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using Ms = PtyCaller::Ms;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-fs::path MakeTempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "satchel-pty-XXXXXX").string();
-  return fs::path(mkdtemp(tmpl.data()));
-}
+using satchel::testing::ReadFile;
+using satchel::testing::ScratchDir;
 
 TEST(PtyCaller, EveryByteValuePassesUnchangedBothWays) {
   PtyCaller caller;
@@ -53,14 +46,14 @@ TEST(PtyCaller, ExpectMovesPastEachMatch) {
 }
 
 TEST(PtyCaller, EnvironmentWorkingDirectoryAndExitStatusReachTheProgram) {
-  fs::path dir = MakeTempDir();
+  const ScratchDir scratch("satchel-pty");
+  const fs::path dir = scratch.path();
   PtyCaller caller;
   ASSERT_TRUE(caller.Start({"sh", "-c", "echo \"<$SATCHEL_PTY_PROBE>\"; pwd; exit 3"},
                            {"SATCHEL_PTY_PROBE=bar"}, dir.string()));
   EXPECT_EQ(caller.WaitExit(), 3);
   EXPECT_NE(caller.output().find("<bar>"), std::string::npos) << caller.output();
   EXPECT_NE(caller.output().find(fs::canonical(dir).string()), std::string::npos) << caller.output();
-  fs::remove_all(dir);
 }
 
 TEST(PtyCaller, StdinStdoutAndStderrAreTheControllingTerminal) {
@@ -107,7 +100,8 @@ TEST(PtyCaller, SlowTypingArrivesByteByByte) {
 
 // The program under test sends with ZMODEM; the caller's side receives.
 TEST(PtyCaller, ZmodemFromTheProgramToTheCallerSide) {
-  fs::path from = MakeTempDir(), to = MakeTempDir();
+  const ScratchDir from_dir("satchel-pty"), to_dir("satchel-pty");
+  const fs::path from = from_dir.path(), to = to_dir.path();
   std::string data;
   for (int i = 0; i < 70000; ++i) data.push_back(static_cast<char>((i * 7919) & 0xFF));
   std::ofstream(from / "PACKET.QWK", std::ios::binary) << data;
@@ -117,13 +111,12 @@ TEST(PtyCaller, ZmodemFromTheProgramToTheCallerSide) {
   EXPECT_EQ(caller.RunOnCallerSide({"rz", "-q", "-y"}, to.string()), 0);
   EXPECT_EQ(caller.WaitExit(), 0);
   EXPECT_EQ(ReadFile(to / "PACKET.QWK"), data);
-  fs::remove_all(from);
-  fs::remove_all(to);
 }
 
 // And the other way, as a reply packet is uploaded.
 TEST(PtyCaller, ZmodemFromTheCallerSideToTheProgram) {
-  fs::path from = MakeTempDir(), to = MakeTempDir();
+  const ScratchDir from_dir("satchel-pty"), to_dir("satchel-pty");
+  const fs::path from = from_dir.path(), to = to_dir.path();
   std::string data(5000, '\x18');  // ZMODEM's escape byte, all of it escaped
   std::ofstream(from / "REPLY.REP", std::ios::binary) << data;
 
@@ -134,8 +127,6 @@ TEST(PtyCaller, ZmodemFromTheCallerSideToTheProgram) {
   // tries before it ends on its own.
   EXPECT_EQ(caller.WaitExit(Ms(60000)), 0);
   EXPECT_EQ(ReadFile(to / "REPLY.REP"), data);
-  fs::remove_all(from);
-  fs::remove_all(to);
 }
 
 }  // namespace

@@ -2,38 +2,30 @@
 // sz with the line as stdin and stdout, and a real ZMODEM receiver on the
 // caller's side gets the file; unknown words are reported, not fatal.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/command_interpreter.h"
+#include "support/file_bytes.h"
 #include "support/pty_caller.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::serial {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path MakeTempDir(const char* what) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string("satchel-") + what + "-XXXXXX")).string();
-  return fs::path(mkdtemp(tmpl.data()));
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using satchel::testing::ReadFile;
+using satchel::testing::ScratchDir;
 
 TEST(TransferBatch, SzRunsOnTheLineAndTheBatchGoesOnPastUnknownWords) {
-  fs::path door_dir = MakeTempDir("door"), caller_dir = MakeTempDir("caller");
+  const ScratchDir door_scratch("satchel-door"), caller_scratch("satchel-caller");
+  const fs::path door_dir = door_scratch.path(), caller_dir = caller_scratch.path();
   std::string packet;
   for (int i = 0; i < 100000; ++i) packet.push_back(static_cast<char>((i * 131 + i / 7) & 0xFF));
   const fs::path packet_path = door_dir / "SATCHEL.QWK";
@@ -58,8 +50,6 @@ TEST(TransferBatch, SzRunsOnTheLineAndTheBatchGoesOnPastUnknownWords) {
   EXPECT_EQ(received, 0);
   EXPECT_TRUE(ReadFile(caller_dir / "SATCHEL.QWK") == packet) << "the received file differs";
   EXPECT_EQ(reports, (std::vector<std::string>{"Bad command or file name", "Bad command or file name"}));
-  fs::remove_all(door_dir);
-  fs::remove_all(caller_dir);
 }
 
 }  // namespace

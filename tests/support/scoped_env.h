@@ -8,13 +8,16 @@
 
 namespace satchel::testing {
 
-// Sets an environment variable for the length of a scope.
+// Sets an environment variable (or, given null, unsets it) for the length
+// of a scope.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+  ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = ::getenv(name)) old_ = old, had_ = true;
-    ::setenv(name, value.c_str(), 1);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
+  ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
   ~ScopedEnv() {
     if (had_) ::setenv(name_, old_.c_str(), 1);
     else ::unsetenv(name_);
