@@ -5,7 +5,7 @@
 
 namespace satchel::serial {
 
-class NoLink final : public Link {
+class NoLink : public Link {
  public:
   bool Activate() override { return false; }
   void PurgeOutput() override {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "serial/no_link.h"
 #include "terminal/terminal_fixture.h"
 
 namespace satchel {
@@ -61,7 +62,7 @@ TEST(SetUpPort, MissingDriverShowsTheFourLinesAndCarriesOn) {
 }
 
 // A line whose carrier readings are scripted and counted.
-class CarrierScript final : public serial::Link {
+class CarrierScript final : public serial::NoLink {
  public:
   std::vector<bool> readings;
   std::size_t taken = 0;
@@ -71,18 +72,6 @@ class CarrierScript final : public serial::Link {
     return on;
   }
   bool Activate() override { return true; }
-  void PurgeOutput() override {}
-  void PurgeInput() override {}
-  void SetFlowControl(bool) override {}
-  void SetRate(long) override {}
-  void SetDtr(bool) override {}
-  void WriteBlock(std::string_view) override {}
-  void Flush() override {}
-  int Peek() override { return -1; }
-  int Receive() override { return -1; }
-  void Deinitialise() override {}
-  int ChildDescriptor() const override { return -1; }
-  int PollDescriptor() const override { return -1; }
 };
 
 TEST(CarrierPresent, UpToFiveReadingsAndNoneInLocalMode) {
