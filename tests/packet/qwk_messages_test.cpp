@@ -2,6 +2,7 @@
 #include "packet/qwk_messages.h"
 
 #include <map>
+#include <ostream>
 #include <set>
 
 #include "packet/packet_files.h"
@@ -36,6 +37,10 @@ struct SelectionCase {
   bool receive_from_you, only_to_you, include_all;
   bool exported, personal, counted;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SelectionCase& c, std::ostream* os) {
+  *os << c.label << " (status '" << c.status << "', to \"" << c.to << "\", from \"" << c.from << "\")";
+}
 
 class SelectionTable : public ::testing::TestWithParam<SelectionCase> {};
 
