@@ -52,6 +52,15 @@ void WriteLogoffLines(Session& s, int minutes) {
   WriteCallerLog(s, std::string(kLogText, '*') + kCrLf);
 }
 
+// A host file that could not be written is the sysop's to know about: the
+// caller's pointers or the host's session would otherwise be lost silently.
+void ReportUnwritten(Session& s, const std::string& file) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(0x0C);
+  screen.WriteText("\r\nsatchel: " + file + " could not be written\r\n");
+  if (s.run.ExitStatus == 0) s.run.ExitStatus = 1;
+}
+
 }  // namespace
 
 void EmptyWorkDirectory(Session& s) {
@@ -63,7 +72,7 @@ void Logoff(Session& s) {
   EmptyWorkDirectory(s);
   UpdateMinutes(s);
   if (!s.run.DszLogPath.empty()) platform::DeleteFile(s.run.DszLogPath);
-  WriteDoorUserFile(s);
+  if (!WriteDoorUserFile(s)) ReportUnwritten(s, s.run.DoorUserFilePath);
 
   int minutes = MinutesUsed(s);
   if (s.run.AbnormalExit == 0) {
@@ -81,10 +90,10 @@ void Logoff(Session& s) {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
     if (!s.caller.LocalMode && CarrierPresent(s)) HangUp(s);
     OpenConsoleAndLog(s);
-    WriteDoorInfoLogoff(s);
+    if (!WriteDoorInfoLogoff(s)) ReportUnwritten(s, "PCBOARD.SYS");
     WriteLogoffLines(s, minutes);
   } else {
-    WriteDoorInfoReturn(s, s.time.ShellCredit);
+    if (!WriteDoorInfoReturn(s, s.time.ShellCredit)) ReportUnwritten(s, "PCBOARD.SYS");
     PrintText(s, std::string(kCrLf) + "Returning you now to PCBoard: ");
     SetColour(s, TextColour::Red);
     PrintLine(s, s.config.BbsName);

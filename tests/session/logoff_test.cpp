@@ -140,5 +140,19 @@ TEST(Logoff, LocalGoodbyeNeverTouchesTheLineButStillWritesTheLog) {
   EXPECT_EQ(ReadFile(f.CallerLogPath()).size(), 3u * 64);
 }
 
+TEST(Logoff, AHostFileThatCannotBeWrittenIsReportedAndEndsWithStatusOne) {
+  NodeFixture f;
+  f.Start();
+  // USERS.SYS replaced by a directory: it can be neither opened nor recreated.
+  std::filesystem::remove(f.DoorUserPath());
+  std::filesystem::create_directory(f.DoorUserPath());
+  f.s.input.CommandKey = 'Q';
+
+  EXPECT_EQ(LogoffStatus(f), 1);
+  EXPECT_NE(f.s.console.screen().Dump().find("could not be written"), std::string::npos);
+  // PCBOARD.SYS is still written back.
+  EXPECT_EQ(ReadFile(f.DoorInfoPath()).size(), 130u);
+}
+
 }  // namespace
 }  // namespace satchel
