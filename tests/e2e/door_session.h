@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/file_bytes.h"
 #include "support/pty_caller.h"
 
 namespace satchel::e2e {
@@ -21,10 +22,7 @@ namespace satchel::e2e {
 using namespace std::chrono_literals;
 using test::PtyCaller;
 
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::ReadFile;
 
 inline std::string RunCommand(const std::string& command) {
   std::string out;

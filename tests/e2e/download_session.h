@@ -13,6 +13,7 @@
 
 #include "common/bytes.h"
 #include "e2e/door_session.h"
+#include "support/scratch_dir.h"
 #include "mkbbs/sim_door_files.h"
 
 namespace satchel::e2e {
@@ -65,24 +66,8 @@ inline std::string FindInDir(const std::string& dir, const std::string& name) {
 }
 
 // A directory of the test's own, removed with it.
-class CallerDir {
- public:
-  CallerDir() {
-    static int counter = 0;
-    path_ = (std::filesystem::temp_directory_path() /
-             ("satchel-caller-" + std::to_string(::getpid()) + "-" + std::to_string(++counter)))
-                .string();
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~CallerDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+struct CallerDir : testing::ScratchDir {
+  CallerDir() : ScratchDir("satchel-caller") {}
 };
 
 // The caller's side of the download: rz into dir; its exit status. On a
