@@ -1,7 +1,9 @@
 // Delivering a built packet: the local copy, or the transfer information,
 // the estimate and time check, the transfer prompt, the transfer itself and
 // the re-send; the pointers go back when the caller did not get the packet.
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "packet/download.h"
@@ -29,9 +31,11 @@ constexpr char kCopyFailedText[] = "The packet could not be copied there.";
 constexpr int kLocalPathLength = 40;
 constexpr int kFirstTransferBlankRow = 8;
 constexpr int kLastTransferBlankRow = 23;
-// A receiver may wait a second for the sender's last bytes before it ends.
-constexpr int kQuietSeconds = 2;
+// A receiver's last headers follow each other closely; half a second of
+// silence means it is done.
+constexpr int kQuietMs = 500;
 constexpr int kMaxDrainSeconds = 10;
+constexpr std::int32_t kSecondsPerDay = 86400;
 // A protocol of this kind brings the reply packet in during the same run.
 constexpr int kBothWaysKind = 1;
 constexpr int kReplyOnlyKind = 2;
@@ -122,19 +126,6 @@ Next TransferPrompt(Session& s) {
   }
 }
 
-// The caller's receiver may still be sending its last headers when the
-// driver ends: they are protocol, not an answer to the next prompt, and a
-// prompt sent meanwhile would reach the receiver instead of the caller.
-void DrainLine(Session& s) {
-  int quiet = 0;
-  for (int waited = 0; waited < kMaxDrainSeconds && quiet < kQuietSeconds; ++waited) {
-    s.link.PurgeInput();
-    s.clock.WaitSeconds(1);
-    quiet = s.link.Peek() < 0 ? quiet + 1 : 0;
-  }
-  s.link.PurgeInput();
-}
-
 // Sends the packet; returns the batch file's exit status.
 int SendPacket(Session& s, int& noted_row) {
   platform::Screen& screen = s.console.screen();
@@ -159,6 +150,25 @@ void ImportReplyOfSameRun(Session& s) {
 }
 
 }  // namespace
+
+// The caller's receiver may still be sending its last headers when the
+// driver ends: they are protocol, not an answer to the next prompt, and a
+// prompt sent meanwhile would reach the receiver instead of the caller.
+void DrainLine(Session& s) {
+  const int fd = s.link.PollDescriptor();
+  const std::span<const int> fds(&fd, fd >= 0 ? 1 : 0);
+  const std::int32_t start = s.clock.Now().SecondOfDay();
+  auto elapsed = [&] { return (s.clock.Now().SecondOfDay() - start + kSecondsPerDay) % kSecondsPerDay; };
+  s.link.PurgeInput();
+  while (elapsed() < kMaxDrainSeconds) {
+    const bool woke = s.clock.WaitForInput(fds, kQuietMs);
+    if (!woke && s.link.Peek() < 0) break;
+    // Something came: throw it away and wait for a whole quiet spell again.
+    s.link.PurgeInput();
+    if (!s.link.CarrierDetect()) break;
+  }
+  s.link.PurgeInput();
+}
 
 void DeliverPacket(Session& s, std::int16_t messages_today) {
   for (;;) {

@@ -25,6 +25,11 @@ void ArchivePacket(Session& s);
 // Local copy or transfer, with the prompts, the re-send and the rollback.
 void DeliverPacket(Session& s, std::int16_t messages_today);
 
+// After a transfer: waits until the line has been quiet for half a second
+// (ten seconds at most, or until the carrier goes), throwing away all that
+// arrives, so protocol leftovers never answer the next prompt.
+void DrainLine(Session& s);
+
 // The packet could not be built: the caller is told, nothing is sent and
 // the pointers go back.
 void ReportWriteFailure(Session& s, std::int16_t messages_today);
