@@ -171,6 +171,30 @@ TEST_F(NewFilesTest, LinesCrossingTheReadBlocks) {
   }
 }
 
+TEST_F(NewFilesTest, VisitKeysOfEveryLengthAgainstTheYearsOfTheEntries) {
+  // Continuation lines have blanks where an entry has its year; the short
+  // line at the end is tested beside the bytes of the longer ones before it.
+  s.term.GraphicsMode = true;  // continuation lines copied as they stand
+  const std::string listing = kTitle + Entry("OLD.ZIP", "12-31-25") + "\r\n" +
+                              Entry("SAME.ZIP", "03-15-26") + "\r\n" + "                               | more\r\n" +
+                              "99999999999999999999999999999999 no date\r\n" + Entry("NEW.ZIP", "01-02-27") +
+                              "\r\n" + "   |\r\n" + "x";
+  struct Case {
+    std::string_view visit;
+    std::vector<std::string> lines;
+  };
+  const std::vector<std::string> all = {Entry("OLD.ZIP", "12-31-25"),  " ", Entry("SAME.ZIP", "03-15-26"),
+                                        "                               | more", " ", Entry("NEW.ZIP", "01-02-27"),
+                                        "   |", " "};
+  const std::vector<std::string> from_same(all.begin() + 2, all.end());
+  const std::vector<std::string> only_new(all.begin() + 5, all.end());
+  for (const Case& c : {Case{"", all}, Case{"2", all}, Case{"26", from_same}, Case{"2603-15", from_same},
+                        Case{"2603-15 and more", only_new}, Case{"27", only_new}, Case{"3", {}}}) {
+    SCOPED_TRACE(std::string(c.visit));
+    EXPECT_EQ(Scan(listing, c.visit), c.lines);
+  }
+}
+
 TEST_F(NewFilesTest, OverlongLineIsCutAndTheScanGoesOn) {
   const std::string huge = Entry("HUGE.ZIP", "03-20-26", std::string(50000, 'd'));
   const std::string listing = kTitle + huge + "\r\n" + Entry("NEXT.ZIP", "03-20-26") + "\r\n";
