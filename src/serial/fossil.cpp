@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "serial/link.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -48,7 +49,8 @@ void SetUpPort(Session& s) {
 }
 
 bool CarrierPresent(Session& s) {
-  if (s.caller.LocalMode) return true;
+  // SIGHUP/SIGTERM end a local session too, where there is no line to lose.
+  if (s.caller.LocalMode) return !serial::HangupSignalled();
   for (int i = 0; i < kCarrierReadings; ++i) {
     if (s.link.CarrierDetect()) return true;
   }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "serial/fossil.h"
-#include "serial/link.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
 #include "session/session_clock.h"
@@ -290,8 +289,7 @@ Outcome LineReader::Append(std::string piece) {
 }
 
 Outcome LineReader::DeadlineCheck() {
-  // SIGHUP/SIGTERM end a local session too, where there is no carrier to lose.
-  bool carrier = !serial::HangupSignalled() && (s_.caller.LocalMode || CarrierPresent(s_));
+  bool carrier = CarrierPresent(s_);
   if (SecondsLeft(s_) > 0 && carrier) return Outcome::Continue;
   ResetControls(s_);
   s_.run.SessionEnding = true;
