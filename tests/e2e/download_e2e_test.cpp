@@ -20,15 +20,9 @@ struct Call {
   bool At(const std::string& prompt, const std::string& answer) {
     return caller.Expect(prompt) && caller.Send(answer);
   }
-  // Enter at "Press (Enter) ", which empties the line before it reads: a
-  // key typed at once may be purged, so it is typed again until `next` shows.
+  // Enter at "Press (Enter) ", then `next`.
   bool PressEnter(const std::string& next) {
-    if (!caller.Expect("Press (Enter) ")) return false;
-    for (int i = 0; i < 20; ++i) {
-      if (!caller.Send("\r")) return false;
-      if (caller.Expect(next, std::chrono::milliseconds(500))) return true;
-    }
-    return false;
+    return caller.Expect("Press (Enter) ") && caller.AnswerEnter(next);
   }
   // Enter at the transfer prompt, then rz on the caller's side.
   int Transfer(const std::string& dir) {

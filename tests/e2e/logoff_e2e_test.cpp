@@ -44,8 +44,7 @@ TEST(LogoffE2e, GLogsOffWithTheShortDoorInfoAndThreeLogLines) {
   ASSERT_TRUE(caller.Send("G\r"));
   ASSERT_TRUE(caller.Expect("thanks for using  S a t c h e l")) << caller.output();
   EXPECT_EQ(caller.WaitExit(), 0);
-  // The goodbye file, checked on the sysop's screen: on a pty the purge at
-  // the end of a display file may take it back off the caller's line.
+  // The goodbye file, as the sysop saw it.
   EXPECT_NE(ReadFile(node.ScreenDump()).find("Come back soon."), std::string::npos) << ReadFile(node.ScreenDump());
 
   EXPECT_EQ(ReadFile(node.DoorInfo()), sys_before.substr(0, 9) + std::string(132, ' '));

@@ -36,17 +36,6 @@ std::vector<TestReply> RepliesOfNode(int node) {
   return replies;
 }
 
-// The Enter prompt purges the line once it is drawn, so an Enter sent the
-// moment it shows can be thrown away on a loaded machine: send it again
-// until the command prompt comes back.
-bool AnswerEnter(PtyCaller& caller) {
-  for (int tries = 0; tries < 10; ++tries) {
-    if (!caller.Send("\r")) return false;
-    if (caller.Expect(kPromptText, std::chrono::seconds(3))) return true;
-  }
-  return false;
-}
-
 // One caller's whole session; empty when it went as it should.
 std::string CallOnNode(const SampleNode& node, int n, const std::string& config, std::barrier<>& all_ready) {
   CallerDir dir;
@@ -60,7 +49,7 @@ std::string CallOnNode(const SampleNode& node, int n, const std::string& config,
   if (!ready) return "node " + std::to_string(n) + " not ready: " + caller.output();
   if (caller.RunOnCallerSide({"sz", "-q", packet}, dir.path()) != 0) return "node " + std::to_string(n) + ": sz failed";
   const std::string total = "A total of " + std::to_string(kRepliesPerNode) + " messages have been imported.";
-  if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !AnswerEnter(caller) ||
+  if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !caller.AnswerEnter(kPromptText, std::chrono::seconds(3), 10) ||
       !caller.Send("G\r"))
     return "node " + std::to_string(n) + ": " + caller.output();
   const int status = caller.WaitExit();

@@ -240,6 +240,14 @@ void PtyCaller::ReadFor(Ms duration) {
   }
 }
 
+bool PtyCaller::AnswerEnter(std::string_view next, Ms wait_each, int tries) {
+  for (int i = 0; i < tries; ++i) {
+    if (!Send("\r")) return false;
+    if (Expect(next, wait_each)) return true;
+  }
+  return false;
+}
+
 std::string PtyCaller::TakeOutput() {
   Pump(Ms(0));
   std::string out;

@@ -52,6 +52,10 @@ class PtyCaller {
   bool Expect(std::string_view text, Ms timeout = kDefaultTimeout);
   // Reads whatever arrives within `duration`.
   void ReadFor(Ms duration);
+  // Answers a prompt that purges the line once it is drawn (the door's
+  // "Press (Enter) "): Enter is typed again, up to `tries` times, until
+  // `next` appears.
+  bool AnswerEnter(std::string_view next, Ms wait_each = Ms(500), int tries = 20);
   // Everything read since the start or the last TakeOutput().
   const std::string& output() const { return output_; }
   // Returns the output so far and starts afresh (Expect's mark too).
