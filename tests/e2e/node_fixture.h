@@ -1,7 +1,7 @@
 // End-to-end helpers for faults and for several nodes of one host: reply
-// packets built byte by byte, a check of a message base as a host reader
-// sees it, more nodes beside the sample's first, and the host's files that
-// must be written however a session ends.
+// packets, a check of a message base as a host reader sees it, more nodes
+// beside the sample's first, and the host's files that must be written
+// however a session ends.
 #pragma once
 
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "mkbbs/sim_lists.h"
 #include "mkbbs/sim_message_base.h"
 #include "platform/clock.h"
+#include "support/reply_packet.h"
 
 namespace satchel::e2e {
 
@@ -43,33 +44,19 @@ struct TestReply {
   std::vector<std::string> lines = {"Hello there."};
 };
 
-inline std::string FixedWidth(const std::string& text, std::size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
-}
-
-// The reply file: block 1 with the identifier, then each reply's header
-// (the QWK layout) and its text blocks.
+// The reply file for the sample's identifier, from the shared builder.
 inline std::string ReplyFileBytes(const std::vector<TestReply>& replies) {
-  std::string out = FixedWidth(sample::kBbsId, 128);
+  std::vector<testing::Reply> built;
   for (const TestReply& r : replies) {
-    std::string text;
-    for (const std::string& line : r.lines) text += line + '\xE3';
-    text.resize((text.size() + 127) / 128 * 128, ' ');
-    std::string head(128, ' ');
-    head.replace(1, 7, FixedWidth(std::to_string(r.conference), 7));
-    head.replace(8, 8, "12-22-26");
-    head.replace(16, 5, "10:30");
-    head.replace(21, 25, FixedWidth(r.to, 25));
-    head.replace(46, 25, FixedWidth(r.from, 25));
-    head.replace(71, 25, FixedWidth(r.subject, 25));
-    head.replace(108, 8, FixedWidth("0", 8));
-    head.replace(116, 6, FixedWidth(std::to_string(text.size() / 128 + 1), 6));
-    head[122] = '\xE1';
-    out += head + text;
+    testing::Reply b;
+    b.conference = std::to_string(r.conference);
+    b.to = r.to;
+    b.from = r.from;
+    b.subject = r.subject;
+    b.lines = r.lines;
+    built.push_back(b);
   }
-  return out;
+  return testing::ReplyFileBytes(built, sample::kBbsId);
 }
 
 // dir/SATDEMO.REP holding SATDEMO.MSG; its path, empty when zip failed.

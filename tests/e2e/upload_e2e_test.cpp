@@ -10,7 +10,8 @@
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
 #include "mkbbs/sim_host_files.h"
-#include "reply/reply_fixture.h"
+#include "support/reply_packet.h"
+#include "support/stored_replies.h"
 
 namespace satchel::e2e {
 namespace {
@@ -29,20 +30,11 @@ std::string Plain(const std::string& text) {
 
 Reply ReplyTo(int conference, const std::string& to, const std::string& subject,
               std::vector<std::string> lines) {
-  Reply r;
-  r.conference = std::to_string(conference);
-  r.to = to;
-  r.subject = subject;
-  r.lines = std::move(lines);
-  return r;
+  return testing::ReplyTo(std::to_string(conference), to, subject, std::move(lines));
 }
 
-struct Base {
-  std::string message, index;
-};
-Base Snapshot(const SampleNode& node, int conference) {
-  return {ReadFile(BasePath(node, conference)), ReadFile(BasePath(node, conference) + ".NDX")};
-}
+using Base = testing::BaseFiles;
+Base Snapshot(const SampleNode& node, int conference) { return testing::ReadBaseFiles(BasePath(node, conference)); }
 
 // dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
 std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replies) {

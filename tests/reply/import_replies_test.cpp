@@ -20,20 +20,11 @@ using testing::ReadFile;
 
 Reply To(const std::string& conference, const std::string& to, const std::string& subject,
          std::vector<std::string> lines = {"Some text.", "", "Bye"}) {
-  Reply r;
-  r.conference = conference;
-  r.to = to;
-  r.subject = subject;
-  r.lines = std::move(lines);
-  return r;
+  return testing::ReplyTo(conference, to, subject, std::move(lines));
 }
 
-struct BaseFiles {
-  std::string message, index;
-};
-BaseFiles Snapshot(const UploadFixture& f, int conference) {
-  return {ReadFile(f.Base(conference)), ReadFile(f.Base(conference) + ".NDX")};
-}
+using testing::BaseFiles;
+BaseFiles Snapshot(const UploadFixture& f, int conference) { return testing::ReadBaseFiles(f.Base(conference)); }
 
 void ExpectBase(const UploadFixture& f, int conference, const testing::ExpectedBase& want) {
   SCOPED_TRACE("conference " + std::to_string(conference));
