@@ -24,6 +24,33 @@ void PutMbf(Bytes& block, std::size_t off, std::int32_t value) {
   block.replace(off, 4, LongToMbf(value));
 }
 
+// A header's fields as views, so that a run encodes its messages' headers
+// straight into its buffer.
+struct HeaderFields {
+  char Status = ' ';
+  std::int32_t Number = 0;
+  std::int32_t Reference = 0;
+  int BlockCount = 1;
+  std::string_view Date, Time, To, From, Subject;
+  bool Active = true;
+  bool Echo = false;
+};
+
+// The header block at [at, at + 128) of out, which holds spaces there.
+void PutHeader(Bytes& out, std::size_t at, const HeaderFields& h) {
+  out[at + mb::kStatus] = h.Status;
+  PutMbf(out, at + mb::kNumber, h.Number);
+  PutMbf(out, at + mb::kReference, h.Reference > 0 ? h.Reference : 0);
+  PutByte(out, at + mb::kBlockCount, static_cast<std::uint8_t>(h.BlockCount));
+  PutField(out, at + mb::kDate, h.Date, mb::kDateWidth);
+  PutField(out, at + mb::kTime, h.Time, mb::kTimeWidth);
+  PutField(out, at + mb::kTo, h.To, mb::kNameWidth);
+  PutField(out, at + mb::kFrom, h.From, mb::kNameWidth);
+  PutField(out, at + mb::kSubject, h.Subject, mb::kNameWidth);
+  PutByte(out, at + mb::kActiveFlag, h.Active ? mb::kActive : ' ');
+  PutByte(out, at + mb::kEchoFlag, h.Echo ? 'E' : ' ');
+}
+
 }  // namespace
 
 std::string IndexPathFor(std::string_view message_path) {
@@ -68,17 +95,9 @@ MessageHeader DecodeMessageHeader(std::string_view block) {
 
 Bytes EncodeMessageHeader(const MessageHeader& h) {
   Bytes block(mb::kBlock, ' ');
-  block[mb::kStatus] = h.Status;
-  PutMbf(block, mb::kNumber, h.Number);
-  PutMbf(block, mb::kReference, h.Reference > 0 ? h.Reference : 0);
-  PutByte(block, mb::kBlockCount, static_cast<std::uint8_t>(h.BlockCount));
-  PutField(block, mb::kDate, h.Date, mb::kDateWidth);
-  PutField(block, mb::kTime, h.Time, mb::kTimeWidth);
-  PutField(block, mb::kTo, h.To, mb::kNameWidth);
-  PutField(block, mb::kFrom, h.From, mb::kNameWidth);
-  PutField(block, mb::kSubject, h.Subject, mb::kNameWidth);
-  PutByte(block, mb::kActiveFlag, h.Active ? mb::kActive : ' ');
-  PutByte(block, mb::kEchoFlag, h.Echo ? 'E' : ' ');
+  PutHeader(block, 0,
+            HeaderFields{h.Status, h.Number, h.Reference, h.BlockCount, h.Date, h.Time, h.To, h.From, h.Subject,
+                         h.Active, h.Echo});
   return block;
 }
 
@@ -188,56 +207,99 @@ std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference) {
 
 bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }
 
-bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
-  if (finished_ || !index_.is_open()) return false;
-  std::int32_t high = counters_.HighMessage;
-  std::int32_t record = index_record_;
-  std::int32_t next = next_block_;
-  Bytes blocks, entries;
-  for (const NewMessage& m : messages) {
-    if (m.BlockCount < 1 || m.BlockCount > 255) return false;
-    if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
-    if (record - 1 >= kMaxIndexPosition) return false;
-    if (high == std::numeric_limits<std::int32_t>::max()) return false;
+MessageFields FieldsOf(const NewMessage& m) {
+  return MessageFields{m.Status, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From, m.Subject, m.Echo, m.Text};
+}
 
-    MessageHeader h;
-    h.Status = m.Status;
-    h.Number = high + 1;
-    h.Reference = m.Reference;
-    h.BlockCount = m.BlockCount;
-    h.Date = m.Date;
-    h.Time = m.Time;
-    h.To = m.To;
-    h.From = m.From;
-    h.Subject = m.Subject;
-    h.Echo = m.Echo;
-    blocks += EncodeMessageHeader(h);
-    blocks += m.Text;
-    entries += LongToMbf(next);
-    high += 1;
-    record += 1;
-    next += m.BlockCount;
+void MessageRun::Clear() {
+  blocks_.clear();
+  entries_.clear();
+  base_ = nullptr;
+  count_ = 0;
+}
+
+void LockedMessageBase::Begin(MessageRun& run) const {
+  run.Clear();
+  run.base_ = this;
+  run.high_ = counters_.HighMessage;
+  run.record_ = index_record_;
+  run.next_ = next_block_;
+  run.first_record_ = index_record_;
+  run.first_next_ = next_block_;
+}
+
+bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
+  if (finished_ || !index_.is_open()) return false;
+  if (run.count_ == 0) {
+    Begin(run);
+  } else if (run.base_ != this) {
+    return false;
   }
-  if (messages.empty()) return true;
+  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+  if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
+  if (run.record_ - 1 >= kMaxIndexPosition) return false;
+  if (run.high_ == std::numeric_limits<std::int32_t>::max()) return false;
+
+  const std::size_t at = run.blocks_.size();
+  run.blocks_.append(mb::kBlock, ' ');
+  PutHeader(run.blocks_, at,
+            HeaderFields{m.Status, run.high_ + 1, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From,
+                         m.Subject, true, m.Echo});
+  run.blocks_.append(m.Text);
+  run.entries_ += LongToMbf(run.next_);
+  run.high_ += 1;
+  run.record_ += 1;
+  run.next_ += m.BlockCount;
+  run.count_ += 1;
+  return true;
+}
+
+bool LockedMessageBase::Write(MessageRun& run) {
+  if (finished_ || !index_.is_open()) {
+    run.Clear();
+    return false;
+  }
+  if (run.count_ == 0) return true;
+  // Numbered from other counters than these: storing it would number over
+  // messages already written.
+  if (run.base_ != this || run.first_next_ != next_block_ || run.first_record_ != index_record_) {
+    run.Clear();
+    return false;
+  }
 
   // Blocks first and the index entries only after them, so a reader never
   // finds an entry whose message is not complete. The counters move only
   // once both are on disk; after a failed write the next append overwrites
   // the same blocks and index records.
   const long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
-  if (!message_.WriteAt(offset, blocks)) return false;
-  if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, entries)) return false;
+  const bool stored = message_.WriteAt(offset, run.blocks_) &&
+                      index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, run.entries_);
+  if (stored) {
+    counters_.HighMessage = run.high_;
+    counters_.ActiveMessages += static_cast<std::int32_t>(run.count_);
+    index_record_ = run.record_;
+    next_block_ = run.next_;
+    // A writer killed before its finish would leave these messages uncounted
+    // and the next writer would number over them, so the counters go to disk
+    // with every append; the lock field keeps its bytes until the finish. The
+    // messages are stored either way: the finish writes the counters again.
+    (void)message_.WriteAt(0, EncodeBaseHeader(counters_).substr(0, mb::kLockField));
+  }
+  run.Clear();
+  return stored;
+}
 
-  counters_.HighMessage = high;
-  counters_.ActiveMessages += static_cast<std::int32_t>(messages.size());
-  index_record_ = record;
-  next_block_ = next;
-  // A writer killed before its finish would leave these messages uncounted
-  // and the next writer would number over them, so the counters go to disk
-  // with every append; the lock field keeps its bytes until the finish. The
-  // messages are stored either way: the finish writes the counters again.
-  (void)message_.WriteAt(0, EncodeBaseHeader(counters_).substr(0, mb::kLockField));
-  return true;
+bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
+  if (finished_ || !index_.is_open()) return false;
+  if (messages.empty()) return true;
+  MessageRun run;
+  std::size_t bytes = 0;
+  for (const NewMessage& m : messages) bytes += mb::kBlock + m.Text.size();
+  run.blocks_.reserve(bytes);
+  run.entries_.reserve(messages.size() * mb::kIndexRecord);
+  for (const NewMessage& m : messages)
+    if (!Stage(run, FieldsOf(m))) return false;
+  return Write(run);
 }
 
 bool LockedMessageBase::Finish() {
@@ -259,5 +321,9 @@ bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> message
   return base.AppendAll(messages);
 }
 bool FinishMessageBase(LockedMessageBase& base) { return base.Finish(); }
+bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageFields& message) {
+  return base.Stage(run, message);
+}
+bool WriteRun(LockedMessageBase& base, MessageRun& run) { return base.Write(run); }
 
 }  // namespace satchel

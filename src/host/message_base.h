@@ -84,6 +84,40 @@ struct NewMessage {
   Bytes Text;  // exactly (BlockCount - 1) * 128 bytes
 };
 
+// The same fields as views, for a writer that keeps them elsewhere; what
+// AppendAll and StageMessage encode.
+struct MessageFields {
+  char Status = ' ';
+  std::int32_t Reference = 0;
+  int BlockCount = 1;
+  std::string_view Date, Time, To, From, Subject;
+  bool Echo = false;
+  std::string_view Text;
+};
+MessageFields FieldsOf(const NewMessage& message);
+
+class LockedMessageBase;
+
+// Messages laid out as one base will hold them, header and text blocks in
+// one buffer and their index entries in another, numbered after the base's
+// last message: one write of each stores them all. A run begun on one base
+// takes no message for another until it is written or cleared. Its buffers
+// are kept for the next run.
+class MessageRun {
+ public:
+  std::size_t Messages() const { return count_; }
+  std::size_t Size() const { return blocks_.size(); }  // bytes of blocks
+  void Clear();
+
+ private:
+  friend class LockedMessageBase;
+  Bytes blocks_, entries_;
+  const LockedMessageBase* base_ = nullptr;
+  std::int32_t high_ = 0, record_ = 1, next_ = 2;  // for the next message
+  std::int32_t first_record_ = 1, first_next_ = 2;  // where the run goes
+  std::size_t count_ = 0;
+};
+
 // A base opened for writing under the lock. It is finished exactly once:
 // explicitly through FinishMessageBase, or else when it is destroyed.
 class LockedMessageBase {
@@ -97,6 +131,12 @@ class LockedMessageBase {
   // entries; the counters move only when both are on disk. False, and
   // nothing counted, when any of them is refused or a write fails.
   bool AppendAll(std::span<const NewMessage> messages);
+  // Adds a message to the run, its text copied once; false, and the run as
+  // it was, when AppendAll would refuse the message.
+  bool Stage(MessageRun& run, const MessageFields& message) const;
+  // Stores the run as AppendAll stores its messages, then clears it. False,
+  // and nothing counted, when a write fails or the run is another base's.
+  bool Write(MessageRun& run);
   // Writes the counters back and releases the lock; later calls do nothing.
   bool Finish();
 
@@ -108,6 +148,7 @@ class LockedMessageBase {
  private:
   friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view);
   LockedMessageBase() = default;
+  void Begin(MessageRun& run) const;
 
   platform::File message_, index_;
   BaseCounters counters_;
@@ -132,5 +173,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference);
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message);
 bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> messages);
 bool FinishMessageBase(LockedMessageBase& base);
+bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageFields& message);
+bool WriteRun(LockedMessageBase& base, MessageRun& run);
 
 }  // namespace satchel

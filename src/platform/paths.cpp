@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -137,6 +138,17 @@ MappedPath MapPath(std::string_view path) {
     if (j == std::string::npos) j = rest.size();
     if (j > i) parts.emplace_back(rest.substr(i, j - i));
     i = j + 1;
+  }
+
+  // Most paths name files that exist in the case given: one lookup of the
+  // whole path then gives what the walk below would.
+  if (!parts.empty()) {
+    std::string exact = base;
+    for (const std::string& part : parts) exact = Join(exact, part);
+    if (Exists(exact)) {
+      out.path = std::move(exact);
+      return out;
+    }
   }
 
   std::string current = base;

@@ -1,7 +1,11 @@
 // The import: each reply of the reply file appended to the message base of
 // its conference, one lock per run of replies to the same conference.
+#include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +28,7 @@ constexpr int kTableRow = 8;
 constexpr int kLockFailurePause = 3;
 constexpr std::size_t kMinLookupName = 5;
 constexpr std::size_t kConfNameWidth = 25;
-// Replies gathered before they are written to the base in one piece.
+// Bytes of replies gathered before they are written to the base in one piece.
 constexpr std::size_t kPendingBytes = 256 * 1024;
 
 std::string ConferenceName(const Session& s, long long conference) {
@@ -56,8 +60,8 @@ void ShowBaseFailure(Session& s, const char* what, long long conference) {
   s.clock.WaitSeconds(kLockFailurePause);
 }
 
-NewMessage ToNewMessage(const ReplyHeader& h, Bytes text) {
-  NewMessage m;
+MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text) {
+  MessageFields m;
   m.Status = h.Status;
   m.Reference = h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
   m.BlockCount = static_cast<int>(h.BlockCount);
@@ -67,9 +71,55 @@ NewMessage ToNewMessage(const ReplyHeader& h, Bytes text) {
   m.From = h.From;
   m.Subject = h.Subject;
   m.Echo = false;  // no conference data the door reads marks a conference as echoed
-  m.Text = std::move(text);
+  m.Text = text;
   return m;
 }
+
+std::string_view Trimmed(std::string_view field) {
+  std::size_t n = field.size();
+  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
+  return field.substr(0, n);
+}
+
+// The table lines of the replies of one run, shown once the run is stored.
+// They go out in one piece to each screen: the caller's copy is what one
+// yellow colour and one line per reply would have sent.
+struct RunTable {
+  std::string lines;              // each ends in CR LF
+  std::vector<std::size_t> ends;  // where each line's CR LF ends
+
+  void Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
+    lines.append(conference_name).append("  ").append(to).append("  ").append(subject).append(kCrLf);
+    ends.push_back(lines.size());
+  }
+  void Clear() {
+    lines.clear();
+    ends.clear();
+  }
+  void Show(Session& s) const {
+    if (ends.empty()) return;
+    SetColour(s, TextColour::Yellow);  // the first line's colour goes out here
+    platform::Screen& screen = s.console.screen();
+    screen.SetAttr(s.term.LocalColour);
+    screen.WriteText(lines);
+    const std::string& colour = s.term.CurrentColour;
+    if (colour.empty()) {
+      SendText(s, lines);
+    } else {
+      std::string sent;
+      sent.reserve(lines.size() + colour.size() * ends.size());
+      std::size_t from = 0;
+      for (std::size_t end : ends) {
+        if (from > 0) sent += colour;
+        sent.append(lines, from, end - from);
+        from = end;
+      }
+      SendText(s, sent);
+    }
+    const std::size_t last = ends.size() > 1 ? ends[ends.size() - 2] : 0;
+    s.term.WorkText.assign(lines, last, ends.back() - last - 2);
+  }
+};
 
 }  // namespace
 
@@ -102,59 +152,70 @@ void ImportReplies(Session& s, const platform::File& file) {
 
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
+  std::string conference_name;  // of locked_conference, as the table shows it
   // Replies are read in order: most reads come from the piece read last.
   platform::FileWindow window(file);
   // An addressee marked once for a conference needs no second mark.
-  std::set<std::pair<std::string, long long>> marked;
+  std::map<long long, std::set<std::string, std::less<>>> marked;
+  std::set<std::string, std::less<>>* marked_here = nullptr;
 
-  // Replies of one run wait here and go into the base in one write; only
-  // once they are stored are they shown, counted and marked.
-  std::vector<NewMessage> pending;
-  std::size_t pending_bytes = 0;
-  auto store_pending = [&]() -> bool {
-    if (pending.empty()) return true;
-    const bool stored = AppendMessages(*base, pending);
+  // Replies of one run are laid out in the base's form as they are read and
+  // go into the base in one write; only once they are stored are they
+  // shown, counted and marked.
+  MessageRun run;
+  RunTable table;
+  std::vector<std::string> to_mark;
+  auto drop_run = [&] {
+    run.Clear();
+    table.Clear();
+    to_mark.clear();
+  };
+  auto store_run = [&]() -> bool {
+    if (run.Messages() == 0) return true;
+    const std::size_t count = run.Messages();
+    const bool stored = WriteRun(*base, run);
     if (stored) {
-      for (const NewMessage& m : pending) {
-        ++r.ImportedCount;
-        SetColour(s, TextColour::Yellow);
-        PrintLine(s, ConferenceName(s, locked_conference) + "  " + m.To + "  " + m.Subject);
-        const std::string addressee = TrimField(m.To);
-        if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName &&
-            marked.emplace(addressee, locked_conference).second)
-          SetMailWaiting(s, addressee, static_cast<int>(locked_conference));
+      r.ImportedCount += static_cast<int>(count);
+      table.Show(s);
+      for (std::string& addressee : to_mark) {
+        const auto [name, fresh] = marked_here->insert(std::move(addressee));
+        if (fresh) SetMailWaiting(s, *name, static_cast<int>(locked_conference));
       }
     } else {
       ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
     }
-    pending.clear();
-    pending_bytes = 0;
+    drop_run();
     return stored;
   };
 
   const auto block = static_cast<long long>(rf::kBlock);
   int reply_number = 0;
   bool stopped = false;
+  std::array<char, rf::kBlock> head_copy;
   for (long long at = block; at < length;) {
     ++reply_number;
-    const Bytes head(window.Read(at, rf::kBlock));
-    const ReplyHeader h = DecodeReplyHeader(head);
+    const std::string_view read = window.Read(at, rf::kBlock);
+    const bool whole = read.size() == rf::kBlock;
+    // The text is read next, which may move the window off the header.
+    std::copy(read.begin(), read.end(), head_copy.begin());
+    const std::string_view head(head_copy.data(), read.size());
+    const ReplyHeaderFields h = DecodeReplyHeaderFields(head);
     const long long blocks = h.BlockCount;
-    if (head.size() < rf::kBlock || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
-      if (store_pending()) ShowDamagedReply(s, reply_number);
+    if (!whole || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
+      if (store_run()) ShowDamagedReply(s, reply_number);
       stopped = true;
       break;
     }
     const long long c = h.Conference;
     if (c < 0 || c > s.host.ConferenceCount - 1 || c >= kConfSlots) {
-      if (store_pending()) ShowConferenceUnavailable(s);
+      if (store_run()) ShowConferenceUnavailable(s);
       stopped = true;
       break;
     }
     const bool skipped = !s.host.ConfRegistered[static_cast<std::size_t>(c)];
 
     if (!base || c != locked_conference) {
-      if (!store_pending()) {
+      if (!store_run()) {
         stopped = true;
         break;
       }
@@ -167,20 +228,32 @@ void ImportReplies(Session& s, const platform::File& file) {
         break;
       }
       locked_conference = c;
+      conference_name = ConferenceName(s, c);
+      marked_here = &marked[c];
     }
 
-    Bytes text(window.Read(at + block, static_cast<std::size_t>((blocks - 1) * block)));
+    const auto text_size = static_cast<std::size_t>((blocks - 1) * block);
+    const std::string_view text = window.Read(at + block, text_size);
     at += blocks * block;
     if (skipped) continue;
 
-    pending_bytes += text.size() + rf::kBlock;
-    pending.push_back(ToNewMessage(h, std::move(text)));
-    if (pending_bytes >= kPendingBytes && !store_pending()) {
+    if (!StageMessage(*base, run, ToMessageFields(h, text))) {
+      // A run the base cannot take is refused as a whole.
+      drop_run();
+      ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
+      stopped = true;
+      break;
+    }
+    table.Add(conference_name, h.To, h.Subject);
+    const std::string_view addressee = Trimmed(h.To);
+    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marked_here->contains(addressee))
+      to_mark.emplace_back(addressee);
+    if (run.Size() >= kPendingBytes && !store_run()) {
       stopped = true;
       break;
     }
   }
-  if (!stopped) store_pending();
+  if (!stopped) store_run();
   if (base) FinishMessageBase(*base);
 }
 

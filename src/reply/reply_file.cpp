@@ -1,6 +1,7 @@
 // Reading the reply file's header fields.
 #include "reply/reply_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "session/session.h"
@@ -27,27 +28,38 @@ long long DecimalField(std::string_view field) {
   return negative ? -value : value;
 }
 
-namespace {
-
-std::string RawField(std::string_view block, std::size_t off, std::size_t width) {
-  std::string field(block.substr(std::min(off, block.size()), width));
-  field.resize(width, ' ');
-  return field;
+ReplyHeaderFields DecodeReplyHeaderFields(std::string_view block) {
+  static const std::string kBlank(rf::kBlock, ' ');
+  if (block.size() < rf::kBlock) return DecodeReplyHeaderFields(kBlank);
+  auto field = [&](std::size_t off, std::size_t width) { return block.substr(off, width); };
+  ReplyHeaderFields h;
+  h.Status = block[rf::kStatus];
+  h.Conference = DecimalField(field(rf::kConference, rf::kConferenceWidth));
+  h.Date = field(rf::kDate, rf::kDateWidth);
+  h.Time = field(rf::kTime, rf::kTimeWidth);
+  h.To = field(rf::kTo, rf::kNameWidth);
+  h.From = field(rf::kFrom, rf::kNameWidth);
+  h.Subject = field(rf::kSubject, rf::kNameWidth);
+  h.Reference = DecimalField(field(rf::kReference, rf::kReferenceWidth));
+  h.BlockCount = DecimalField(field(rf::kBlockCount, rf::kBlockCountWidth));
+  return h;
 }
 
-}  // namespace
-
 ReplyHeader DecodeReplyHeader(std::string_view block) {
+  // A short block reads as if padded with spaces, but for its status byte.
+  std::string whole(block.substr(0, std::min(block.size(), rf::kBlock)));
+  whole.resize(rf::kBlock, ' ');
+  const ReplyHeaderFields f = DecodeReplyHeaderFields(whole);
   ReplyHeader h;
   h.Status = static_cast<char>(ByteAt(block, rf::kStatus));
-  h.Conference = DecimalField(RawField(block, rf::kConference, rf::kConferenceWidth));
-  h.Date = RawField(block, rf::kDate, rf::kDateWidth);
-  h.Time = RawField(block, rf::kTime, rf::kTimeWidth);
-  h.To = RawField(block, rf::kTo, rf::kNameWidth);
-  h.From = RawField(block, rf::kFrom, rf::kNameWidth);
-  h.Subject = RawField(block, rf::kSubject, rf::kNameWidth);
-  h.Reference = DecimalField(RawField(block, rf::kReference, rf::kReferenceWidth));
-  h.BlockCount = DecimalField(RawField(block, rf::kBlockCount, rf::kBlockCountWidth));
+  h.Conference = f.Conference;
+  h.Date = f.Date;
+  h.Time = f.Time;
+  h.To = f.To;
+  h.From = f.From;
+  h.Subject = f.Subject;
+  h.Reference = f.Reference;
+  h.BlockCount = f.BlockCount;
   return h;
 }
 

@@ -44,6 +44,18 @@ struct ReplyHeader {
 };
 ReplyHeader DecodeReplyHeader(std::string_view block);
 
+// The same fields as views into a whole header block, which must outlive
+// them; for the import, which reads thousands of headers.
+struct ReplyHeaderFields {
+  char Status = ' ';
+  long long Conference = 0;
+  std::string_view Date, Time, To, From, Subject;
+  long long Reference = 0;
+  long long BlockCount = 0;
+};
+// A block shorter than 128 bytes reads as a blank one.
+ReplyHeaderFields DecodeReplyHeaderFields(std::string_view block);
+
 // True when the first 8 bytes, upper-cased, contain the identifier.
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id);
 
