@@ -49,6 +49,17 @@ TEST(MapPath, AnExactMatchWinsOverAnotherCase) {
   EXPECT_EQ(ReadWholeFile(dir / "data/File").value_or(""), "b");  // first in name order
 }
 
+// A path that exists as given comes back as the component walk builds it.
+TEST(MapPath, AnExistingPathComesBackJoinedAsTheWalkJoinsIt) {
+  ScratchDir dir;
+  dir.Write("Data/file", "a");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  EXPECT_EQ(MapPath(dir.path() + "//Data///file").path, dir / "Data/file");
+  EXPECT_EQ(MapPath("C:\\Data\\.\\file").path, dir / "Data/./file");
+  EXPECT_EQ(MapPath("C:\\Data\\..\\Data\\file").path, dir / "Data/../Data/file");
+  EXPECT_EQ(MapPath("C:\\DATA\\..\\data\\FILE").path, dir / "Data/../Data/file");
+}
+
 TEST(MapPath, NativeAndRelativePathsGoThroughTheSameLookup) {
   ScratchDir dir;
   dir.Write("Work/SATCHEL.QWK", "q");

@@ -10,6 +10,7 @@
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
 #include "reply_fixture.h"
+#include "terminal/output.h"
 
 namespace satchel {
 namespace {
@@ -269,6 +270,65 @@ TEST(ImportReplies, ABaseThatCannotTakeTheReplyIsReportedNotCounted) {
             std::string::npos)
       << f.link.sent;
   EXPECT_EQ(f.link.sent.find("Cannot go in"), std::string::npos);
+}
+
+// The table lines of a run go out together; the caller receives what one
+// yellow colour and one line per stored reply would have sent.
+TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
+  for (bool graphics : {false, true}) {
+    SCOPED_TRACE(graphics ? "graphics" : "plain");
+    UploadFixture f;
+    if (f.s.term.GraphicsMode != graphics) ToggleGraphics(f.s);
+    const std::vector<Reply> replies = {To("1", "ALL", "One"), To("1", sample::kOtherUser1, "Two"),
+                                        To("3", "ALL", "Three"), To("1", "BOB", "Four")};
+    f.WriteReplyFile(testing::ReplyFileBytes(replies));
+    const std::size_t sent_before = f.link.sent.size();
+
+    ImportReplies(f.s);
+
+    ASSERT_EQ(f.s.reply.ImportedCount, 4);
+    const std::string yellow = graphics ? f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)] : "";
+    if (graphics) ASSERT_FALSE(yellow.empty());
+    std::string table;
+    for (const Reply& r : replies) table += yellow + TableLine(r.conference == "3" ? "Programming" : "Registered", r);
+    const std::string sent = f.link.sent.substr(sent_before);
+    const std::string rule = "-------------------------  -------------------------  -------------------------\r\n";
+    ASSERT_NE(sent.find(rule), std::string::npos);
+    EXPECT_EQ(sent.substr(sent.find(rule) + rule.size()), table);
+
+    // Heading at row 8, the lines below it, the cursor under the last.
+    const platform::Screen& screen = f.console.screen();
+    for (std::size_t i = 0; i < replies.size(); ++i) {
+      const std::string want = TableLine(i == 2 ? "Programming" : "Registered", replies[i]);
+      EXPECT_EQ(screen.RowText(10 + static_cast<int>(i)), want.substr(0, want.size() - 2) + " ");
+    }
+    EXPECT_EQ(screen.row(), 14);
+    EXPECT_EQ(screen.col(), 1);
+    EXPECT_EQ(f.s.term.WorkText, TableLine("Registered", replies.back()).substr(0, 79));
+  }
+}
+
+// A base that can take only the first of two replies of a run refuses the
+// run as a whole: neither is stored, shown or counted.
+TEST(ImportReplies, ARunTheBaseCannotTakeIsRefusedAsAWhole) {
+  UploadFixture f;
+  hostsim::SimBase nearly_full;
+  nearly_full.LowMessage = 1;
+  nearly_full.HighMessage = 32766;
+  nearly_full.ActiveMessages = 0;
+  hostsim::WriteMessageBase(f.Base(1), nearly_full);
+  const BaseFiles b1 = Snapshot(f, 1);
+  f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Would fit"), To("1", "ALL", "Would not")}));
+
+  ImportReplies(f.s);
+
+  EXPECT_EQ(f.s.reply.ImportedCount, 0);
+  EXPECT_EQ(ReadFile(f.Base(1)), b1.message);
+  EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
+  const std::string& sent = f.link.sent;
+  EXPECT_NE(sent.find("\r\nUnable to WRITE the message file.  Messages to Registered\r\nneed to be re-sent!\r\n"),
+            std::string::npos);
+  EXPECT_EQ(sent.find("Would fit"), std::string::npos);
 }
 
 }  // namespace

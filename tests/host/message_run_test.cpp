@@ -1,0 +1,135 @@
+// Runs of messages staged for one write: the same bytes as AppendAll, the
+// refusals that leave a run as it was, and runs that would number over
+// messages already written.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "host/mbf.h"
+#include "host/message_base.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
+
+namespace satchel {
+namespace {
+
+using testing::ReadFile;
+using testing::ScratchDir;
+
+Bytes BaseFile(std::int32_t high, std::int32_t low, std::size_t blocks) {
+  Bytes f(blocks * 128, 'x');
+  f.replace(0, 4, LongToMbf(high));
+  f.replace(4, 4, LongToMbf(low));
+  f.replace(8, 4, LongToMbf(high - low + 1));
+  f.replace(12, 4, Bytes(4, '\0'));
+  return f;
+}
+
+NewMessage Message(int blocks, char fill, std::string subject) {
+  NewMessage m;
+  m.Status = '*';
+  m.Reference = 7;
+  m.BlockCount = blocks;
+  m.Date = "12-22-26";
+  m.Time = "13:45";
+  m.To = "ANNE OTHER";
+  m.From = "JOHN SAMPLE";
+  m.Subject = std::move(subject);
+  m.Echo = fill == 'e';
+  m.Text = Bytes(static_cast<std::size_t>(blocks - 1) * 128, fill);
+  return m;
+}
+
+class MessageRunTest : public ::testing::Test {
+ protected:
+  std::string Base(const std::string& name, const Bytes& file, const Bytes& index) {
+    dir.Write(name + ".NDX", index);
+    return dir.Write(name, file);
+  }
+  ScratchDir dir;
+  platform::FakeClock clock;
+};
+
+TEST_F(MessageRunTest, AStagedRunStoresWhatAppendAllStores) {
+  const std::vector<NewMessage> messages = {Message(3, 'a', "First"), Message(1, 'b', "No text"),
+                                            Message(2, 'e', "Echoed")};
+  const Bytes file = BaseFile(8, 1, 9), index(8 * 4, '\0');
+  const std::string by_append = Base("APPEND", file, index), by_run = Base("RUN", file, index);
+
+  auto a = LockMessageBaseAt(clock, by_append);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(AppendMessages(*a, messages));
+  ASSERT_TRUE(FinishMessageBase(*a));
+
+  auto b = LockMessageBaseAt(clock, by_run);
+  ASSERT_TRUE(b);
+  MessageRun run;
+  for (const NewMessage& m : messages) ASSERT_TRUE(StageMessage(*b, run, FieldsOf(m)));
+  EXPECT_EQ(run.Messages(), 3u);
+  EXPECT_EQ(run.Size(), 6u * 128);
+  EXPECT_EQ(ReadFile(by_run), file) << "nothing is written before the run is";
+  ASSERT_TRUE(WriteRun(*b, run));
+  EXPECT_EQ(run.Messages(), 0u);
+  EXPECT_EQ(b->counters().HighMessage, 11);
+  EXPECT_EQ(b->counters().ActiveMessages, 11);
+  EXPECT_EQ(b->NextBlock(), 16);
+  // A second run on the same base follows the first.
+  ASSERT_TRUE(StageMessage(*b, run, FieldsOf(Message(2, 'c', "Later"))));
+  ASSERT_TRUE(WriteRun(*b, run));
+  ASSERT_TRUE(FinishMessageBase(*b));
+  ASSERT_TRUE(a = LockMessageBaseAt(clock, by_append));
+  ASSERT_TRUE(AppendMessage(*a, Message(2, 'c', "Later")));
+  ASSERT_TRUE(FinishMessageBase(*a));
+
+  EXPECT_TRUE(ReadFile(by_run) == ReadFile(by_append)) << "message files differ";
+  EXPECT_TRUE(ReadFile(by_run + ".NDX") == ReadFile(by_append + ".NDX")) << "index files differ";
+}
+
+TEST_F(MessageRunTest, ARefusedMessageLeavesTheRunAsItWas) {
+  // High 32766, Low 1: one index position is left.
+  const std::string path = Base("MSGS", BaseFile(32766, 1, 2), "");
+  auto base = LockMessageBaseAt(clock, path);
+  ASSERT_TRUE(base);
+  MessageRun run;
+  NewMessage wrong_size = Message(2, 'a', "Short text");
+  wrong_size.Text.pop_back();
+  NewMessage no_blocks = Message(1, 'a', "Zero");
+  no_blocks.BlockCount = 0;
+  for (const NewMessage& m : {wrong_size, no_blocks}) EXPECT_FALSE(StageMessage(*base, run, FieldsOf(m)));
+  EXPECT_EQ(run.Messages(), 0u);
+
+  ASSERT_TRUE(StageMessage(*base, run, FieldsOf(Message(2, 'a', "Fits"))));
+  EXPECT_FALSE(StageMessage(*base, run, FieldsOf(Message(1, 'b', "Full")))) << "the index is full";
+  EXPECT_EQ(run.Messages(), 1u);
+  EXPECT_EQ(run.Size(), 2u * 128);
+  ASSERT_TRUE(WriteRun(*base, run));
+  EXPECT_EQ(base->counters().HighMessage, 32767);
+}
+
+TEST_F(MessageRunTest, ARunIsNotWrittenWhereItWouldNumberOverOtherMessages) {
+  const Bytes file = BaseFile(2, 1, 3), index(2 * 4, '\0');
+  const std::string one = Base("ONE", file, index), two = Base("TWO", file, index);
+  auto first = LockMessageBaseAt(clock, one);
+  auto second = LockMessageBaseAt(clock, two);
+  ASSERT_TRUE(first && second);
+
+  MessageRun run;
+  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "For one"))));
+  EXPECT_FALSE(StageMessage(*second, run, FieldsOf(Message(1, 'a', "For two")))) << "begun on another base";
+  EXPECT_FALSE(WriteRun(*second, run));
+  EXPECT_EQ(run.Messages(), 0u) << "a refused run is dropped";
+
+  // Staged, then the base takes other messages: the run's numbers are taken.
+  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "Stale"))));
+  ASSERT_TRUE(AppendMessage(*first, Message(1, 'b', "In between")));
+  EXPECT_FALSE(WriteRun(*first, run));
+  EXPECT_EQ(first->counters().HighMessage, 3);
+
+  FinishMessageBase(*first);
+  EXPECT_FALSE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "After the finish"))));
+  EXPECT_EQ(ReadFile(two), file);
+  EXPECT_EQ(ReadFile(one + ".NDX").size(), 3u * 4) << "only the message in between was indexed";
+}
+
+}  // namespace
+}  // namespace satchel
