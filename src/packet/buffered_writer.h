@@ -11,7 +11,9 @@ namespace satchel {
 
 class BufferedWriter {
  public:
-  static constexpr std::size_t kCapacity = 64 * 1024;
+  // MESSAGES.DAT runs to tens of megabytes: the file system takes a piece
+  // of 256 kB markedly faster per byte than pieces of 64 kB.
+  static constexpr std::size_t kCapacity = 256 * 1024;
 
   BufferedWriter() = default;
   ~BufferedWriter();

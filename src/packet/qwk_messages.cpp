@@ -2,11 +2,12 @@
 #include "packet/qwk_messages.h"
 
 #include <algorithm>
-#include <utility>
+#include <bit>
+#include <charconv>
+#include <cstring>
 
 #include "common/bytes.h"
 #include "host/mbf.h"
-#include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "packet/qwk_index.h"
 #include "terminal/prompts.h"
@@ -24,8 +25,26 @@ constexpr std::size_t kTearWindow = 256;
 constexpr std::size_t kIndexChunk = 1024;
 const std::string kPadding(qwkmsg::kBlock, ' ');
 
+// The bits of a little-endian word that are set in some byte other than a
+// space or a NUL: those two are the only byte values with all bits but 0x20
+// clear.
+std::uint64_t NonBlankBits(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word & 0xDFDFDFDFDFDFDFDFull;
+}
+
+// A stored text ends in the spaces that fill its last block: they are
+// passed over eight at a time.
 std::string_view WithoutTrailingBlanks(std::string_view text) {
+  static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k to 8k+7");
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
   std::size_t n = text.size();
+  while (n >= kWord) {
+    const std::uint64_t bits = NonBlankBits(text.data() + n - kWord);
+    if (bits != 0) return text.substr(0, n - kWord + 1 + static_cast<std::size_t>(std::bit_width(bits) - 1) / 8);
+    n -= kWord;
+  }
   while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
   return text.substr(0, n);
 }
@@ -77,8 +96,45 @@ struct TextEnds {
 };
 
 
-void PutNumber(Bytes& block, std::size_t off, long long n, std::size_t width) {
-  PutField(block, off, std::to_string(n), width);
+// A trimmed field of a host header without copying it.
+std::string_view FieldView(std::string_view block, std::size_t off, std::size_t width) {
+  if (off >= block.size()) return {};
+  return WithoutTrailingBlanks(block.substr(off, width));
+}
+
+std::int32_t MbfField(std::string_view block, std::size_t off) {
+  if (block.size() < off + 4) return 0;
+  return MbfToLong(block.substr(off, 4));
+}
+
+void PutText(char* block, std::size_t off, std::string_view text, std::size_t width) {
+  std::memcpy(block + off, text.data(), std::min(text.size(), width));
+}
+
+// A number cut to its field from the right, as a padded decimal text is.
+void PutNumber(char* block, std::size_t off, long long n, std::size_t width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  PutText(block, off, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+}
+
+// The QWK header into a block of qwkmsg::kBlock bytes.
+void PutQwkHeader(char* block, const HostMessage& m, std::string_view to, std::size_t text_blocks,
+                  int conference) {
+  using namespace qwkmsg;
+  std::memset(block, ' ', kBlock);
+  block[kStatus] = m.status;
+  PutNumber(block, kNumber, m.number, kNumberWidth);
+  PutText(block, kDate, m.date, kDateWidth);
+  PutText(block, kTime, m.time, kTimeWidth);
+  PutText(block, kTo, to, kNameWidth);
+  PutText(block, kFrom, m.from, kNameWidth);
+  PutText(block, kSubject, m.subject, kNameWidth);
+  if (m.reference >= 1) PutNumber(block, kReference, m.reference, kReferenceWidth);
+  PutNumber(block, kBlockCount, static_cast<long long>(text_blocks) + 1, kBlockCountWidth);
+  block[kActiveFlag] = static_cast<char>(msgbase::kActive);
+  block[kConference] = static_cast<char>(conference & 0xFF);
+  block[kConference + 1] = static_cast<char>((conference >> 8) & 0xFF);
 }
 
 }  // namespace
@@ -94,17 +150,17 @@ std::string ProducerBlock() {
 }
 
 HostMessage ParseHostHeader(std::string_view header) {
-  MessageHeader h = DecodeMessageHeader(header);
+  namespace mb = msgbase;
   HostMessage m;
-  m.status = h.Status;
-  m.number = h.Number;
-  m.reference = h.Reference;
-  m.block_count = h.BlockCount;
-  m.date = std::move(h.Date);
-  m.time = std::move(h.Time);
-  m.to = std::move(h.To);
-  m.from = std::move(h.From);
-  m.subject = std::move(h.Subject);
+  m.status = static_cast<char>(ByteAt(header, mb::kStatus));
+  m.number = MbfField(header, mb::kNumber);
+  m.reference = MbfField(header, mb::kReference);
+  m.block_count = ByteAt(header, mb::kBlockCount);
+  m.date = FieldView(header, mb::kDate, mb::kDateWidth);
+  m.time = FieldView(header, mb::kTime, mb::kTimeWidth);
+  m.to = FieldView(header, mb::kTo, mb::kNameWidth);
+  m.from = FieldView(header, mb::kFrom, mb::kNameWidth);
+  m.subject = FieldView(header, mb::kSubject, mb::kNameWidth);
   return m;
 }
 
@@ -119,9 +175,9 @@ bool IsPrivateStatus(char status) {
 
 Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
   Selection sel;
-  const std::string user = TrimField(caller.UserName);
+  const std::string_view user = WithoutTrailingBlanks(caller.UserName);
   sel.to = message.to;
-  if (sel.to.find("@USER@") != std::string::npos) sel.to = user;
+  if (sel.to.find("@USER@") != std::string_view::npos) sel.to = user;
 
   bool mark = false;
   if (sel.to == user) {
@@ -129,7 +185,7 @@ Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
     sel.to_caller = true;
   } else {
     if (caller.OnlyToYou.on) return sel;
-    if (sel.to.compare(0, 3, "ALL") == 0) {
+    if (sel.to.starts_with("ALL")) {
       if (!caller.IncludeAll.on) return sel;
     } else if (message.from == user) {
       if (!caller.ReceiveFromYou.on) return sel;
@@ -151,19 +207,8 @@ std::string PacketText(std::string_view host_text, std::string_view tagline_text
 
 std::string QwkHeader(const HostMessage& m, std::string_view to, std::size_t text_blocks,
                       int conference) {
-  using namespace qwkmsg;
-  Bytes block(kBlock, ' ');
-  block[kStatus] = m.status;
-  PutNumber(block, kNumber, m.number, kNumberWidth);
-  PutField(block, kDate, m.date, kDateWidth);
-  PutField(block, kTime, m.time, kTimeWidth);
-  PutField(block, kTo, to, kNameWidth);
-  PutField(block, kFrom, m.from, kNameWidth);
-  PutField(block, kSubject, m.subject, kNameWidth);
-  if (m.reference >= 1) PutNumber(block, kReference, m.reference, kReferenceWidth);
-  PutNumber(block, kBlockCount, static_cast<long long>(text_blocks) + 1, kBlockCountWidth);
-  PutByte(block, kActiveFlag, msgbase::kActive);
-  PutI16(block, kConference, conference & 0xFFFF);
+  std::string block(qwkmsg::kBlock, ' ');
+  PutQwkHeader(block.data(), m, to, text_blocks, conference);
   return block;
 }
 
@@ -186,8 +231,10 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
 
   // Headers and texts are taken in ascending order: most come from the
   // piece of the file read last.
-  platform::FileWindow window(base);
+  platform::FileWindow window(base, qwkmsg::kReadWindow);
   const TextEnds ends(s.config.TaglineText);
+  char host_header[msgbase::kBlock];
+  char qwk_header[qwkmsg::kBlock];
   std::string chunk;
   long long chunk_first = 0;  // index position of chunk's first entry
   for (long long pos = first_pos; pos <= last_pos; ++pos) {
@@ -209,7 +256,9 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
     if (offset + static_cast<long long>(msgbase::kBlock) > base_size) continue;
     const std::string_view header = window.Read(offset, msgbase::kBlock);
     if (header.size() < msgbase::kBlock) continue;
-    const HostMessage message = ParseHostHeader(header);
+    // Reading the text may move the window away from the header.
+    std::memcpy(host_header, header.data(), msgbase::kBlock);
+    const HostMessage message = ParseHostHeader(std::string_view(host_header, msgbase::kBlock));
     if (message.block_count < 1) continue;
 
     const Selection sel = SelectMessage(s.caller, message);
@@ -226,7 +275,8 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
                     static_cast<std::size_t>(message.block_count - 1) * msgbase::kBlock);
     const TextPieces pieces = PiecesOf(host_text, s.config.TaglineText);
     const std::size_t text_blocks = pieces.size() / qwkmsg::kBlock;
-    packet.Messages.Write(QwkHeader(message, sel.to, text_blocks, conference));
+    PutQwkHeader(qwk_header, message, sel.to, text_blocks, conference);
+    packet.Messages.Write(std::string_view(qwk_header, qwkmsg::kBlock));
     packet.Messages.Write(pieces.body);
     packet.Messages.Write(ends.For(pieces));
     p.RunningBlock += static_cast<std::int32_t>(text_blocks) + 1;

@@ -8,6 +8,7 @@
 
 #include "packet/packet_files.h"
 #include "packet/qwk_header.h"
+#include "platform/files.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -16,19 +17,24 @@ namespace qwkmsg {
 inline constexpr char kLineEnd = '\xE3';
 // The block count of a host header is one byte: at most 254 text blocks.
 inline constexpr std::size_t kMaxTextBlocks = 254;
+// How much of a message file the export reads at a time.
+inline constexpr std::size_t kReadWindow = platform::FileWindow::kDefaultSize;
 }  // namespace qwkmsg
 
 // Block 1 of MESSAGES.DAT, 128 bytes.
 std::string ProducerBlock();
 
-// The fields of a host message header that go into the packet.
+// The fields of a host message header that go into the packet. The texts
+// are views into the header block they were parsed from: the export takes
+// tens of thousands of headers and copies none of them.
 struct HostMessage {
   char status = ' ';
   std::int32_t number = 0;
   std::int32_t reference = 0;
   int block_count = 0;  // header included
-  std::string date, time, to, from, subject;  // trimmed
+  std::string_view date, time, to, from, subject;  // trimmed
 };
+// Fields of a short block read as blank, as DecodeMessageHeader reads them.
 HostMessage ParseHostHeader(std::string_view header_block);
 
 // Statuses that keep a message from anybody it is not addressed to (or,
@@ -39,9 +45,10 @@ struct Selection {
   bool exported = false;
   bool personal = false;       // goes into PERSONAL.NDX
   bool to_caller = false;      // counts in ConfPersonal
-  std::string to;              // the To field as it goes into the packet
+  std::string_view to;         // the To field as it goes into the packet
 };
-// The caller's settings applied to one message.
+// The caller's settings applied to one message. The To of the selection
+// views the message's To or the caller's UserName.
 Selection SelectMessage(const CallerState& caller, const HostMessage& message);
 
 // The message text as it goes into the packet: trailing spaces and NULs

@@ -4,7 +4,10 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <utility>
+#include <vector>
 
+#include "host/message_base.h"
 #include "packet/packet_files.h"
 #include "packet/qwk_index.h"
 #include "packet_fixture.h"
@@ -139,6 +142,68 @@ TEST(PacketText, ExactMultipleOfABlockIsNotPadded) {
   const std::string out = PacketText(text, tagline);
   EXPECT_EQ(out.size(), 256u);
   EXPECT_EQ(out.substr(out.size() - tagline.size()), tagline);
+}
+
+// The blanks are passed over a word at a time: bytes one bit away from a
+// space or a NUL must end the run wherever they sit in the word.
+TEST(PacketText, TrailingBlanksRemovedWhateverTheirRunAndTheLastByte) {
+  const std::string tear = "\xE3---\xE3";
+  const char lasts[] = {'x', '!', '@', '`', '\x01', '\x80', '\xA0', '\xE3', '\xFF'};
+  for (std::size_t before = 0; before < 10; ++before) {
+    for (std::size_t blanks = 0; blanks < 20; ++blanks) {
+      std::string run;
+      for (std::size_t i = 0; i < blanks; ++i) run += i % 3 == 1 ? '\0' : ' ';
+      std::vector<std::string> bodies;
+      for (char last : lasts) bodies.push_back(std::string(before, 'a') + last);
+      bodies.push_back(std::string(before, ' '));  // nothing but blanks: an empty body
+      for (const std::string& body : bodies) {
+        const std::string kept = body.find_first_not_of(' ') == std::string::npos ? "" : body;
+        std::string expected = kept + tear + kTag + "T";
+        expected.append((128 - expected.size() % 128) % 128, ' ');
+        EXPECT_EQ(PacketText(body + run, "T"), expected)
+            << before << " before, " << blanks << " blanks, last byte " << +static_cast<unsigned char>(body.back());
+      }
+    }
+  }
+}
+
+// The export keeps views into the header; they must read what the host's
+// own decoder reads, short blocks and NUL-padded fields included.
+TEST(ParseHostHeader, ReadsWhatTheHostDecoderReads) {
+  MessageHeader h;
+  h.Status = '*';
+  h.Number = 4711;
+  h.Reference = 99;
+  h.BlockCount = 17;
+  h.Date = "03-15-26";
+  h.Time = "14:30";
+  h.To = "JOHN DOE";
+  h.From = "A NAME OF TWENTY-FIVE CHS";
+  h.Subject = "Re: lunch";
+  const Bytes full = EncodeMessageHeader(h);
+  Bytes nul_padded = full;
+  nul_padded.replace(msgbase::kTo + 8, 17, 17, '\0');
+  nul_padded[msgbase::kSubject + 9] = '\0';  // a NUL then spaces
+  Bytes nameless = full;
+  nameless.replace(msgbase::kTo, msgbase::kNameWidth, msgbase::kNameWidth, ' ');
+  std::vector<std::pair<std::string, Bytes>> blocks = {
+      {"full", full}, {"NUL padded", nul_padded}, {"blank To", nameless}};
+  for (std::size_t cut : {0, 1, 7, 10, 15, 30, 60, 90, 107})
+    blocks.emplace_back("cut at " + std::to_string(cut), full.substr(0, cut));
+
+  for (const auto& [label, block] : blocks) {
+    const MessageHeader want = DecodeMessageHeader(block);
+    const HostMessage got = ParseHostHeader(block);
+    EXPECT_EQ(got.status, want.Status) << label;
+    EXPECT_EQ(got.number, want.Number) << label;
+    EXPECT_EQ(got.reference, want.Reference) << label;
+    EXPECT_EQ(got.block_count, want.BlockCount) << label;
+    EXPECT_EQ(got.date, want.Date) << label;
+    EXPECT_EQ(got.time, want.Time) << label;
+    EXPECT_EQ(got.to, want.To) << label;
+    EXPECT_EQ(got.from, want.From) << label;
+    EXPECT_EQ(got.subject, want.Subject) << label;
+  }
 }
 
 TEST(QwkHeader, FieldsAtTheirOffsets) {
@@ -440,6 +505,78 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
   }
   EXPECT_EQ(walked, indexed.size());
   EXPECT_EQ(walked, static_cast<std::size_t>(s.packet.PacketCaptured));
+}
+
+// The message file is read through a window: a header that is the last
+// block of one window and a text that runs past the end of the next must
+// come out as their own fields and bytes, not what the window holds after
+// it has moved on.
+TEST_F(ExportTest, HeadersAndTextsAcrossTheReadWindowComeOutWhole) {
+  constexpr std::int32_t kWindowBlocks = static_cast<std::int32_t>(qwkmsg::kReadWindow / 128);
+  TestBase base(root / "MAIN");
+  std::vector<TestMessage> added;
+  auto add = [&](int text_blocks) {
+    const int n = static_cast<int>(added.size());
+    TestMessage m{' ', "TO " + std::to_string(n), "FROM " + std::to_string(n), "SUBJECT " + std::to_string(n)};
+    m.text.clear();
+    for (int b = 0; b < text_blocks; ++b) m.text += std::string(127, static_cast<char>('a' + (n + b) % 26)) + "\xE3";
+    added.push_back(m);
+    base.Add(m);
+  };
+  // The first window starts at block 2 with the first header: fill it so
+  // that a header is its last block and its text lies in the next window.
+  const std::int32_t first_window_end = 2 + kWindowBlocks - 1;
+  while (base.NextBlock() + 16 <= first_window_end) add(15);
+  add(first_window_end - base.NextBlock() - 1);
+  ASSERT_EQ(base.NextBlock(), first_window_end);
+  const std::size_t header_at_end = added.size();
+  add(10);  // the second window starts with this text
+  const std::int32_t second_window_end = first_window_end + 1 + kWindowBlocks - 1;
+  while (base.NextBlock() + 16 <= second_window_end - 3) add(15);
+  const std::size_t text_across = added.size();
+  add(20);
+  ASSERT_LT(base.NextBlock() - 21, second_window_end);
+  ASSERT_GT(base.NextBlock() - 1, second_window_end);
+  add(2);
+  base.Write();
+  SetConference(0, base.path());
+
+  ASSERT_EQ(Run(0, 1, base.count()), ExportResult::Done);
+  ASSERT_EQ(s.packet.ConfCaptured, base.count());
+  std::size_t at = 128;
+  for (std::size_t n = 0; n < added.size(); ++n) {
+    const TestMessage& m = added[n];
+    ASSERT_LE(at + 128, out.messages.size()) << n;
+    const std::string text = PacketText(m.text, s.config.TaglineText);
+    HostMessage host;
+    host.number = static_cast<std::int32_t>(n) + 1;
+    host.date = "03-15-26";
+    host.time = "14:30";
+    host.from = m.from;
+    host.subject = m.subject;
+    const std::string header = QwkHeader(host, m.to, text.size() / 128, 0);
+    const std::string label = "message " + std::to_string(n) +
+                              (n == header_at_end ? ", header at the window's end" : "") +
+                              (n == text_across ? ", text across the window's end" : "");
+    EXPECT_EQ(out.messages.substr(at, 128), header) << label;
+    EXPECT_EQ(out.messages.substr(at + 128, text.size()), text) << label;
+    at += 128 + text.size();
+  }
+  EXPECT_EQ(at, out.messages.size());
+}
+
+// A packet file that cannot take its bytes stops the export as a failure.
+TEST_F(ExportTest, AFailedWriteIsReportedNotDone) {
+  TestBase base(root / "MAIN");
+  for (int i = 0; i < 3; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
+  base.Write();
+  SetConference(0, base.path());
+  ASSERT_TRUE(CreatePacketFiles(s, packet_));
+  ASSERT_TRUE(OpenConferenceIndex(s, packet_, 0));
+  packet_.Messages.Close();  // every later write fails
+  EXPECT_EQ(ExportConference(s, packet_, 0, 1, 3), ExportResult::WriteFailed);
+  EXPECT_EQ(s.packet.ConfCaptured, 1);
+  ClosePacketFiles(packet_);
 }
 
 }  // namespace
