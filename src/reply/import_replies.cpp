@@ -12,6 +12,7 @@
 
 #include "host/message_base.h"
 #include "host/user_records.h"
+#include "reply/import_table.h"
 #include "reply/reply_file.h"
 #include "reply/reply_upload.h"
 #include "terminal/output.h"
@@ -81,46 +82,6 @@ std::string_view Trimmed(std::string_view field) {
   return field.substr(0, n);
 }
 
-// The table lines of the replies of one run, shown once the run is stored.
-// They go out in one piece to each screen: the caller's copy is what one
-// yellow colour and one line per reply would have sent.
-struct RunTable {
-  std::string lines;              // each ends in CR LF
-  std::vector<std::size_t> ends;  // where each line's CR LF ends
-
-  void Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
-    lines.append(conference_name).append("  ").append(to).append("  ").append(subject).append(kCrLf);
-    ends.push_back(lines.size());
-  }
-  void Clear() {
-    lines.clear();
-    ends.clear();
-  }
-  void Show(Session& s) const {
-    if (ends.empty()) return;
-    SetColour(s, TextColour::Yellow);  // the first line's colour goes out here
-    platform::Screen& screen = s.console.screen();
-    screen.SetAttr(s.term.LocalColour);
-    screen.WriteText(lines);
-    const std::string& colour = s.term.CurrentColour;
-    if (colour.empty()) {
-      SendText(s, lines);
-    } else {
-      std::string sent;
-      sent.reserve(lines.size() + colour.size() * ends.size());
-      std::size_t from = 0;
-      for (std::size_t end : ends) {
-        if (from > 0) sent += colour;
-        sent.append(lines, from, end - from);
-        from = end;
-      }
-      SendText(s, sent);
-    }
-    const std::size_t last = ends.size() > 1 ? ends[ends.size() - 2] : 0;
-    s.term.WorkText.assign(lines, last, ends.back() - last - 2);
-  }
-};
-
 }  // namespace
 
 void ImportReplies(Session& s) {
@@ -163,7 +124,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   // go into the base in one write; only once they are stored are they
   // shown, counted and marked.
   MessageRun run;
-  RunTable table;
+  ImportTable table;
   std::vector<std::string> to_mark;
   auto drop_run = [&] {
     run.Clear();

@@ -1,0 +1,33 @@
+// The table the import shows: one line per stored reply, gathered for a run
+// and shown once the run is on disk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/local_console.h"
+#include "session/session.h"
+
+namespace satchel {
+
+class ImportTable {
+ public:
+  void Add(std::string_view conference_name, std::string_view to, std::string_view subject);
+  void Clear();
+  // Yellow, then the lines on both screens: the caller receives what one
+  // colour and one line per reply would have sent, in one write.
+  void Show(Session& s) const;
+
+ private:
+  std::string lines_;              // each ends in CR LF
+  std::vector<std::size_t> ends_;  // where each line's CR LF ends
+};
+
+// Lines ending in CR LF written at the cursor as Screen::WriteText writes
+// them; a line of plain characters that fits its row, started in the first
+// column inside the window, goes into its cells in one piece.
+void WriteLinesOnScreen(platform::Screen& screen, std::string_view lines);
+
+}  // namespace satchel
