@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/local_console.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -24,10 +23,5 @@ class ImportTable {
   std::string lines_;              // each ends in CR LF
   std::vector<std::size_t> ends_;  // where each line's CR LF ends
 };
-
-// Lines ending in CR LF written at the cursor as Screen::WriteText writes
-// them; a line of plain characters that fits its row, started in the first
-// column inside the window, goes into its cells in one piece.
-void WriteLinesOnScreen(platform::Screen& screen, std::string_view lines);
 
 }  // namespace satchel
