@@ -40,6 +40,13 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
   static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k to 8k+7");
   constexpr std::size_t kWord = sizeof(std::uint64_t);
   std::size_t n = text.size();
+  while (n >= 4 * kWord) {
+    const char* at = text.data() + n - 4 * kWord;
+    if ((NonBlankBits(at) | NonBlankBits(at + kWord) | NonBlankBits(at + 2 * kWord) |
+         NonBlankBits(at + 3 * kWord)) != 0)
+      break;
+    n -= 4 * kWord;
+  }
   while (n >= kWord) {
     const std::uint64_t bits = NonBlankBits(text.data() + n - kWord);
     if (bits != 0) return text.substr(0, n - kWord + 1 + static_cast<std::size_t>(std::bit_width(bits) - 1) / 8);

@@ -149,12 +149,13 @@ TEST(PacketText, ExactMultipleOfABlockIsNotPadded) {
 TEST(PacketText, TrailingBlanksRemovedWhateverTheirRunAndTheLastByte) {
   const std::string tear = "\xE3---\xE3";
   const char lasts[] = {'x', '!', '@', '`', '\x01', '\x80', '\xA0', '\xE3', '\xFF'};
-  for (std::size_t before = 0; before < 10; ++before) {
-    for (std::size_t blanks = 0; blanks < 20; ++blanks) {
+  for (std::size_t before = 0; before < 41; ++before) {
+    for (std::size_t blanks = 0; blanks < 41; ++blanks) {
       std::string run;
       for (std::size_t i = 0; i < blanks; ++i) run += i % 3 == 1 ? '\0' : ' ';
       std::vector<std::string> bodies;
-      for (char last : lasts) bodies.push_back(std::string(before, 'a') + last);
+      // Blanks inside the text too: only its end is trimmed.
+      for (char last : lasts) bodies.push_back("x" + std::string(before, ' ') + last);
       bodies.push_back(std::string(before, ' '));  // nothing but blanks: an empty body
       for (const std::string& body : bodies) {
         const std::string kept = body.find_first_not_of(' ') == std::string::npos ? "" : body;
