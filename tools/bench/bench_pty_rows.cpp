@@ -29,7 +29,7 @@ constexpr char kTransferPrompt[] = "(ENTER)=being transfer? ";
 constexpr char kResend[] = "Re-send file (N, y)? ";
 constexpr PtyCaller::Ms kLong{300000};
 // A prompt that has not come after this long will not come.
-constexpr PtyCaller::Ms kPromptWait{60000};
+constexpr PtyCaller::Ms kPromptWait{15000};
 
 void Require(bool ok, const std::string& what, const PtyCaller& caller) {
   if (ok) return;
