@@ -1,6 +1,8 @@
 // Buffered sequential writes for the packet files.
 #include "packet/buffered_writer.h"
 
+#include <algorithm>
+
 namespace satchel {
 
 BufferedWriter::~BufferedWriter() {
@@ -17,21 +19,29 @@ bool BufferedWriter::Create(std::string_view path) {
   return ok_;
 }
 
+// Every write but the last is a whole buffer at a multiple of its size:
+// the file system then never fills the rest of a page or folio only for
+// the next write to cover it again.
 void BufferedWriter::Write(std::string_view bytes) {
   if (!file_.is_open()) {
     ok_ = false;
     return;
   }
   written_ += static_cast<long long>(bytes.size());
-  if (buffer_.size() + bytes.size() > kCapacity) {
-    Flush();
-    if (bytes.size() >= kCapacity) {
-      if (!file_.WriteAt(flushed_, bytes)) ok_ = false;
-      flushed_ += static_cast<long long>(bytes.size());
-      return;
+  while (!bytes.empty()) {
+    if (buffer_.empty() && bytes.size() >= kCapacity) {
+      // Whole buffers' worth straight from the caller's bytes.
+      const std::size_t whole = bytes.size() - bytes.size() % kCapacity;
+      if (!file_.WriteAt(flushed_, bytes.substr(0, whole))) ok_ = false;
+      flushed_ += static_cast<long long>(whole);
+      bytes.remove_prefix(whole);
+      continue;
     }
+    const std::size_t take = std::min(bytes.size(), kCapacity - buffer_.size());
+    buffer_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (buffer_.size() == kCapacity) Flush();
   }
-  buffer_.append(bytes);
 }
 
 bool BufferedWriter::Flush() {
