@@ -288,7 +288,9 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
 
     ASSERT_EQ(f.s.reply.ImportedCount, 4);
     const std::string yellow = graphics ? f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)] : "";
-    if (graphics) ASSERT_FALSE(yellow.empty());
+    if (graphics) {
+      ASSERT_FALSE(yellow.empty());
+    }
     std::string table;
     for (const Reply& r : replies) table += yellow + TableLine(r.conference == "3" ? "Programming" : "Registered", r);
     const std::string sent = f.link.sent.substr(sent_before);
