@@ -9,6 +9,7 @@
 #include "packet/download.h"
 #include "packet/download_steps.h"
 #include "packet/transfer.h"
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "reply/reply_upload.h"
 #include "session/child_programs.h"
@@ -41,10 +42,6 @@ constexpr int kBothWaysKind = 1;
 constexpr int kReplyOnlyKind = 2;
 
 enum class Next { Transfer, ChangeProtocol, Finish };
-
-std::string Quoted(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
 
 void Ask(Session& s, int length) {
   s.input.MaxInputLength = length;
@@ -79,7 +76,8 @@ bool CopyToLocalPath(Session& s) {
   Ask(s, kLocalPathLength);
   if (s.run.SessionEnding) return false;
   const std::string target = s.input.InputText.empty() ? s.config.LocalDownloadPath : s.input.InputText;
-  const bool copied = RunChild(s, "COPY " + s.run.PacketPath + " " + Quoted(target) + " > NUL") == 0;
+  const bool copied =
+      RunChild(s, "COPY " + s.run.PacketPath + " " + platform::QuotedWord(target) + " > NUL") == 0;
   if (!copied) {
     SetColour(s, TextColour::Red);
     PrintLine(s, std::string(kCrLf) + kCopyFailedText);

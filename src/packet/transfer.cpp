@@ -1,18 +1,11 @@
 // Transfers through ROZAVAD.BAT and the sysop's post-transfer command.
 #include "packet/transfer.h"
 
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
 
 namespace satchel {
-
-namespace {
-
-std::string Quoted(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
-
-}  // namespace
 
 std::string TransferBatchPath(const Session& s) {
   std::string path = s.config.NodeDirectory;
@@ -49,9 +42,9 @@ int RunTransfer(Session& s, TransferDirection direction) {
   }
   // Receivers write into their current directory.
   const std::string previous = platform::CurrentDirectoryAsDos();
-  RunChild(s, "CD " + Quoted(s.config.WorkDirectory));
+  RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
   const int status = RunChild(s, batch, ChildRouting::CallerLine);
-  RunChild(s, "CD " + Quoted(previous));
+  RunChild(s, "CD " + platform::QuotedWord(previous));
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
   p.LastTransferStatus = status;
   return status;

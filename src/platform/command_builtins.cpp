@@ -8,17 +8,12 @@
 
 #include <cctype>
 
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel::platform {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool HasWildcards(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
@@ -52,7 +47,7 @@ bool CopyOneFile(const FoundFile& src, const std::string& target) {
 }  // namespace
 
 std::optional<std::string> BuiltinName(std::string_view word) {
-  const std::string w = Upper(word);
+  const std::string w = UpperAscii(word);
   if (w == "COPY" || w == "ECHO" || w == "REM") return w;
   if (w == "CD" || w == "CHDIR") return std::string("CD");
   if (w.rfind("CD\\", 0) == 0 || w.rfind("CD..", 0) == 0 || w.rfind("CD/", 0) == 0)
@@ -101,12 +96,12 @@ int RunBuiltin(const std::string& name, std::string_view word, const std::vector
                const OutputSink& out) {
   if (name == "REM" || name == "DRIVE") return 0;
   if (name == "ECHO") {
-    if (Upper(word) == "ECHO.") {
+    if (UpperAscii(word) == "ECHO.") {
       out("");
       return 0;
     }
     if (args.empty()) return 0;
-    if (args.size() == 1 && (Upper(args[0]) == "OFF" || Upper(args[0]) == "ON")) return 0;
+    if (args.size() == 1 && (UpperAscii(args[0]) == "OFF" || UpperAscii(args[0]) == "ON")) return 0;
     std::string text;
     for (const std::string& a : args) text += (text.empty() ? "" : " ") + a;
     out(text);
@@ -114,7 +109,7 @@ int RunBuiltin(const std::string& name, std::string_view word, const std::vector
   }
   if (name == "CD") {
     std::string dir;
-    if (word.size() > 2 && Upper(word) != "CHDIR") dir = std::string(word.substr(2));
+    if (word.size() > 2 && UpperAscii(word) != "CHDIR") dir = std::string(word.substr(2));
     else if (!args.empty()) dir = args[0];
     if (dir.empty()) {
       out(CurrentDirectoryAsDos());
@@ -130,7 +125,7 @@ int RunBuiltin(const std::string& name, std::string_view word, const std::vector
   if (name == "COPY") {
     std::vector<std::string> paths;
     for (const std::string& a : args) {
-      const std::string u = Upper(a);
+      const std::string u = UpperAscii(a);
       if (u == "/A" || u == "/B" || u == "/V" || u == "/Y" || u == "/-Y") continue;
       paths.push_back(a);
     }

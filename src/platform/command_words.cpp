@@ -77,4 +77,9 @@ std::vector<std::string> SplitWords(std::string_view line) {
   return out;
 }
 
+std::string QuotedWord(std::string_view path) {
+  if (path.find(' ') == std::string_view::npos) return std::string(path);
+  return "\"" + std::string(path) + "\"";
+}
+
 }  // namespace satchel::platform

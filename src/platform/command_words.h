@@ -29,4 +29,8 @@ ParsedCommand ParseCommand(std::string_view line);
 
 bool IsNulDevice(std::string_view target);
 
+// A path as one word of a command line: in double quotes when it holds a
+// blank.
+std::string QuotedWord(std::string_view path);
+
 }  // namespace satchel::platform

@@ -18,9 +18,7 @@ void ImportTable::Clear() {
 void ImportTable::Show(Session& s) const {
   if (ends_.empty()) return;
   SetColour(s, TextColour::Yellow);  // the first line's colour goes out here
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(lines_);
+  WriteLocal(s, lines_);
   const std::string& colour = s.term.CurrentColour;
   if (colour.empty()) {
     SendText(s, lines_);

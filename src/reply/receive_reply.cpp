@@ -3,6 +3,7 @@
 #include <string>
 
 #include "packet/transfer.h"
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "reply/reply_file.h"
 #include "reply/reply_upload.h"
@@ -22,15 +23,9 @@ constexpr int kLocalPathLength = 40;
 constexpr int kAfterTransferRow = 5;
 constexpr int kAfterUnpackRow = 8;
 
-std::string Quoted(const std::string& path) {
-  return path.find(' ') == std::string::npos ? path : "\"" + path + "\"";
-}
-
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText("Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
+  WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
   s.input.MaxInputLength = kLocalPathLength;
   s.input.UpperCaseInput = true;
   s.input.HotKeyMode = false;
@@ -38,7 +33,8 @@ void AskLocalCopy(Session& s) {
   s.input.ValidKeys.clear();
   ReadLine(s);
   const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
-  RunChild(s, "copy " + Quoted(from + "\\" + s.run.ReplyName) + " " + Quoted(s.run.ReplyPath));
+  RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
+                  platform::QuotedWord(s.run.ReplyPath));
 }
 
 void Receive(Session& s) {
@@ -68,16 +64,16 @@ void Unpack(Session& s) {
   const std::string previous = platform::CurrentDirectoryAsDos();
   const std::string& work = s.config.WorkDirectory;
   if (work.size() >= 2 && work[1] == ':') RunChild(s, work.substr(0, 2));
-  RunChild(s, "CD " + Quoted(work));
+  RunChild(s, "CD " + platform::QuotedWord(work));
 
   const auto& table = s.config.ArchiverTable;
   if (!table.empty()) {
     int choice = s.caller.ArchiverChoice;
     if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
     const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
-    if (!unpack.empty()) RunChild(s, unpack + " " + Quoted(s.run.ReplyPath));
+    if (!unpack.empty()) RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath));
   }
-  RunChild(s, "CD " + Quoted(previous));
+  RunChild(s, "CD " + platform::QuotedWord(previous));
 }
 
 void ShowSummary(Session& s) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -15,15 +16,8 @@ namespace {
 
 constexpr int kRateLimitItems = 6;  // 300, 1200, 2400, 4800, 9600, 14400
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // A flag line is on when it holds a Y in either case anywhere.
-bool FlagLine(const std::string& line) { return Upper(line).find('Y') != std::string::npos; }
+bool FlagLine(const std::string& line) { return UpperAscii(line).find('Y') != std::string::npos; }
 
 // A cursor over the file's text that reads whole lines and INPUT items.
 class ConfigReader {
@@ -116,7 +110,7 @@ class ConfigReader {
 DoorConfig ParseDoorConfig(std::string_view text, std::string_view name) {
   ConfigReader in(text, name);
   DoorConfig c;
-  c.BbsId = Upper(in.Line("the BBS id"));
+  c.BbsId = UpperAscii(in.Line("the BBS id"));
   c.BbsCity = in.Line("the BBS city");
   c.BbsPhone = in.Line("the BBS phone number");
   c.BbsName = in.Line("the BBS name");

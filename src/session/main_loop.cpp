@@ -86,9 +86,7 @@ void DispatchCommand(Session& s) {
 }
 
 void MainLoopPass(Session& s) {
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(kCrLf);
+  WriteLocal(s, kCrLf);
   if (s.input.CommandKey == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
 
   s.run.GoodbyeAfterTransfer = false;

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
+#include "common/text.h"
 #include "serial/fossil.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
@@ -52,19 +52,8 @@ void ResetControls(Session& s) {
   s.input.UpperCaseInput = false;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-void ShowLocal(Session& s, std::string_view text) {
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(text);
-}
-
 void Echo(Session& s, std::string_view text) {
-  ShowLocal(s, text);
+  WriteLocal(s, text);
   SendText(s, text);
 }
 
@@ -107,14 +96,14 @@ class LineReader {
 
 void LineReader::Finish() {
   InputState& in = s_.input;
-  if (in.UpperCaseInput) in.InputText = Upper(in.InputText);
+  if (in.UpperCaseInput) in.InputText = UpperAscii(in.InputText);
   in.CommandKey = in.InputText.empty() ? -1 : static_cast<unsigned char>(in.InputText[0]);
   in.HotKeyMode = false;
   ResetControls(s_);
   if (!in.QuietInput) {
     SendText(s_, std::string(" ") + kCrLf);
     platform::Screen& screen = s_.console.screen();
-    if (!in.InputText.empty() || in.ChatMode) ShowLocal(s_, kCrLf);
+    if (!in.InputText.empty() || in.ChatMode) WriteLocal(s_, kCrLf);
     screen.MoveCursor(screen.row(), 1);
     screen.ShowCursor(false);
   }
@@ -245,7 +234,7 @@ Outcome LineReader::Classify(Piece& piece) {
 
 Outcome LineReader::Append(std::string piece) {
   InputState& in = s_.input;
-  if (in.UpperCaseInput) piece = Upper(piece);
+  if (in.UpperCaseInput) piece = UpperAscii(piece);
   in.InputText += piece;
   const auto limit = static_cast<std::size_t>(std::max(0, in.MaxInputLength));
 

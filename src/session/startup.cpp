@@ -2,10 +2,10 @@
 // status lines and banner, the host's data and the new bulletins.
 #include "session/startup.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "host/host_config.h"
 #include "packet/bulletins.h"
 #include "platform/files.h"
@@ -19,11 +19,6 @@ namespace satchel {
 
 namespace {
 
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -39,7 +34,7 @@ std::string TwoDigits(int n) {
 
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
-  return Upper(std::string(command_line.substr(0, space)));
+  return UpperAscii(std::string(command_line.substr(0, space)));
 }
 
 std::string TodayStampOf(const platform::CalendarDate& date) {
@@ -73,7 +68,7 @@ void StartUp(Session& s, std::string_view command_line) {
   if (s.config.TaglineText.size() > kTaglineWidth) s.config.TaglineText.resize(kTaglineWidth);
   run.DoorUserFilePath = s.config.NodeDirectory + "\\USERS.SYS";
 
-  s.config.BbsId = Upper(s.config.BbsId);
+  s.config.BbsId = UpperAscii(s.config.BbsId);
   run.PacketName = s.config.BbsId + ".QWK";
   run.ReplyName = s.config.BbsId + ".REP";
   run.PacketPath = s.config.WorkDirectory + "\\" + run.PacketName;

@@ -2,10 +2,10 @@
 // the caller's first name put in, a page-break prompt every page.
 #include "terminal/display_file.h"
 
-#include <cctype>
 #include <optional>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
 #include "terminal/output.h"
@@ -79,18 +79,6 @@ int CodeDigit(char c) {
   return -1;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-void ShowLocalText(Session& s, std::string_view text) {
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(text);
-}
-
 void SendCurrentColour(Session& s) {
   s.console.WriteAnsi(s.term.CurrentColour);
   SendText(s, s.term.CurrentColour);
@@ -104,14 +92,14 @@ void ShowPlainLine(Session& s, const std::string& line) {
     auto [row, col] = WriteLocalAnsi(s, line);
     s.console.screen().MoveCursor(row, col);
   } else {
-    ShowLocalText(s, line);
+    WriteLocal(s, line);
   }
   if (line.size() >= 3 && line.compare(line.size() - 3, 3, "\x1B[s") == 0) {
     // The file positions the cursor itself from here: no line end.
     s.term.LineCount = 1;
     return;
   }
-  if (line.empty() || line.back() != '\r') ShowLocalText(s, kCrLf);
+  if (line.empty() || line.back() != '\r') WriteLocal(s, kCrLf);
   if (!s.caller.LocalMode) SendText(s, kCrLf);
   ++s.term.LineCount;
 }
@@ -141,7 +129,7 @@ PageAnswer PageBreak(Session& s) {
 std::string SubstituteFirstName(std::string line, std::string_view first_name) {
   std::size_t start = 0;
   for (;;) {
-    std::size_t pos = Upper(line).find(kMacro, start);
+    std::size_t pos = UpperAscii(line).find(kMacro, start);
     if (pos == std::string::npos) return line;
     line.replace(pos, kMacroLength, first_name);
     // Searching on 7 characters further finds "@FIRST@@FIRST@" only once, as
@@ -188,7 +176,7 @@ void ShowColourCodeLine(Session& s, std::string_view line) {
   if (!rest.empty()) PrintText(s, rest);
 
   SetColour(s, TextColour::White);
-  ShowLocalText(s, kCrLf);
+  WriteLocal(s, kCrLf);
   SendText(s, kCrLf);
   if (s.term.GraphicsMode != remembered) ToggleGraphics(s);
 }

@@ -25,12 +25,6 @@ const std::array<std::string, 7> kColourSequences = {
 constexpr char kGraphicsOnReset[] = "\x1B[0;1;33m";
 constexpr char kGraphicsOffReset[] = "\x1B[0;37;40m";
 
-void WriteLocal(Session& s, std::string_view text) {
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(text);
-}
-
 std::string CursorLeftAndErase(int n) {
   return std::string(1, kEsc) + "[" + std::to_string(n) + "D" + kEsc + "[K";
 }
@@ -42,6 +36,12 @@ void ScrollTextWindow(platform::Screen& screen) {
 }
 
 }  // namespace
+
+void WriteLocal(Session& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteText(text);
+}
 
 int LocalColourNumber(TextColour colour) { return 9 + static_cast<int>(colour); }
 

@@ -19,6 +19,7 @@ void PrintLine(Session& s);  // WorkText and a line end
 void PrintText(Session& s, std::string_view text);
 void PrintLine(Session& s, std::string_view text);
 void SendText(Session& s, std::string_view text);  // caller only
+void WriteLocal(Session& s, std::string_view text);  // local screen only, in its colour
 void SendLine(Session& s, std::string_view text);  // caller only, + CR LF
 void SetColour(Session& s, TextColour colour);
 void ToggleGraphics(Session& s);

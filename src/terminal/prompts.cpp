@@ -44,9 +44,7 @@ void PressEnter(Session& s) {
   SetColour(s, TextColour::Red);
   s.term.WorkText = std::string(kLf) + kPressEnterText;
   SendText(s, s.term.CurrentColour + s.term.WorkText);
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(s.term.LocalColour);
-  screen.WriteText(s.term.WorkText);
+  WriteLocal(s, s.term.WorkText);
   if (!s.caller.LocalMode) s.link.PurgeInput();
   s.input.QuietInput = true;
   s.input.HotKeyMode = true;
@@ -56,7 +54,7 @@ void PressEnter(Session& s) {
   if (s.term.GraphicsMode) {
     s.term.CurrentColour = s.term.SavedColour;
     s.term.LocalColour = kBrightWhite;
-    screen.SetAttr(kBrightWhite);
+    s.console.screen().SetAttr(kBrightWhite);
     s.console.WriteAnsi("\x1B[1;37m");
     SendText(s, s.term.CurrentColour);
   }
