@@ -44,16 +44,20 @@ inline void PutI32(Bytes& b, std::size_t off, std::int64_t v) {
 }
 
 // Text of a fixed-width field with trailing spaces and NULs removed.
-inline std::string TrimField(std::string_view field) {
+inline std::string_view TrimmedView(std::string_view field) {
   std::size_t n = field.size();
   while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
-  return std::string(field.substr(0, n));
+  return field.substr(0, n);
 }
+inline std::string TrimField(std::string_view field) { return std::string(TrimmedView(field)); }
 
 // The field at [off, off+width) of an image, trimmed; short images read as blank.
-inline std::string GetField(std::string_view b, std::size_t off, std::size_t width) {
+inline std::string_view FieldView(std::string_view b, std::size_t off, std::size_t width) {
   if (off >= b.size()) return {};
-  return TrimField(b.substr(off, width));
+  return TrimmedView(b.substr(off, width));
+}
+inline std::string GetField(std::string_view b, std::size_t off, std::size_t width) {
+  return std::string(FieldView(b, off, width));
 }
 
 // Text cut or padded with spaces to exactly width characters.

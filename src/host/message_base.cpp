@@ -77,19 +77,36 @@ Bytes EncodeBaseHeader(const BaseCounters& c) {
   return block;
 }
 
-MessageHeader DecodeMessageHeader(std::string_view block) {
-  MessageHeader h;
+MessageHeaderView ViewMessageHeader(std::string_view block) {
+  MessageHeaderView h;
   h.Status = static_cast<char>(ByteAt(block, mb::kStatus));
   h.Number = MbfAt(block, mb::kNumber);
   h.Reference = MbfAt(block, mb::kReference);
   h.BlockCount = ByteAt(block, mb::kBlockCount);
-  h.Date = GetField(block, mb::kDate, mb::kDateWidth);
-  h.Time = GetField(block, mb::kTime, mb::kTimeWidth);
-  h.To = GetField(block, mb::kTo, mb::kNameWidth);
-  h.From = GetField(block, mb::kFrom, mb::kNameWidth);
-  h.Subject = GetField(block, mb::kSubject, mb::kNameWidth);
+  h.Date = FieldView(block, mb::kDate, mb::kDateWidth);
+  h.Time = FieldView(block, mb::kTime, mb::kTimeWidth);
+  h.To = FieldView(block, mb::kTo, mb::kNameWidth);
+  h.From = FieldView(block, mb::kFrom, mb::kNameWidth);
+  h.Subject = FieldView(block, mb::kSubject, mb::kNameWidth);
   h.Active = ByteAt(block, mb::kActiveFlag) == mb::kActive;
   h.Echo = ByteAt(block, mb::kEchoFlag) == 'E';
+  return h;
+}
+
+MessageHeader DecodeMessageHeader(std::string_view block) {
+  const MessageHeaderView v = ViewMessageHeader(block);
+  MessageHeader h;
+  h.Status = v.Status;
+  h.Number = v.Number;
+  h.Reference = v.Reference;
+  h.BlockCount = v.BlockCount;
+  h.Date = v.Date;
+  h.Time = v.Time;
+  h.To = v.To;
+  h.From = v.From;
+  h.Subject = v.Subject;
+  h.Active = v.Active;
+  h.Echo = v.Echo;
   return h;
 }
 

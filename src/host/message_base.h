@@ -37,6 +37,17 @@ struct MessageHeader {
   bool Echo = false;
 };
 
+// The same header as views of its block, for a reader that keeps no copy.
+struct MessageHeaderView {
+  char Status = ' ';
+  std::int32_t Number = 0;
+  std::int32_t Reference = 0;
+  int BlockCount = 0;  // header included
+  std::string_view Date, Time, To, From, Subject;
+  bool Active = true;
+  bool Echo = false;
+};
+
 struct StoredMessage {
   std::int32_t Block = 0;  // where the header lies
   MessageHeader Header;
@@ -49,6 +60,8 @@ std::string IndexPathFor(std::string_view message_path);
 // Short blocks read as zero counters.
 BaseCounters DecodeBaseHeader(std::string_view block);
 Bytes EncodeBaseHeader(const BaseCounters& counters);  // lock field and rest: spaces
+// Fields of a short block read as blank, numbers as zero.
+MessageHeaderView ViewMessageHeader(std::string_view block);
 MessageHeader DecodeMessageHeader(std::string_view block);
 Bytes EncodeMessageHeader(const MessageHeader& header);
 

@@ -103,17 +103,6 @@ struct TextEnds {
 };
 
 
-// A trimmed field of a host header without copying it.
-std::string_view FieldView(std::string_view block, std::size_t off, std::size_t width) {
-  if (off >= block.size()) return {};
-  return WithoutTrailingBlanks(block.substr(off, width));
-}
-
-std::int32_t MbfField(std::string_view block, std::size_t off) {
-  if (block.size() < off + 4) return 0;
-  return MbfToLong(block.substr(off, 4));
-}
-
 void PutText(char* block, std::size_t off, std::string_view text, std::size_t width) {
   std::memcpy(block + off, text.data(), std::min(text.size(), width));
 }
@@ -126,18 +115,18 @@ void PutNumber(char* block, std::size_t off, long long n, std::size_t width) {
 }
 
 // The QWK header into a block of qwkmsg::kBlock bytes.
-void PutQwkHeader(char* block, const HostMessage& m, std::string_view to, std::size_t text_blocks,
+void PutQwkHeader(char* block, const MessageHeaderView& m, std::string_view to, std::size_t text_blocks,
                   int conference) {
   using namespace qwkmsg;
   std::memset(block, ' ', kBlock);
-  block[kStatus] = m.status;
-  PutNumber(block, kNumber, m.number, kNumberWidth);
-  PutText(block, kDate, m.date, kDateWidth);
-  PutText(block, kTime, m.time, kTimeWidth);
+  block[kStatus] = m.Status;
+  PutNumber(block, kNumber, m.Number, kNumberWidth);
+  PutText(block, kDate, m.Date, kDateWidth);
+  PutText(block, kTime, m.Time, kTimeWidth);
   PutText(block, kTo, to, kNameWidth);
-  PutText(block, kFrom, m.from, kNameWidth);
-  PutText(block, kSubject, m.subject, kNameWidth);
-  if (m.reference >= 1) PutNumber(block, kReference, m.reference, kReferenceWidth);
+  PutText(block, kFrom, m.From, kNameWidth);
+  PutText(block, kSubject, m.Subject, kNameWidth);
+  if (m.Reference >= 1) PutNumber(block, kReference, m.Reference, kReferenceWidth);
   PutNumber(block, kBlockCount, static_cast<long long>(text_blocks) + 1, kBlockCountWidth);
   block[kActiveFlag] = static_cast<char>(msgbase::kActive);
   block[kConference] = static_cast<char>(conference & 0xFF);
@@ -156,21 +145,6 @@ std::string ProducerBlock() {
   return block;
 }
 
-HostMessage ParseHostHeader(std::string_view header) {
-  namespace mb = msgbase;
-  HostMessage m;
-  m.status = static_cast<char>(ByteAt(header, mb::kStatus));
-  m.number = MbfField(header, mb::kNumber);
-  m.reference = MbfField(header, mb::kReference);
-  m.block_count = ByteAt(header, mb::kBlockCount);
-  m.date = FieldView(header, mb::kDate, mb::kDateWidth);
-  m.time = FieldView(header, mb::kTime, mb::kTimeWidth);
-  m.to = FieldView(header, mb::kTo, mb::kNameWidth);
-  m.from = FieldView(header, mb::kFrom, mb::kNameWidth);
-  m.subject = FieldView(header, mb::kSubject, mb::kNameWidth);
-  return m;
-}
-
 bool IsPrivateStatus(char status) {
   switch (status) {
     case '*': case '+': case '%': case '^': case '!': case '#': case '$':
@@ -180,10 +154,10 @@ bool IsPrivateStatus(char status) {
   }
 }
 
-Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
+Selection SelectMessage(const CallerState& caller, const MessageHeaderView& message) {
   Selection sel;
   const std::string_view user = WithoutTrailingBlanks(caller.UserName);
-  sel.to = message.to;
+  sel.to = message.To;
   if (sel.to.find("@USER@") != std::string_view::npos) sel.to = user;
 
   bool mark = false;
@@ -194,12 +168,12 @@ Selection SelectMessage(const CallerState& caller, const HostMessage& message) {
     if (caller.OnlyToYou.on) return sel;
     if (sel.to.starts_with("ALL")) {
       if (!caller.IncludeAll.on) return sel;
-    } else if (message.from == user) {
+    } else if (message.From == user) {
       if (!caller.ReceiveFromYou.on) return sel;
       mark = true;
     }
   }
-  if (IsPrivateStatus(message.status) && !mark) return sel;
+  if (IsPrivateStatus(message.Status) && !mark) return sel;
   sel.exported = true;
   sel.personal = mark;
   return sel;
@@ -212,7 +186,7 @@ std::string PacketText(std::string_view host_text, std::string_view tagline_text
   return text;
 }
 
-std::string QwkHeader(const HostMessage& m, std::string_view to, std::size_t text_blocks,
+std::string QwkHeader(const MessageHeaderView& m, std::string_view to, std::size_t text_blocks,
                       int conference) {
   std::string block(qwkmsg::kBlock, ' ');
   PutQwkHeader(block.data(), m, to, text_blocks, conference);
@@ -265,8 +239,8 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
     if (header.size() < msgbase::kBlock) continue;
     // Reading the text may move the window away from the header.
     std::memcpy(host_header, header.data(), msgbase::kBlock);
-    const HostMessage message = ParseHostHeader(std::string_view(host_header, msgbase::kBlock));
-    if (message.block_count < 1) continue;
+    const MessageHeaderView message = ViewMessageHeader(std::string_view(host_header, msgbase::kBlock));
+    if (message.BlockCount < 1) continue;
 
     const Selection sel = SelectMessage(s.caller, message);
     if (!sel.exported) continue;
@@ -279,7 +253,7 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
     // A text cut short by the end of the file is taken as far as it goes.
     const std::string_view host_text =
         window.Read(offset + static_cast<long long>(msgbase::kBlock),
-                    static_cast<std::size_t>(message.block_count - 1) * msgbase::kBlock);
+                    static_cast<std::size_t>(message.BlockCount - 1) * msgbase::kBlock);
     const TextPieces pieces = PiecesOf(host_text, s.config.TaglineText);
     const std::size_t text_blocks = pieces.size() / qwkmsg::kBlock;
     PutQwkHeader(qwk_header, message, sel.to, text_blocks, conference);
@@ -287,7 +261,7 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
     packet.Messages.Write(pieces.body);
     packet.Messages.Write(ends.For(pieces));
     p.RunningBlock += static_cast<std::int32_t>(text_blocks) + 1;
-    p.LastExported = message.number;
+    p.LastExported = message.Number;
     if (!packet.Messages.ok() || !packet.ConferenceIndex.ok() || !packet.PersonalIndex.ok()) {
       return ExportResult::WriteFailed;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/message_base.h"
 #include "packet/packet_files.h"
 #include "packet/qwk_header.h"
 #include "platform/files.h"
@@ -24,19 +25,6 @@ inline constexpr std::size_t kReadWindow = platform::FileWindow::kDefaultSize;
 // Block 1 of MESSAGES.DAT, 128 bytes.
 std::string ProducerBlock();
 
-// The fields of a host message header that go into the packet. The texts
-// are views into the header block they were parsed from: the export takes
-// tens of thousands of headers and copies none of them.
-struct HostMessage {
-  char status = ' ';
-  std::int32_t number = 0;
-  std::int32_t reference = 0;
-  int block_count = 0;  // header included
-  std::string_view date, time, to, from, subject;  // trimmed
-};
-// Fields of a short block read as blank, as DecodeMessageHeader reads them.
-HostMessage ParseHostHeader(std::string_view header_block);
-
 // Statuses that keep a message from anybody it is not addressed to (or,
 // with ReceiveFromYou, from): private, private and read, and passwords.
 bool IsPrivateStatus(char status);
@@ -49,7 +37,7 @@ struct Selection {
 };
 // The caller's settings applied to one message. The To of the selection
 // views the message's To or the caller's UserName.
-Selection SelectMessage(const CallerState& caller, const HostMessage& message);
+Selection SelectMessage(const CallerState& caller, const MessageHeaderView& message);
 
 // The message text as it goes into the packet: trailing spaces and NULs
 // removed, the tear line unless one is already in the last 256 characters,
@@ -57,7 +45,7 @@ Selection SelectMessage(const CallerState& caller, const HostMessage& message);
 std::string PacketText(std::string_view host_text, std::string_view tagline_text);
 
 // The QWK header block of a message whose padded text has text_blocks blocks.
-std::string QwkHeader(const HostMessage& message, std::string_view to, std::size_t text_blocks,
+std::string QwkHeader(const MessageHeaderView& message, std::string_view to, std::size_t text_blocks,
                       int conference);
 
 enum class ExportResult {

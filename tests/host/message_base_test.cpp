@@ -2,6 +2,10 @@
 // refusals, finishing exactly once; and the readers' skipping rules.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "host/mbf.h"
 #include "host/message_base.h"
 #include "host/message_base_format.h"
@@ -299,6 +303,45 @@ TEST_F(MessageBaseTest, ReaderStopsTextAtTheEndOfATornFile) {
 
 TEST(MessageBasePaths, IndexPathAppendsNdx) {
   EXPECT_EQ(IndexPathFor("C:\\BBS\\MAIN\\MSGS"), "C:\\BBS\\MAIN\\MSGS.NDX");
+}
+
+// Views of a header read what the decoder reads, short blocks and
+// NUL-padded fields included.
+TEST(ViewMessageHeader, ReadsWhatTheHostDecoderReads) {
+  MessageHeader h;
+  h.Status = '*';
+  h.Number = 4711;
+  h.Reference = 99;
+  h.BlockCount = 17;
+  h.Date = "03-15-26";
+  h.Time = "14:30";
+  h.To = "JOHN DOE";
+  h.From = "A NAME OF TWENTY-FIVE CHS";
+  h.Subject = "Re: lunch";
+  const Bytes full = EncodeMessageHeader(h);
+  Bytes nul_padded = full;
+  nul_padded.replace(msgbase::kTo + 8, 17, 17, '\0');
+  nul_padded[msgbase::kSubject + 9] = '\0';  // a NUL then spaces
+  Bytes nameless = full;
+  nameless.replace(msgbase::kTo, msgbase::kNameWidth, msgbase::kNameWidth, ' ');
+  std::vector<std::pair<std::string, Bytes>> blocks = {
+      {"full", full}, {"NUL padded", nul_padded}, {"blank To", nameless}};
+  for (std::size_t cut : {0, 1, 7, 10, 15, 30, 60, 90, 107})
+    blocks.emplace_back("cut at " + std::to_string(cut), full.substr(0, cut));
+
+  for (const auto& [label, block] : blocks) {
+    const MessageHeader want = DecodeMessageHeader(block);
+    const MessageHeaderView got = ViewMessageHeader(block);
+    EXPECT_EQ(got.Status, want.Status) << label;
+    EXPECT_EQ(got.Number, want.Number) << label;
+    EXPECT_EQ(got.Reference, want.Reference) << label;
+    EXPECT_EQ(got.BlockCount, want.BlockCount) << label;
+    EXPECT_EQ(got.Date, want.Date) << label;
+    EXPECT_EQ(got.Time, want.Time) << label;
+    EXPECT_EQ(got.To, want.To) << label;
+    EXPECT_EQ(got.From, want.From) << label;
+    EXPECT_EQ(got.Subject, want.Subject) << label;
+  }
 }
 
 }  // namespace

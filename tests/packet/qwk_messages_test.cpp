@@ -1,10 +1,8 @@
-// MESSAGES.DAT: producer block, selection, text and tagline, the export.
+// The export of a conference into MESSAGES.DAT and the index files.
 #include "packet/qwk_messages.h"
 
 #include <map>
-#include <ostream>
 #include <set>
-#include <utility>
 #include <vector>
 
 #include "host/message_base.h"
@@ -21,223 +19,6 @@ using testing::TestBase;
 using testing::TestMessage;
 
 const std::string kTag = " \xFE Satchel 1.0 \xFE ";
-
-TEST(ProducerBlock, IsOneBlockWithTheCompatibilityTexts) {
-  const std::string b = ProducerBlock();
-  ASSERT_EQ(b.size(), 128u);
-  EXPECT_EQ(b.substr(0, 20), "Produced by Qmail...");
-  EXPECT_NE(b.substr(20, 53).find_first_not_of(' '), std::string::npos);
-  EXPECT_EQ(b.substr(73, 7), std::string(7, ' '));
-  EXPECT_EQ(b.substr(80, 34), "Above for Compatibility with Qmail");
-  EXPECT_EQ(b.substr(114), std::string(14, ' '));
-}
-
-struct SelectionCase {
-  const char* label;
-  char status;
-  const char* to;
-  const char* from;
-  bool receive_from_you, only_to_you, include_all;
-  bool exported, personal, counted;
-};
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const SelectionCase& c, std::ostream* os) {
-  *os << c.label << " (status '" << c.status << "', to \"" << c.to << "\", from \"" << c.from << "\")";
-}
-
-class SelectionTable : public ::testing::TestWithParam<SelectionCase> {};
-
-TEST_P(SelectionTable, AppliesTheCallersSettings) {
-  const SelectionCase& c = GetParam();
-  CallerState caller;
-  caller.UserName = PadField("JOHN DOE", 25);
-  caller.ReceiveFromYou.on = c.receive_from_you;
-  caller.OnlyToYou.on = c.only_to_you;
-  caller.IncludeAll.on = c.include_all;
-  HostMessage m;
-  m.status = c.status;
-  m.to = c.to;
-  m.from = c.from;
-  const Selection sel = SelectMessage(caller, m);
-  EXPECT_EQ(sel.exported, c.exported);
-  EXPECT_EQ(sel.exported && sel.personal, c.personal);
-  EXPECT_EQ(sel.exported && sel.to_caller, c.counted);
-}
-
-// Settings: receive-from-you, only-to-you, include-all.
-INSTANTIATE_TEST_SUITE_P(
-    Rules, SelectionTable,
-    ::testing::Values(
-        SelectionCase{"ToCaller", ' ', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
-        SelectionCase{"ToCallerOnlyToYou", ' ', "JOHN DOE", "SUE SMITH", false, true, false, true, true, true},
-        SelectionCase{"ToOther", ' ', "BOB", "SUE SMITH", false, false, false, true, false, false},
-        SelectionCase{"ToOtherOnlyToYou", ' ', "BOB", "SUE SMITH", false, true, false, false, false, false},
-        SelectionCase{"NameCaseMatters", ' ', "John Doe", "SUE SMITH", false, true, false, false, false, false},
-        SelectionCase{"ToAllWithout", ' ', "ALL", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"ToAllWith", ' ', "ALL", "SUE SMITH", false, false, true, true, false, false},
-        SelectionCase{"ToAllanCountsAsAll", ' ', "ALLAN", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"FromCallerOff", ' ', "BOB", "JOHN DOE", false, false, false, false, false, false},
-        SelectionCase{"FromCallerOn", ' ', "BOB", "JOHN DOE", true, false, false, true, true, false},
-        SelectionCase{"FromCallerOnlyToYou", ' ', "BOB", "JOHN DOE", true, true, false, false, false, false},
-        SelectionCase{"AllFromCallerNeedsIncludeAll", ' ', "ALL", "JOHN DOE", true, false, false, false, false, false},
-        SelectionCase{"AllFromCallerIncludeAll", ' ', "ALL", "JOHN DOE", false, false, true, true, false, false},
-        SelectionCase{"UserMacro", ' ', "@USER@", "SYSOP", false, true, false, true, true, true},
-        SelectionCase{"UserMacroInside", ' ', "DEAR @USER@", "SYSOP", false, false, false, true, true, true},
-        SelectionCase{"PrivateToOther", '*', "BOB", "SUE SMITH", true, false, true, false, false, false},
-        SelectionCase{"PrivateToCaller", '*', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
-        SelectionCase{"PrivateFromCallerOff", '*', "BOB", "JOHN DOE", false, false, false, false, false, false},
-        SelectionCase{"PrivateFromCallerOn", '*', "BOB", "JOHN DOE", true, false, false, true, true, false},
-        SelectionCase{"PrivateToAll", '*', "ALL", "SUE SMITH", false, false, true, false, false, false},
-        SelectionCase{"ReadPrivateToOther", '+', "BOB", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"ReadPrivateToCaller", '+', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
-        SelectionCase{"PasswordToCaller", '%', "JOHN DOE", "SUE SMITH", false, false, false, true, true, true},
-        SelectionCase{"PasswordToOther", '%', "BOB", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"ReadPasswordToOther", '^', "BOB", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"GroupPasswordToOther", '!', "BOB", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"ReadGroupPasswordToOther", '#', "BOB", "SUE SMITH", false, false, false, false, false, false},
-        SelectionCase{"GroupPasswordToAll", '$', "ALL", "SUE SMITH", false, false, true, false, false, false},
-        SelectionCase{"ReadPublic", '-', "BOB", "SUE SMITH", false, false, false, true, false, false}),
-    [](const auto& info) { return std::string(info.param.label); });
-
-TEST(SelectMessage, UserMacroAddressesThePacketCopyToTheCaller) {
-  CallerState caller;
-  caller.UserName = PadField("JOHN DOE", 25);
-  HostMessage m;
-  m.to = "@USER@";
-  EXPECT_EQ(SelectMessage(caller, m).to, "JOHN DOE");
-}
-
-TEST(PacketText, TearLineOnlyWhenNoneNearTheEnd) {
-  const std::string tear = "\xE3---\xE3";
-  struct Case {
-    const char* label;
-    std::string text;
-    std::string expected_start;  // what precedes the tag
-  };
-  const std::string early_tear = "A\xE3---\xE3" + std::string(300, 'x') + "\xE3";
-  const std::string late_tear = std::string(300, 'x') + "\xE3---\xE3" + "Origin line\xE3";
-  const Case cases[] = {
-      {"plain", "Hi\xE3", "Hi\xE3" + tear},
-      {"trailing blanks removed", std::string("Hi\xE3  \0\0  ", 9), "Hi\xE3" + tear},
-      {"own tear line", "Hi\xE3---\xE3", "Hi\xE3---\xE3"},
-      {"tear line too early", early_tear, early_tear + tear},
-      {"tear line in the last 256", late_tear, late_tear},
-      {"empty", "", tear},
-  };
-  for (const Case& c : cases) {
-    const std::string out = PacketText(c.text, "My BBS");
-    const std::string unpadded = c.expected_start + kTag + "My BBS";
-    ASSERT_GE(out.size(), unpadded.size()) << c.label;
-    EXPECT_EQ(out.substr(0, unpadded.size()), unpadded) << c.label;
-    EXPECT_EQ(out.size() % 128, 0u) << c.label;
-    EXPECT_LT(out.size() - unpadded.size(), 128u) << c.label;
-    EXPECT_EQ(out.find_first_not_of(' ', unpadded.size()), std::string::npos) << c.label;
-  }
-}
-
-TEST(PacketText, ExactMultipleOfABlockIsNotPadded) {
-  const std::string tagline = "My BBS";
-  // 256 bytes with tear line, tag and tagline.
-  const std::string text = std::string(256 - 5 - 17 - tagline.size() - 1, 'a') + "\xE3";
-  const std::string out = PacketText(text, tagline);
-  EXPECT_EQ(out.size(), 256u);
-  EXPECT_EQ(out.substr(out.size() - tagline.size()), tagline);
-}
-
-// The blanks are passed over a word at a time: bytes one bit away from a
-// space or a NUL must end the run wherever they sit in the word.
-TEST(PacketText, TrailingBlanksRemovedWhateverTheirRunAndTheLastByte) {
-  const std::string tear = "\xE3---\xE3";
-  const char lasts[] = {'x', '!', '@', '`', '\x01', '\x80', '\xA0', '\xE3', '\xFF'};
-  for (std::size_t before = 0; before < 41; ++before) {
-    for (std::size_t blanks = 0; blanks < 41; ++blanks) {
-      std::string run;
-      for (std::size_t i = 0; i < blanks; ++i) run += i % 3 == 1 ? '\0' : ' ';
-      std::vector<std::string> bodies;
-      // Blanks inside the text too: only its end is trimmed.
-      for (char last : lasts) bodies.push_back("x" + std::string(before, ' ') + last);
-      bodies.push_back(std::string(before, ' '));  // nothing but blanks: an empty body
-      for (const std::string& body : bodies) {
-        const std::string kept = body.find_first_not_of(' ') == std::string::npos ? "" : body;
-        std::string expected = kept + tear + kTag + "T";
-        expected.append((128 - expected.size() % 128) % 128, ' ');
-        EXPECT_EQ(PacketText(body + run, "T"), expected)
-            << before << " before, " << blanks << " blanks, last byte " << +static_cast<unsigned char>(body.back());
-      }
-    }
-  }
-}
-
-// The export keeps views into the header; they must read what the host's
-// own decoder reads, short blocks and NUL-padded fields included.
-TEST(ParseHostHeader, ReadsWhatTheHostDecoderReads) {
-  MessageHeader h;
-  h.Status = '*';
-  h.Number = 4711;
-  h.Reference = 99;
-  h.BlockCount = 17;
-  h.Date = "03-15-26";
-  h.Time = "14:30";
-  h.To = "JOHN DOE";
-  h.From = "A NAME OF TWENTY-FIVE CHS";
-  h.Subject = "Re: lunch";
-  const Bytes full = EncodeMessageHeader(h);
-  Bytes nul_padded = full;
-  nul_padded.replace(msgbase::kTo + 8, 17, 17, '\0');
-  nul_padded[msgbase::kSubject + 9] = '\0';  // a NUL then spaces
-  Bytes nameless = full;
-  nameless.replace(msgbase::kTo, msgbase::kNameWidth, msgbase::kNameWidth, ' ');
-  std::vector<std::pair<std::string, Bytes>> blocks = {
-      {"full", full}, {"NUL padded", nul_padded}, {"blank To", nameless}};
-  for (std::size_t cut : {0, 1, 7, 10, 15, 30, 60, 90, 107})
-    blocks.emplace_back("cut at " + std::to_string(cut), full.substr(0, cut));
-
-  for (const auto& [label, block] : blocks) {
-    const MessageHeader want = DecodeMessageHeader(block);
-    const HostMessage got = ParseHostHeader(block);
-    EXPECT_EQ(got.status, want.Status) << label;
-    EXPECT_EQ(got.number, want.Number) << label;
-    EXPECT_EQ(got.reference, want.Reference) << label;
-    EXPECT_EQ(got.block_count, want.BlockCount) << label;
-    EXPECT_EQ(got.date, want.Date) << label;
-    EXPECT_EQ(got.time, want.Time) << label;
-    EXPECT_EQ(got.to, want.To) << label;
-    EXPECT_EQ(got.from, want.From) << label;
-    EXPECT_EQ(got.subject, want.Subject) << label;
-  }
-}
-
-TEST(QwkHeader, FieldsAtTheirOffsets) {
-  HostMessage m;
-  m.status = '*';
-  m.number = 1234567890;  // wider than the field: cut
-  m.reference = 0;
-  m.date = "03-15-26";
-  m.time = "14:30";
-  m.from = "SUE SMITH";
-  m.subject = "Re: Lunch";
-  std::string h = QwkHeader(m, "JOHN DOE", 2, 300);
-  ASSERT_EQ(h.size(), 128u);
-  EXPECT_EQ(h[0], '*');
-  EXPECT_EQ(h.substr(1, 7), "1234567");
-  EXPECT_EQ(h.substr(8, 8), "03-15-26");
-  EXPECT_EQ(h.substr(16, 5), "14:30");
-  EXPECT_EQ(h.substr(21, 25), PadField("JOHN DOE", 25));
-  EXPECT_EQ(h.substr(46, 25), PadField("SUE SMITH", 25));
-  EXPECT_EQ(h.substr(71, 25), PadField("Re: Lunch", 25));
-  EXPECT_EQ(h.substr(96, 12), std::string(12, ' '));
-  EXPECT_EQ(h.substr(108, 8), std::string(8, ' '));  // reference 0
-  EXPECT_EQ(h.substr(116, 6), "3     ");
-  EXPECT_EQ(static_cast<unsigned char>(h[122]), 0xE1);
-  EXPECT_EQ(GetU16(h, 123), 300);
-  EXPECT_EQ(h.substr(125), "   ");
-
-  m.number = 42;
-  m.reference = 17;
-  h = QwkHeader(m, "JOHN DOE", 1, 0);
-  EXPECT_EQ(h.substr(1, 7), "42     ");
-  EXPECT_EQ(h.substr(108, 8), "17      ");
-}
 
 // The export through real files, as the download drives it.
 class ExportTest : public PacketTest {
@@ -549,12 +330,12 @@ TEST_F(ExportTest, HeadersAndTextsAcrossTheReadWindowComeOutWhole) {
     const TestMessage& m = added[n];
     ASSERT_LE(at + 128, out.messages.size()) << n;
     const std::string text = PacketText(m.text, s.config.TaglineText);
-    HostMessage host;
-    host.number = static_cast<std::int32_t>(n) + 1;
-    host.date = "03-15-26";
-    host.time = "14:30";
-    host.from = m.from;
-    host.subject = m.subject;
+    MessageHeaderView host;
+    host.Number = static_cast<std::int32_t>(n) + 1;
+    host.Date = "03-15-26";
+    host.Time = "14:30";
+    host.From = m.from;
+    host.Subject = m.subject;
     const std::string header = QwkHeader(host, m.to, text.size() / 128, 0);
     const std::string label = "message " + std::to_string(n) +
                               (n == header_at_end ? ", header at the window's end" : "") +
