@@ -25,7 +25,7 @@ void ArchivePacket(Session& s);
 // Local copy or transfer, with the prompts, the re-send and the rollback.
 void DeliverPacket(Session& s, std::int16_t messages_today);
 
-// After a transfer: waits until the line has been quiet for half a second
+// After a transfer: waits until the line has been quiet for a quarter of a second
 // (ten seconds at most, or until the carrier goes), throwing away all that
 // arrives, so protocol leftovers never answer the next prompt.
 void DrainLine(Session& s);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/child_input_relay.h"
 #include "platform/files.h"
 
 extern char** environ;
@@ -76,6 +77,15 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   int copies[3] = {-1, -1, -1};
   for (int k = 0; k < 3; ++k)
     if (sources[k] >= 0) copies[k] = ::fcntl(sources[k], F_DUPFD_CLOEXEC, 10);
+  int feed = -1;
+  if (stdio.relay_pty_input && IsPseudoTerminal(stdio.in)) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) == 0) {
+      if (copies[0] >= 0) ::close(copies[0]);
+      copies[0] = ends[0];
+      feed = ends[1];
+    }
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -108,11 +118,19 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   posix_spawnattr_destroy(&attr);
   for (int fd : copies)
     if (fd >= 0) ::close(fd);
-  if (rc != 0) return -1;
+  if (rc != 0) {
+    if (feed >= 0) ::close(feed);
+    return -1;
+  }
 
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  if (feed >= 0) {
+    status = WaitFeedingInput(pid, stdio.in, feed);
+    if (status < 0) return -1;
+  } else {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -13,6 +13,11 @@ namespace satchel::platform {
 // Where a child's stdio goes.
 struct ChildStdio {
   int in = -1, out = -1, err = -1;  // -1: /dev/null
+  // When `in` is a pseudo-terminal, the child reads it through a pipe the
+  // door feeds: a child that flushes its terminal as it ends (sz does) would
+  // otherwise throw away its own last bytes before the caller's side has
+  // read them.
+  bool relay_pty_input = false;
 };
 
 struct CommandContext {

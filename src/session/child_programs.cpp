@@ -39,7 +39,7 @@ platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
   platform::CommandContext ctx;
   int terminal = s.console.TerminalDescriptor();
   if (routing == ChildRouting::CallerLine) {
-    ctx.stdio = {s.link.ChildInput(), s.link.ChildOutput(), terminal};
+    ctx.stdio = {s.link.ChildInput(), s.link.ChildOutput(), terminal, true};
   } else {
     ctx.stdio = {terminal, terminal, terminal};
   }

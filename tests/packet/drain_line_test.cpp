@@ -1,5 +1,5 @@
 // The wait for a quiet line after a transfer: leftovers of the receiver are
-// thrown away until half a second passes without any, ten seconds at most.
+// thrown away until a quarter of a second passes without any, ten seconds at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ class TrailingLink final : public serial::Link {
   long long purged_at_ms_ = 0;
 };
 
-TEST(DrainLine, WaitsForHalfASecondOfQuietAndLeavesNothingBehind) {
+TEST(DrainLine, WaitsForAQuarterOfASecondOfQuietAndLeavesNothingBehind) {
   struct Case {
     const char* name;
     long long sends_until_ms;
@@ -55,10 +55,10 @@ TEST(DrainLine, WaitsForHalfASecondOfQuietAndLeavesNothingBehind) {
     long long min_wait_ms, max_wait_ms;
   };
   constexpr long long kForever = 1'000'000;
-  for (const Case& c : {Case{"quiet line", 0, true, 500, 500},
-                        Case{"leftovers for 1.7 s", 1700, true, 2200, 2500},
-                        Case{"receiver never stops", kForever, true, 10'000, 10'500},
-                        Case{"caller hung up", kForever, false, 0, 500}}) {
+  for (const Case& c : {Case{"quiet line", 0, true, 250, 250},
+                        Case{"leftovers for 1.7 s", 1700, true, 1950, 2250},
+                        Case{"receiver never stops", kForever, true, 10'000, 10'250},
+                        Case{"caller hung up", kForever, false, 0, 250}}) {
     SCOPED_TRACE(c.name);
     platform::FakeClock clock;
     TrailingLink link(clock, c.sends_until_ms, c.carrier);
