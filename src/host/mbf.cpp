@@ -22,17 +22,24 @@ std::int32_t MbfToLong(std::string_view bytes) {
   return negative ? -v : v;
 }
 
-std::string LongToMbf(std::int32_t value) {
-  if (value == 0) return std::string(4, '\0');
+void PutMbfAt(char* out, std::int32_t value) {
+  if (value == 0) {
+    out[0] = out[1] = out[2] = out[3] = '\0';
+    return;
+  }
   std::uint32_t m = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   int e = 152;
   while (m >= (1u << 24)) { m >>= 1; ++e; }
   while (m < (1u << 23)) { m <<= 1; --e; }
-  std::string out(4, '\0');
   out[0] = static_cast<char>(m & 255);
   out[1] = static_cast<char>((m >> 8) & 255);
   out[2] = static_cast<char>(((m >> 16) & 127) | (value < 0 ? 128 : 0));
   out[3] = static_cast<char>(e);
+}
+
+std::string LongToMbf(std::int32_t value) {
+  std::string out(4, '\0');
+  PutMbfAt(out.data(), value);
   return out;
 }
 

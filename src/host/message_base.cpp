@@ -36,19 +36,25 @@ struct HeaderFields {
   bool Echo = false;
 };
 
+// A field's text copied over the spaces already there, cut at its width.
+void CopyField(char* field, std::string_view text, std::size_t width) {
+  text.copy(field, std::min(text.size(), width));
+}
+
 // The header block at [at, at + 128) of out, which holds spaces there.
 void PutHeader(Bytes& out, std::size_t at, const HeaderFields& h) {
-  out[at + mb::kStatus] = h.Status;
-  PutMbf(out, at + mb::kNumber, h.Number);
-  PutMbf(out, at + mb::kReference, h.Reference > 0 ? h.Reference : 0);
-  PutByte(out, at + mb::kBlockCount, static_cast<std::uint8_t>(h.BlockCount));
-  PutField(out, at + mb::kDate, h.Date, mb::kDateWidth);
-  PutField(out, at + mb::kTime, h.Time, mb::kTimeWidth);
-  PutField(out, at + mb::kTo, h.To, mb::kNameWidth);
-  PutField(out, at + mb::kFrom, h.From, mb::kNameWidth);
-  PutField(out, at + mb::kSubject, h.Subject, mb::kNameWidth);
-  PutByte(out, at + mb::kActiveFlag, h.Active ? mb::kActive : ' ');
-  PutByte(out, at + mb::kEchoFlag, h.Echo ? 'E' : ' ');
+  char* block = out.data() + at;
+  block[mb::kStatus] = h.Status;
+  PutMbfAt(block + mb::kNumber, h.Number);
+  PutMbfAt(block + mb::kReference, h.Reference > 0 ? h.Reference : 0);
+  block[mb::kBlockCount] = static_cast<char>(static_cast<std::uint8_t>(h.BlockCount));
+  CopyField(block + mb::kDate, h.Date, mb::kDateWidth);
+  CopyField(block + mb::kTime, h.Time, mb::kTimeWidth);
+  CopyField(block + mb::kTo, h.To, mb::kNameWidth);
+  CopyField(block + mb::kFrom, h.From, mb::kNameWidth);
+  CopyField(block + mb::kSubject, h.Subject, mb::kNameWidth);
+  block[mb::kActiveFlag] = static_cast<char>(h.Active ? mb::kActive : ' ');
+  block[mb::kEchoFlag] = h.Echo ? 'E' : ' ';
 }
 
 }  // namespace
@@ -169,11 +175,54 @@ std::optional<StoredMessage> MessageBaseReader::MessageAtIndex(std::int32_t reco
 
 // ---- writer
 
-std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
-                                                     std::string_view message_path) {
+std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
+  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.path == path; });
+  if (it == kept_.end()) return std::nullopt;
+  Kept kept = std::move(*it);
+  kept_.erase(it);
+  return kept;
+}
+
+bool KeptBaseFiles::StillNamed(const Kept& kept, long long& size) {
+  const auto message = platform::StatFile(kept.message_native);
+  if (!message || message->id != kept.message_id) return false;
+  const auto index = platform::StatFile(kept.index_native);
+  if (!index || index->id != kept.index_id) return false;
+  size = message->size;
+  return true;
+}
+
+void KeptBaseFiles::Put(Kept kept) { kept_.push_back(std::move(kept)); }
+
+std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
+                                                     KeptBaseFiles* keep) {
   std::unique_ptr<LockedMessageBase> base(new LockedMessageBase());
+  std::optional<KeptBaseFiles::Kept> kept;
+  if (keep != nullptr) kept = keep->Take(message_path);
   bool locked = false;
-  for (int attempt = 0; attempt < kLockAttempts && !locked; ++attempt) {
+  long long size = -1;
+  int attempt = 0;
+  if (kept) {
+    base->message_ = std::move(kept->message);
+    if (base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
+      // Checked under the lock: a base renamed over meanwhile would take
+      // the replies into a file no reader sees any more.
+      if (KeptBaseFiles::StillNamed(*kept, size)) {
+        locked = true;
+      } else {
+        base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
+        kept.reset();  // opened afresh below
+      }
+    } else {
+      // Held elsewhere: the holder may be replacing the base, so the next
+      // attempts open it by its path.
+      kept.reset();
+      clock.WaitSeconds(1);
+      attempt = 1;
+    }
+    if (!locked) base->message_.Close();
+  }
+  for (; attempt < kLockAttempts && !locked; ++attempt) {
     if (base->message_.Open(message_path, platform::File::Mode::ReadWrite) &&
         base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
       locked = true;
@@ -188,13 +237,35 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
   }
   base->lock_held_ = true;
 
-  long long blocks = base->message_.Size() / static_cast<long long>(mb::kBlock);
+  if (size < 0) size = base->message_.Size();
+  long long blocks = size / static_cast<long long>(mb::kBlock);
   base->next_block_ = static_cast<std::int32_t>(std::max(blocks + 1, 2LL));
 
   std::string index_path = IndexPathFor(message_path);
-  if (!base->index_.Open(index_path, platform::File::Mode::ReadWrite) &&
-      !platform::FileExists(index_path)) {
-    base->index_.Open(index_path, platform::File::Mode::Create);
+  if (kept) {
+    base->index_ = std::move(kept->index);
+    base->message_native_ = std::move(kept->message_native);
+    base->index_native_ = std::move(kept->index_native);
+    base->message_id_ = kept->message_id;
+    base->index_id_ = kept->index_id;
+    base->keep_ = keep;
+  } else {
+    if (!base->index_.Open(index_path, platform::File::Mode::ReadWrite) && !platform::FileExists(index_path)) {
+      base->index_.Open(index_path, platform::File::Mode::Create);
+    }
+    if (keep != nullptr && base->index_.is_open()) {
+      const platform::MappedPath message_native = platform::MapPath(message_path);
+      const platform::MappedPath index_native = platform::MapPath(index_path);
+      const auto message_id = base->message_.Id();
+      const auto index_id = base->index_.Id();
+      if (message_native.ok() && index_native.ok() && message_id && index_id) {
+        base->message_native_ = message_native.path;
+        base->index_native_ = index_native.path;
+        base->message_id_ = *message_id;
+        base->index_id_ = *index_id;
+        base->keep_ = keep;
+      }
+    }
   }
   if (!base->index_.is_open()) {
     // Appends without an index would be lost to every reader.
@@ -204,8 +275,11 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
     base->finished_ = true;
     return nullptr;
   }
+  base->path_ = std::string(message_path);
 
-  base->counters_ = DecodeBaseHeader(base->message_.ReadAt(0, mb::kBlock));
+  char head[mb::kBlock];
+  const std::size_t head_size = base->message_.ReadInto(0, head, sizeof head);
+  base->counters_ = DecodeBaseHeader(std::string_view(head, head_size));
   if (base->counters_.HighMessage < 0) base->counters_.HighMessage = 0;
   if (base->counters_.LowMessage < 0) base->counters_.LowMessage = 0;
   long long p = static_cast<long long>(base->counters_.HighMessage) - base->counters_.LowMessage + 1;
@@ -214,12 +288,12 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
   return base;
 }
 
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference) {
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep) {
   std::size_t element = static_cast<std::size_t>(conference) + 1;
   if (conference < 0 || element >= s.host.ConferenceTable.size()) return nullptr;
   std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
   if (path.empty()) return nullptr;
-  return LockMessageBaseAt(s.clock, path);
+  return LockMessageBaseAt(s.clock, path, keep);
 }
 
 bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }
@@ -263,7 +337,9 @@ bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
             HeaderFields{m.Status, run.high_ + 1, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From,
                          m.Subject, true, m.Echo});
   run.blocks_.append(m.Text);
-  run.entries_ += LongToMbf(run.next_);
+  const std::size_t entry = run.entries_.size();
+  run.entries_.resize(entry + mb::kIndexRecord);
+  PutMbfAt(run.entries_.data() + entry, run.next_);
   run.high_ += 1;
   run.record_ += 1;
   run.next_ += m.BlockCount;
@@ -327,6 +403,12 @@ bool LockedMessageBase::Finish() {
     message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
     lock_held_ = false;
   }
+  // Files that just failed a write are not worth keeping.
+  if (keep_ != nullptr && ok) {
+    keep_->Put(KeptBaseFiles::Kept{std::move(path_), std::move(message_native_), std::move(index_native_), message_id_,
+                                   index_id_, std::move(message_), std::move(index_)});
+  }
+  keep_ = nullptr;
   message_.Close();
   return ok;
 }

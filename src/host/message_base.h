@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 #include "platform/clock.h"
@@ -111,6 +112,35 @@ MessageFields FieldsOf(const NewMessage& message);
 
 class LockedMessageBase;
 
+// The files of bases written again and again (an import's runs), kept open
+// from one lock to the next so that a run maps, opens and closes nothing.
+// Only the descriptors are kept, never the lock. Before kept files are used
+// again their paths must still name them (device and inode): a base
+// replaced on disk meanwhile is opened afresh. Outlives the bases locked
+// through it.
+class KeptBaseFiles {
+ public:
+  std::size_t size() const { return kept_.size(); }
+
+ private:
+  friend class LockedMessageBase;
+  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
+  struct Kept {
+    std::string path;                           // as given to LockMessageBaseAt
+    std::string message_native, index_native;  // as mapped when opened
+    platform::FileId message_id, index_id;
+    platform::File message, index;
+  };
+  // The files kept for path, taken out; nullopt when none are kept.
+  std::optional<Kept> Take(std::string_view path);
+  void Put(Kept kept);
+  // Whether the paths still name the kept files; then size is the message
+  // file's.
+  static bool StillNamed(const Kept& kept, long long& size);
+
+  std::vector<Kept> kept_;
+};
+
 // Messages laid out as one base will hold them, header and text blocks in
 // one buffer and their index entries in another, numbered after the base's
 // last message: one write of each stores them all. A run begun on one base
@@ -159,11 +189,15 @@ class LockedMessageBase {
   std::int32_t IndexRecord() const { return index_record_; }  // next to be written
 
  private:
-  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view);
+  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
   LockedMessageBase() = default;
   void Begin(MessageRun& run) const;
 
   platform::File message_, index_;
+  // Where the files go back at the finish, and what is known of them.
+  KeptBaseFiles* keep_ = nullptr;
+  std::string path_, message_native_, index_native_;
+  platform::FileId message_id_, index_id_;
   BaseCounters counters_;
   std::int32_t next_block_ = 2;
   std::int32_t index_record_ = 1;
@@ -176,11 +210,13 @@ inline constexpr int kLockAttempts = 6;
 inline constexpr std::int32_t kMaxIndexPosition = 32767;
 
 // Six attempts one second apart; nullptr when the base stays locked by
-// someone else (or cannot be opened), and then nothing is left open.
-std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock,
-                                                     std::string_view message_path);
+// someone else (or cannot be opened), and then nothing is left open. With
+// keep, files kept there are used when their paths still name them, and
+// the finish hands the files back instead of closing them.
+std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
+                                                     KeptBaseFiles* keep = nullptr);
 // The base of conference c (its ConfMessagePath).
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference);
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep = nullptr);
 // False, and nothing written, for a block count outside 1..255, text of the
 // wrong size, a finished base or a full index.
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message);

@@ -84,6 +84,24 @@ long long File::Size() const {
   return static_cast<long long>(st.st_size);
 }
 
+namespace {
+FileId IdOf(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+std::optional<FileId> File::Id() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  return IdOf(st);
+}
+
+std::optional<FileStatus> StatFile(const std::string& native_path) {
+  struct stat st;
+  if (::stat(native_path.c_str(), &st) != 0) return std::nullopt;
+  return FileStatus{IdOf(st), static_cast<long long>(st.st_size)};
+}
+
 std::string File::ReadAt(long long offset, std::size_t n) const {
   std::string out;
   if (fd_ < 0 || offset < 0) return out;

@@ -42,6 +42,19 @@ std::vector<FoundFile> FindFiles(std::string_view pattern);
 std::optional<FoundFile> FindFirst(std::string_view pattern);
 
 bool FileExists(std::string_view path);
+
+// Which file a path or a descriptor names: a file renamed over another
+// keeps the name but is a different file.
+struct FileId {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+struct FileStatus {
+  FileId id;
+  long long size = 0;
+};
+// The file a native path names now (links followed); nullopt when none.
+std::optional<FileStatus> StatFile(const std::string& native_path);
 bool DeleteFile(std::string_view path);  // false when missing
 // Unlinks every entry of a directory matching the pattern; never follows links.
 int DeleteMatching(std::string_view dir, std::string_view pattern);
@@ -66,6 +79,8 @@ class File {
   void Close();
 
   long long Size() const;
+  // The file the descriptor refers to; nullopt when not open.
+  std::optional<FileId> Id() const;
   // Reads up to n bytes at offset; short at the end of the file.
   std::string ReadAt(long long offset, std::size_t n) const;
   // The same into a buffer the caller keeps; returns the bytes read.

@@ -1,6 +1,8 @@
 // The local screen's cells, cursor and text window, and the door's own
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/local_console.h"
@@ -17,6 +19,22 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
+}
+
+// How many bytes from the start of p are printable (not below a space),
+// looked at eight at a time.
+std::size_t PrintableRun(const char* p, std::size_t n) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + j, 8);
+    // Non-zero when any of the eight bytes is below a space.
+    if (((x - kEachByte * ' ') & ~x & kHighBits) != 0) break;
+  }
+  while (j < n && static_cast<unsigned char>(p[j]) >= ' ') ++j;
+  return j;
 }
 
 }  // namespace
@@ -45,14 +63,41 @@ void Screen::SetWindow(int top, int bottom) {
 }
 
 void Screen::WriteText(std::string_view text) {
-  auto line_feed = [this] {
+  // While the text is written, the window's rows are a ring: a scroll
+  // blanks the row that was on top and makes it the bottom one, instead of
+  // moving the whole window up. The rows go back in order at the end.
+  const int height = bottom_ - top_ + 1;
+  int turned = 0;  // rows scrolled so far, modulo height
+  auto row_cells = [&](int row) -> Cell* {
+    if (row >= top_ && row <= bottom_) row = top_ + (row - top_ + turned) % height;
+    return &cells_[Index(row, 1)];
+  };
+  auto line_feed = [&] {
     if (row_ == bottom_) {
-      ScrollUp(top_, bottom_, attr_);
+      std::fill_n(row_cells(top_), kCols, Cell{' ', attr_});
+      turned = (turned + 1) % height;
     } else if (row_ < kRows) {
       ++row_;
     }
   };
-  for (char c : text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const char c = text[i];
+    if (static_cast<unsigned char>(c) >= ' ') {
+      // Printable: the whole run that fits in the row at once.
+      const std::size_t j = i + PrintableRun(text.data() + i, std::min(static_cast<std::size_t>(kCols - col_ + 1), n - i));
+      Cell* out = row_cells(row_) + (col_ - 1);
+      for (std::size_t k = i; k < j; ++k) *out++ = Cell{static_cast<std::uint8_t>(text[k]), attr_};
+      col_ += static_cast<int>(j - i);
+      i = j;
+      if (col_ > kCols) {
+        col_ = 1;
+        line_feed();
+      }
+      continue;
+    }
+    ++i;
     switch (c) {
       case '\r':
         col_ = 1;
@@ -67,17 +112,27 @@ void Screen::WriteText(std::string_view text) {
         break;
       case kFormFeed:
         ClearRows(top_, bottom_, attr_);
+        turned = 0;  // every row of the window alike
         row_ = top_;
         col_ = 1;
         break;
-      default:
-        cells_[Index(row_, col_)] = Cell{static_cast<std::uint8_t>(c), attr_};
+      default:  // other control characters show as their CP437 glyphs
+        row_cells(row_)[col_ - 1] = Cell{static_cast<std::uint8_t>(c), attr_};
         if (++col_ > kCols) {
           col_ = 1;
           line_feed();
         }
         break;
     }
+  }
+  if (turned != 0) {
+    // The rows turned past the top go below the others.
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top_, 1));
+    const auto split = first + static_cast<std::ptrdiff_t>(turned) * kCols;
+    const auto last = first + static_cast<std::ptrdiff_t>(height) * kCols;
+    std::array<Cell, kRows * kCols> turned_rows;
+    const auto held = std::copy(first, split, turned_rows.begin());
+    std::copy(turned_rows.begin(), held, std::copy(split, last, first));
   }
   ++generation_;
 }

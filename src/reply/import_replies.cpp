@@ -111,6 +111,8 @@ void ImportReplies(Session& s, const platform::File& file) {
   SetColour(s, TextColour::Green);
   PrintLine(s, "-------------------------  -------------------------  -------------------------");
 
+  // The bases' files stay open from one run to the next; the lock does not.
+  KeptBaseFiles kept_files;
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
   std::string conference_name;  // of locked_conference, as the table shows it
@@ -182,7 +184,7 @@ void ImportReplies(Session& s, const platform::File& file) {
       }
       if (base) FinishMessageBase(*base);
       base.reset();
-      base = LockMessageBase(s, static_cast<int>(c));
+      base = LockMessageBase(s, static_cast<int>(c), &kept_files);
       if (!base) {
         ShowBaseFailure(s, "Unable to LOCK the message file.", c);
         stopped = true;
