@@ -2,11 +2,12 @@
 #include "packet/new_files.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstdio>
+#include <thread>
 
-#include "packet/line_ends.h"
+#include "packet/listing_filter.h"
+#include "packet/listing_lines.h"
+#include "packet/listing_parts.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -15,12 +16,10 @@ namespace {
 
 // Listings of this size or less hold no entries.
 constexpr long long kSmallestListing = 50;
-// Columns (0-based) of an entry line's date mm-dd-yy.
-constexpr std::size_t kDateColumn = 23;
-constexpr std::size_t kSecondDash = 28;
-constexpr std::size_t kAfterDate = 31;
-// Bytes a line's test reads from its start, whatever its length.
-constexpr std::size_t kReadAhead = kAfterDate + 1;
+// A listing this large is read in parts side by side, a part of at least
+// this size to each thread, at most kMaxListingParts of them.
+constexpr long long kListingPartSize = 8LL << 20;
+constexpr unsigned kMaxListingParts = 4;
 
 std::string_view Part(std::string_view text, std::size_t pos, std::size_t n) {
   if (pos >= text.size()) return {};
@@ -36,102 +35,11 @@ void WriteLine(BufferedWriter& out, std::string_view line) {
   out.Write("\r\n");
 }
 
-std::string_view WithoutCr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
-
-// Follows the listing line by line: an entry dated on or after the visit is
-// copied with its continuation lines and a closing line of one space.
-class ListingFilter {
- public:
-  ListingFilter(std::string_view visit_key, bool graphics, BufferedWriter& out)
-      : visit_key_(visit_key), graphics_(graphics), out_(out) {
-    // yy of the visit; a shorter key counts its missing characters as zero.
-    for (std::size_t i = 0; i < 2; ++i)
-      visit_year_ = visit_year_ << 8 | (i < visit_key.size() ? static_cast<unsigned char>(visit_key[i]) : 0u);
-    gate_ = 0;  // the first line is always looked at
-  }
-
-  void Line(std::string_view line) {
-    Follow(line);
-    gate_ = in_entry_ ? 0 : visit_year_;
-  }
-
-  // The same for a line of the read block, with at least kReadAhead bytes
-  // readable from its start. An entry's date key starts with its year
-  // (columns 30-31): outside an entry, a line whose bytes there come before
-  // the visit's year is no entry from the visit on. That is most lines, and
-  // they cost one comparison.
-  void BlockLine(const char* p, std::size_t length) {
-    const unsigned year = static_cast<unsigned char>(p[kSecondDash + 1]) << 8 |
-                          static_cast<unsigned char>(p[kSecondDash + 2]);
-    if (year < gate_) return;
-    Line(WithoutCr(std::string_view(p, std::min(length, kMaxListingLine))));
-  }
-
-  void Finish() {
-    if (in_entry_) WriteLine(out_, " ");
-    in_entry_ = false;
-  }
-
- private:
-  void Follow(std::string_view line) {
-    if (in_entry_) {
-      if (!line.empty() && line[0] == ' ') {
-        Continuation(line);
-        return;
-      }
-      WriteLine(out_, " ");
-      in_entry_ = false;
-    }
-    if (first_line_) {
-      first_line_ = false;
-      return;
-    }
-    if (line.size() <= kAfterDate || line[kSecondDash] != '-' || line[kAfterDate] != ' ') return;
-    if (DateKeyBefore(line)) return;
-    WriteLine(out_, line);
-    in_entry_ = true;
-  }
-
-  // The entry's date key (yymm-dd from columns 30-31 and 24-28) compared
-  // with the visit's as text, without building it.
-  bool DateKeyBefore(std::string_view line) const {
-    const char key[] = {line[kSecondDash + 1], line[kSecondDash + 2], line[kDateColumn],
-                        line[kDateColumn + 1], line[kDateColumn + 2], line[kDateColumn + 3],
-                        line[kDateColumn + 4]};
-    const std::size_t n = std::min(sizeof key, visit_key_.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (key[i] != visit_key_[i])
-        return static_cast<unsigned char>(key[i]) < static_cast<unsigned char>(visit_key_[i]);
-    }
-    return sizeof key < visit_key_.size();
-  }
-
-  void Continuation(std::string_view line) {
-    if (graphics_) {
-      WriteLine(out_, line);
-      return;
-    }
-    std::string copy(line);
-    std::size_t bar = copy.find('|');
-    if (bar != std::string::npos) copy[bar] = ' ';
-    WriteLine(out_, copy);
-  }
-
-  std::string visit_key_;
-  bool graphics_;
-  BufferedWriter& out_;
-  bool first_line_ = true;
-  bool in_entry_ = false;
-  unsigned visit_year_ = 0;
-  unsigned gate_ = 0;  // lines whose year bytes are below this are passed over
-};
-
-void AppendBounded(std::string& line, std::string_view piece) {
-  if (line.size() >= kMaxListingLine) return;
-  line.append(piece.substr(0, kMaxListingLine - line.size()));
+// Parts for a listing of this size on this machine.
+unsigned ListingParts(long long size) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const long long by_size = size / kListingPartSize;
+  return static_cast<unsigned>(std::max<long long>(1, std::min<long long>({by_size, cores, kMaxListingParts})));
 }
 
 }  // namespace
@@ -177,51 +85,25 @@ std::string DirectoryHeading(int number, std::string_view description) {
          std::string(description) + ")";
 }
 
-void ScanListing(std::string_view path, std::string_view visit_key, bool graphics,
-                 BufferedWriter& out) {
+void ScanListingInParts(std::string_view path, std::string_view visit_key, bool graphics, unsigned parts,
+                        BufferedWriter& out) {
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read)) return;
   const long long size = file.Size();
   if (size <= kSmallestListing) return;
 
-  ListingFilter filter(visit_key, graphics, out);
-  std::string carry;  // a line begun in an earlier block
-  bool carrying = false;
-  long long offset = 0;
-  // Room past the block: the spans of its end are read whole, and a line
-  // near its end is tested like any other.
-  std::string buffer(kListingBlock + std::max(kLineEndSpan, kReadAhead), '\0');
-  while (offset < size) {
-    const std::string_view block(buffer.data(), file.ReadInto(offset, buffer.data(), kListingBlock));
-    if (block.empty()) break;
-    offset += static_cast<long long>(block.size());
-    std::size_t start = 0;
-    if (carrying) {
-      const std::size_t end = block.find('\n');
-      AppendBounded(carry, block.substr(0, end));
-      if (end == std::string_view::npos) continue;
-      filter.Line(WithoutCr(carry));
-      carry.clear();
-      carrying = false;
-      start = end + 1;
-    }
-    for (std::size_t at = start; at < block.size(); at += kLineEndSpan) {
-      std::uint64_t bits = LineEndBits(block.data() + at);
-      if (block.size() - at < kLineEndSpan) bits &= (std::uint64_t{1} << (block.size() - at)) - 1;
-      for (; bits != 0; bits &= bits - 1) {
-        const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(bits));
-        filter.BlockLine(block.data() + start, end - start);
-        start = end + 1;
-      }
-    }
-    if (start < block.size()) {
-      AppendBounded(carry, block.substr(start));
-      carrying = true;
-    }
+  if (parts == 0) parts = ListingParts(size);
+  if (parts > 1) {
+    ScanListingParts(file, size, visit_key, graphics, parts, out);
+    return;
   }
-  // The last line may lack its line end.
-  if (carrying) filter.Line(WithoutCr(carry));
+  ListingFilter filter(visit_key, graphics, ListingOut(out));
+  ForEachListingLine(file, size, 0, filter);
   filter.Finish();
+}
+
+void ScanListing(std::string_view path, std::string_view visit_key, bool graphics, BufferedWriter& out) {
+  ScanListingInParts(path, visit_key, graphics, 0, out);
 }
 
 void NewFilesScan(Session& s, BufferedWriter& out) {

@@ -27,6 +27,10 @@ std::string DirectoryHeading(int number, std::string_view description);
 // continuation lines) to out. A missing listing adds nothing.
 void ScanListing(std::string_view path, std::string_view visit_key, bool graphics,
                  BufferedWriter& out);
+// The same read in `parts` parts side by side (0: as many as the listing's
+// size and the machine call for); the result does not depend on parts.
+void ScanListingInParts(std::string_view path, std::string_view visit_key, bool graphics, unsigned parts,
+                        BufferedWriter& out);
 
 // Writes the header and the scans of the directories into out.
 void NewFilesScan(Session& s, BufferedWriter& out);
