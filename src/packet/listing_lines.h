@@ -37,6 +37,11 @@ inline std::string_view ListingLineText(const char* p, std::size_t length) {
   return line;
 }
 
+// Adds a piece of a line read across blocks, the line cut at kMaxListingLine.
+inline void AppendListingPiece(std::string& line, std::string_view piece) {
+  if (line.size() < kMaxListingLine) line.append(piece.substr(0, kMaxListingLine - line.size()));
+}
+
 // Hands each line starting at or after from (which must be a line start)
 // to lines, line end excluded: lines.BlockLine(p, length, offset) for a line
 // within a read block, with kListingReadAhead bytes readable from p, and
@@ -51,9 +56,6 @@ void ForEachListingLine(const platform::File& file, long long size, long long fr
   // Room past the block: the spans of its end are read whole, and a line
   // near its end is tested like any other.
   std::string buffer(kListingBlock + std::max(kLineEndSpan, kListingReadAhead), '\0');
-  auto bounded = [&carry](std::string_view piece) {
-    if (carry.size() < kMaxListingLine) carry.append(piece.substr(0, kMaxListingLine - carry.size()));
-  };
   while (offset < size && !lines.done()) {
     const std::string_view block(buffer.data(), file.ReadInto(offset, buffer.data(), kListingBlock));
     if (block.empty()) break;
@@ -62,7 +64,7 @@ void ForEachListingLine(const platform::File& file, long long size, long long fr
     std::size_t start = 0;
     if (carry_offset >= 0) {
       const std::size_t end = block.find('\n');
-      bounded(block.substr(0, end));
+      AppendListingPiece(carry, block.substr(0, end));
       if (end == std::string_view::npos) continue;
       lines.Line(ListingLineText(carry.data(), carry.size()), carry_offset);
       carry.clear();
@@ -79,7 +81,7 @@ void ForEachListingLine(const platform::File& file, long long size, long long fr
       }
     }
     if (start < block.size()) {
-      bounded(block.substr(start));
+      AppendListingPiece(carry, block.substr(start));
       carry_offset = block_offset + static_cast<long long>(start);
     }
   }
