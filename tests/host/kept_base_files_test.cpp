@@ -10,6 +10,7 @@
 
 #include "host/message_base.h"
 #include "mkbbs/sim_message_base.h"
+#include "one_block_message.h"
 #include "platform/files.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
@@ -18,20 +19,8 @@ namespace satchel {
 namespace {
 
 using testing::ReadFile;
+using testing::OneBlock;
 using testing::ScratchDir;
-
-NewMessage OneBlock(const std::string& subject) {
-  NewMessage m;
-  m.BlockCount = 2;
-  m.To = "ALL";
-  m.From = "NODE";
-  m.Subject = subject;
-  m.Date = "12-22-26";
-  m.Time = "10:00";
-  m.Text = Bytes(128, ' ');
-  m.Text.replace(0, subject.size(), subject);
-  return m;
-}
 
 hostsim::SimBase BaseWith(std::int32_t first, int count, const std::string& prefix) {
   hostsim::SimBase b;
@@ -125,12 +114,18 @@ TEST(KeptBaseFiles, ABaseRenamedOverBetweenTwoLocksGetsTheLaterMessagesInTheNewF
   }
 }
 
-TEST(KeptBaseFiles, TheLockIsTakenAndGivenUpAroundEachUse) {
+// A base holding one message, and the files kept between uses of it.
+class KeptBaseOfOneMessage : public ::testing::Test {
+ protected:
+  KeptBaseOfOneMessage() { hostsim::WriteMessageBase(path, BaseWith(1, 1, "old")); }
+
   ScratchDir dir;
   const std::string path = dir / "MSGS";
-  hostsim::WriteMessageBase(path, BaseWith(1, 1, "old"));
   platform::FakeClock clock;
   KeptBaseFiles kept;
+};
+
+TEST_F(KeptBaseOfOneMessage, TheLockIsTakenAndGivenUpAroundEachUse) {
   for (const char* subject : {"one", "two", "three"}) {
     SCOPED_TRACE(subject);
     auto base = LockMessageBaseAt(clock, path, &kept);
@@ -146,12 +141,7 @@ TEST(KeptBaseFiles, TheLockIsTakenAndGivenUpAroundEachUse) {
 }
 
 // Messages another writer appended between two uses are counted, not overwritten.
-TEST(KeptBaseFiles, AnotherWritersMessagesBetweenTwoUsesAreNumberedAfter) {
-  ScratchDir dir;
-  const std::string path = dir / "MSGS";
-  hostsim::WriteMessageBase(path, BaseWith(1, 1, "old"));
-  platform::FakeClock clock;
-  KeptBaseFiles kept;
+TEST_F(KeptBaseOfOneMessage, AnotherWritersMessagesBetweenTwoUsesAreNumberedAfter) {
   ASSERT_TRUE(Append(clock, path, kept, "ours"));
   {
     auto other = LockMessageBaseAt(clock, path);  // nothing kept: opened by path
@@ -165,12 +155,7 @@ TEST(KeptBaseFiles, AnotherWritersMessagesBetweenTwoUsesAreNumberedAfter) {
   EXPECT_EQ(Subjects(path), (std::vector<std::string>{"old0", "ours", "theirs", "ours again"}));
 }
 
-TEST(KeptBaseFiles, ABaseHeldElsewhereIsTriedSixTimesAndThenOpenedByItsPath) {
-  ScratchDir dir;
-  const std::string path = dir / "MSGS";
-  hostsim::WriteMessageBase(path, BaseWith(1, 1, "old"));
-  platform::FakeClock clock;
-  KeptBaseFiles kept;
+TEST_F(KeptBaseOfOneMessage, ABaseHeldElsewhereIsTriedSixTimesAndThenOpenedByItsPath) {
   ASSERT_TRUE(Append(clock, path, kept, "ours"));
   {
     platform::File holder;
@@ -185,12 +170,7 @@ TEST(KeptBaseFiles, ABaseHeldElsewhereIsTriedSixTimesAndThenOpenedByItsPath) {
   EXPECT_EQ(Subjects(path), (std::vector<std::string>{"old0", "ours", "later"}));
 }
 
-TEST(KeptBaseFiles, ABaseThatIsGoneIsNotWrittenThroughTheKeptFiles) {
-  ScratchDir dir;
-  const std::string path = dir / "MSGS";
-  hostsim::WriteMessageBase(path, BaseWith(1, 1, "old"));
-  platform::FakeClock clock;
-  KeptBaseFiles kept;
+TEST_F(KeptBaseOfOneMessage, ABaseThatIsGoneIsNotWrittenThroughTheKeptFiles) {
   ASSERT_TRUE(Append(clock, path, kept, "ours"));
   const std::string before = ReadFile(path);
   ASSERT_EQ(std::rename(path.c_str(), (dir / "MOVED").c_str()), 0);

@@ -13,10 +13,12 @@
 #include "host/message_base.h"
 #include "host_fixture.h"
 #include "mkbbs/sim_message_base.h"
+#include "one_block_message.h"
 
 namespace satchel {
 namespace {
 
+using testing::OneBlock;
 using testing::ScratchDir;
 
 int OpenDescriptors() {
@@ -31,19 +33,6 @@ int OpenDescriptors() {
 std::string EmptyBase(const ScratchDir& dir) {
   hostsim::WriteMessageBase(dir / "MSGS", hostsim::SimBase{});
   return dir / "MSGS";
-}
-
-NewMessage OneBlock(const std::string& subject) {
-  NewMessage m;
-  m.BlockCount = 2;
-  m.To = "ALL";
-  m.From = "NODE";
-  m.Subject = subject;
-  m.Date = "12-22-26";
-  m.Time = "10:00";
-  m.Text = Bytes(128, ' ');
-  m.Text.replace(0, subject.size(), subject);
-  return m;
 }
 
 TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
