@@ -39,6 +39,9 @@ TEST(TransferBatch, SzRunsOnTheLineAndTheBatchGoesOnPastUnknownWords) {
   platform::CommandContext ctx;
   ctx.stdio.in = caller.slave_fd();
   ctx.stdio.out = caller.slave_fd();
+  // As the door runs a transfer: without the relay, sz's closing flush can
+  // lose its "OO", and rz waits ten seconds for it three times over.
+  ctx.stdio.relay_pty_input = true;
   ctx.report = [&reports](std::string_view text) { reports.emplace_back(text); };
 
   auto door = std::async(std::launch::async, [&] { return platform::RunBatchFile(batch.string(), ctx); });
