@@ -24,25 +24,13 @@ void PutMbf(Bytes& block, std::size_t off, std::int32_t value) {
   block.replace(off, 4, LongToMbf(value));
 }
 
-// A header's fields as views, so that a run encodes its messages' headers
-// straight into its buffer.
-struct HeaderFields {
-  char Status = ' ';
-  std::int32_t Number = 0;
-  std::int32_t Reference = 0;
-  int BlockCount = 1;
-  std::string_view Date, Time, To, From, Subject;
-  bool Active = true;
-  bool Echo = false;
-};
-
 // A field's text copied over the spaces already there, cut at its width.
 void CopyField(char* field, std::string_view text, std::size_t width) {
   text.copy(field, std::min(text.size(), width));
 }
 
 // The header block at [at, at + 128) of out, which holds spaces there.
-void PutHeader(Bytes& out, std::size_t at, const HeaderFields& h) {
+void PutHeader(Bytes& out, std::size_t at, const MessageHeaderView& h) {
   char* block = out.data() + at;
   block[mb::kStatus] = h.Status;
   PutMbfAt(block + mb::kNumber, h.Number);
@@ -100,27 +88,12 @@ MessageHeaderView ViewMessageHeader(std::string_view block) {
 }
 
 MessageHeader DecodeMessageHeader(std::string_view block) {
-  const MessageHeaderView v = ViewMessageHeader(block);
-  MessageHeader h;
-  h.Status = v.Status;
-  h.Number = v.Number;
-  h.Reference = v.Reference;
-  h.BlockCount = v.BlockCount;
-  h.Date = v.Date;
-  h.Time = v.Time;
-  h.To = v.To;
-  h.From = v.From;
-  h.Subject = v.Subject;
-  h.Active = v.Active;
-  h.Echo = v.Echo;
-  return h;
+  return ViewMessageHeader(block).As<std::string>();
 }
 
 Bytes EncodeMessageHeader(const MessageHeader& h) {
   Bytes block(mb::kBlock, ' ');
-  PutHeader(block, 0,
-            HeaderFields{h.Status, h.Number, h.Reference, h.BlockCount, h.Date, h.Time, h.To, h.From, h.Subject,
-                         h.Active, h.Echo});
+  PutHeader(block, 0, h.As<std::string_view>());
   return block;
 }
 
@@ -334,8 +307,8 @@ bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
   const std::size_t at = run.blocks_.size();
   run.blocks_.append(mb::kBlock, ' ');
   PutHeader(run.blocks_, at,
-            HeaderFields{m.Status, run.high_ + 1, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From,
-                         m.Subject, true, m.Echo});
+            MessageHeaderView{m.Status, run.high_ + 1, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From,
+                              m.Subject, true, m.Echo});
   run.blocks_.append(m.Text);
   const std::size_t entry = run.entries_.size();
   run.entries_.resize(entry + mb::kIndexRecord);

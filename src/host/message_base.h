@@ -27,27 +27,28 @@ struct BaseCounters {
   Bytes FourthCounter = Bytes(4, '\0');
 };
 
-// A message's header block, fields trimmed of trailing spaces and NULs.
-struct MessageHeader {
+// A message's header block, fields trimmed of trailing spaces and NULs;
+// its texts owned or viewed.
+template <class Text>
+struct BasicMessageHeader {
   char Status = ' ';
   std::int32_t Number = 0;
   std::int32_t Reference = 0;
   int BlockCount = 1;  // header included
-  std::string Date, Time, To, From, Subject;
+  Text Date, Time, To, From, Subject;
   bool Active = true;
   bool Echo = false;
-};
 
-// The same header as views of its block, for a reader that keeps no copy.
-struct MessageHeaderView {
-  char Status = ' ';
-  std::int32_t Number = 0;
-  std::int32_t Reference = 0;
-  int BlockCount = 0;  // header included
-  std::string_view Date, Time, To, From, Subject;
-  bool Active = true;
-  bool Echo = false;
+  // The same header with its texts copied, or viewed.
+  template <class Other>
+  BasicMessageHeader<Other> As() const {
+    return {Status, Number, Reference, BlockCount, Other(Date), Other(Time), Other(To), Other(From), Other(Subject),
+            Active, Echo};
+  }
 };
+using MessageHeader = BasicMessageHeader<std::string>;
+// For a reader that keeps no copy.
+using MessageHeaderView = BasicMessageHeader<std::string_view>;
 
 struct StoredMessage {
   std::int32_t Block = 0;  // where the header lies
@@ -89,25 +90,21 @@ class MessageBaseReader {
 };
 
 // One message as AppendMessage takes it; the number comes from the base.
-struct NewMessage {
+// Its texts owned or viewed.
+template <class Chars>
+struct BasicNewMessage {
   char Status = ' ';
   std::int32_t Reference = 0;
   int BlockCount = 1;
-  std::string Date, Time, To, From, Subject;
+  Chars Date, Time, To, From, Subject;
   bool Echo = false;
-  Bytes Text;  // exactly (BlockCount - 1) * 128 bytes
+  Chars Text;  // exactly (BlockCount - 1) * 128 bytes
 };
+using NewMessage = BasicNewMessage<Bytes>;
 
 // The same fields as views, for a writer that keeps them elsewhere; what
 // AppendAll and StageMessage encode.
-struct MessageFields {
-  char Status = ' ';
-  std::int32_t Reference = 0;
-  int BlockCount = 1;
-  std::string_view Date, Time, To, From, Subject;
-  bool Echo = false;
-  std::string_view Text;
-};
+using MessageFields = BasicNewMessage<std::string_view>;
 MessageFields FieldsOf(const NewMessage& message);
 
 class LockedMessageBase;

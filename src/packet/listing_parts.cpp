@@ -57,6 +57,7 @@ class ListingPart {
     filter_.Redirect(ListingOut(out));
     limit_ = kNoLimit;
     done_ = false;
+    resume_ = -1;
   }
   void Finish() { filter_.Finish(); }
 
@@ -77,7 +78,6 @@ class ListingPart {
       resume_ = offset;
       return;
     }
-    resume_ = -1;
     // A line the filter's own gate would pass over does nothing there.
     filter_.Line(line);
   }

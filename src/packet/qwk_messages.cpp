@@ -212,7 +212,7 @@ ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, st
 
   // Headers and texts are taken in ascending order: most come from the
   // piece of the file read last.
-  platform::FileWindow window(base, qwkmsg::kReadWindow);
+  platform::FileWindow window(base);
   const TextEnds ends(s.config.TaglineText);
   char host_header[msgbase::kBlock];
   char qwk_header[qwkmsg::kBlock];

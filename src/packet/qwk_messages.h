@@ -9,7 +9,6 @@
 #include "host/message_base.h"
 #include "packet/packet_files.h"
 #include "packet/qwk_header.h"
-#include "platform/files.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -18,8 +17,6 @@ namespace qwkmsg {
 inline constexpr char kLineEnd = '\xE3';
 // The block count of a host header is one byte: at most 254 text blocks.
 inline constexpr std::size_t kMaxTextBlocks = 254;
-// How much of a message file the export reads at a time.
-inline constexpr std::size_t kReadWindow = platform::FileWindow::kDefaultSize;
 }  // namespace qwkmsg
 
 // Block 1 of MESSAGES.DAT, 128 bytes.

@@ -75,17 +75,16 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   // clobbers another's source (say the line is fd 1 and goes to stdin).
   const int sources[3] = {stdio.in, stdio.out, stdio.err};
   int copies[3] = {-1, -1, -1};
-  for (int k = 0; k < 3; ++k)
-    if (sources[k] >= 0) copies[k] = ::fcntl(sources[k], F_DUPFD_CLOEXEC, 10);
   int feed = -1;
   if (stdio.relay_pty_input && IsPseudoTerminal(stdio.in)) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) == 0) {
-      if (copies[0] >= 0) ::close(copies[0]);
       copies[0] = ends[0];
       feed = ends[1];
     }
   }
+  for (int k = 0; k < 3; ++k)
+    if (copies[k] < 0 && sources[k] >= 0) copies[k] = ::fcntl(sources[k], F_DUPFD_CLOEXEC, 10);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -128,11 +128,8 @@ void Screen::WriteText(std::string_view text) {
   if (turned != 0) {
     // The rows turned past the top go below the others.
     const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top_, 1));
-    const auto split = first + static_cast<std::ptrdiff_t>(turned) * kCols;
-    const auto last = first + static_cast<std::ptrdiff_t>(height) * kCols;
-    std::array<Cell, kRows * kCols> turned_rows;
-    const auto held = std::copy(first, split, turned_rows.begin());
-    std::copy(turned_rows.begin(), held, std::copy(split, last, first));
+    std::rotate(first, first + static_cast<std::ptrdiff_t>(turned) * kCols,
+                first + static_cast<std::ptrdiff_t>(height) * kCols);
   }
   ++generation_;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/bytes.h"
 #include "host/message_base.h"
 #include "host/user_records.h"
 #include "reply/import_table.h"
@@ -74,12 +75,6 @@ MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text)
   m.Echo = false;  // no conference data the door reads marks a conference as echoed
   m.Text = text;
   return m;
-}
-
-std::string_view Trimmed(std::string_view field) {
-  std::size_t n = field.size();
-  while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
-  return field.substr(0, n);
 }
 
 }  // namespace
@@ -208,7 +203,7 @@ void ImportReplies(Session& s, const platform::File& file) {
       break;
     }
     table.Add(conference_name, h.To, h.Subject);
-    const std::string_view addressee = Trimmed(h.To);
+    const std::string_view addressee = TrimmedView(h.To);
     if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marked_here->contains(addressee))
       to_mark.emplace_back(addressee);
     if (run.Size() >= kPendingBytes && !store_run()) {

@@ -49,17 +49,8 @@ ReplyHeader DecodeReplyHeader(std::string_view block) {
   // A short block reads as if padded with spaces, but for its status byte.
   std::string whole(block.substr(0, std::min(block.size(), rf::kBlock)));
   whole.resize(rf::kBlock, ' ');
-  const ReplyHeaderFields f = DecodeReplyHeaderFields(whole);
-  ReplyHeader h;
+  ReplyHeader h = DecodeReplyHeaderFields(whole).As<std::string>();
   h.Status = static_cast<char>(ByteAt(block, rf::kStatus));
-  h.Conference = f.Conference;
-  h.Date = f.Date;
-  h.Time = f.Time;
-  h.To = f.To;
-  h.From = f.From;
-  h.Subject = f.Subject;
-  h.Reference = f.Reference;
-  h.BlockCount = f.BlockCount;
   return h;
 }
 

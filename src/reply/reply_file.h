@@ -34,25 +34,27 @@ inline constexpr long kMaxBlocks = 255;
 long long DecimalField(std::string_view field);
 
 // The header fields of one reply. Texts are the raw fixed-width fields,
-// stored into the base unchanged.
-struct ReplyHeader {
+// stored into the base unchanged; owned or viewed.
+template <class Text>
+struct BasicReplyHeader {
   char Status = ' ';
   long long Conference = 0;
-  std::string Date, Time, To, From, Subject;
+  Text Date, Time, To, From, Subject;
   long long Reference = 0;
   long long BlockCount = 0;  // header included
+
+  // The same header with its texts copied, or viewed.
+  template <class Other>
+  BasicReplyHeader<Other> As() const {
+    return {Status, Conference, Other(Date), Other(Time), Other(To), Other(From), Other(Subject), Reference, BlockCount};
+  }
 };
+using ReplyHeader = BasicReplyHeader<std::string>;
 ReplyHeader DecodeReplyHeader(std::string_view block);
 
 // The same fields as views into a whole header block, which must outlive
 // them; for the import, which reads thousands of headers.
-struct ReplyHeaderFields {
-  char Status = ' ';
-  long long Conference = 0;
-  std::string_view Date, Time, To, From, Subject;
-  long long Reference = 0;
-  long long BlockCount = 0;
-};
+using ReplyHeaderFields = BasicReplyHeader<std::string_view>;
 // A block shorter than 128 bytes reads as a blank one.
 ReplyHeaderFields DecodeReplyHeaderFields(std::string_view block);
 

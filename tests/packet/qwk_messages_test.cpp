@@ -8,6 +8,7 @@
 #include "host/message_base.h"
 #include "packet/packet_files.h"
 #include "packet/qwk_index.h"
+#include "platform/files.h"
 #include "packet_fixture.h"
 
 namespace satchel {
@@ -294,7 +295,7 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
 // come out as their own fields and bytes, not what the window holds after
 // it has moved on.
 TEST_F(ExportTest, HeadersAndTextsAcrossTheReadWindowComeOutWhole) {
-  constexpr std::int32_t kWindowBlocks = static_cast<std::int32_t>(qwkmsg::kReadWindow / 128);
+  constexpr std::int32_t kWindowBlocks = static_cast<std::int32_t>(platform::FileWindow::kDefaultSize / 128);
   TestBase base(root / "MAIN");
   std::vector<TestMessage> added;
   auto add = [&](int text_blocks) {

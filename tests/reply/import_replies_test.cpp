@@ -247,15 +247,20 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
 }
 
 
+// Conference c's base holding no messages, its numbers used from 1 to high.
+void WriteEmptyBaseNumberedTo(UploadFixture& f, int c, std::int32_t high) {
+  hostsim::SimBase base;
+  base.LowMessage = 1;
+  base.HighMessage = high;
+  base.ActiveMessages = 0;
+  hostsim::WriteMessageBase(f.Base(c), base);
+}
+
 // A base whose index position has reached the host's signed 16-bit limit
 // cannot take another message: the caller is told, nothing is counted.
 TEST(ImportReplies, ABaseThatCannotTakeTheReplyIsReportedNotCounted) {
   UploadFixture f;
-  hostsim::SimBase full;
-  full.LowMessage = 1;
-  full.HighMessage = 32767;
-  full.ActiveMessages = 0;
-  hostsim::WriteMessageBase(f.Base(1), full);
+  WriteEmptyBaseNumberedTo(f, 1, 32767);
   const Reply stored = To("3", "ALL", "Goes in"), refused = To("1", "ALL", "Cannot go in");
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, To("3", "ALL", "Not reached")}));
@@ -314,11 +319,7 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
 // run as a whole: neither is stored, shown or counted.
 TEST(ImportReplies, ARunTheBaseCannotTakeIsRefusedAsAWhole) {
   UploadFixture f;
-  hostsim::SimBase nearly_full;
-  nearly_full.LowMessage = 1;
-  nearly_full.HighMessage = 32766;
-  nearly_full.ActiveMessages = 0;
-  hostsim::WriteMessageBase(f.Base(1), nearly_full);
+  WriteEmptyBaseNumberedTo(f, 1, 32766);
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Would fit"), To("1", "ALL", "Would not")}));
 
