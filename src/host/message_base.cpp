@@ -320,7 +320,7 @@ bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
   return true;
 }
 
-bool LockedMessageBase::Write(MessageRun& run) {
+bool LockedMessageBase::Store(MessageRun& run) {
   if (finished_ || !index_.is_open()) {
     run.Clear();
     return false;
@@ -345,14 +345,28 @@ bool LockedMessageBase::Write(MessageRun& run) {
     counters_.ActiveMessages += static_cast<std::int32_t>(run.count_);
     index_record_ = run.record_;
     next_block_ = run.next_;
-    // A writer killed before its finish would leave these messages uncounted
-    // and the next writer would number over them, so the counters go to disk
-    // with every append; the lock field keeps its bytes until the finish. The
-    // messages are stored either way: the finish writes the counters again.
-    (void)message_.WriteAt(0, EncodeBaseHeader(counters_).substr(0, mb::kLockField));
   }
   run.Clear();
   return stored;
+}
+
+bool LockedMessageBase::Write(MessageRun& run) {
+  const bool counted = run.count_ > 0;
+  if (!Store(run)) return false;
+  // A writer killed before its finish would leave these messages uncounted
+  // and the next writer would number over them, so the counters go to disk
+  // with every append; the lock field keeps its bytes until the finish. The
+  // messages are stored either way: the finish writes the counters again.
+  if (counted) (void)message_.WriteAt(0, EncodeBaseHeader(counters_).substr(0, mb::kLockField));
+  return true;
+}
+
+bool LockedMessageBase::WriteAndFinish(MessageRun& run) {
+  // The finish follows at once and writes the counters with the rest of
+  // the header block, so they are not written on their own first.
+  const bool stored = Store(run);
+  const bool finished = Finish();
+  return stored && finished;
 }
 
 bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
@@ -397,5 +411,6 @@ bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageF
   return base.Stage(run, message);
 }
 bool WriteRun(LockedMessageBase& base, MessageRun& run) { return base.Write(run); }
+bool WriteRunAndFinish(LockedMessageBase& base, MessageRun& run) { return base.WriteAndFinish(run); }
 
 }  // namespace satchel

@@ -179,6 +179,9 @@ class LockedMessageBase {
   bool Write(MessageRun& run);
   // Writes the counters back and releases the lock; later calls do nothing.
   bool Finish();
+  // Write, then Finish, with the counters written once: true only when the
+  // run is stored and counted on disk.
+  bool WriteAndFinish(MessageRun& run);
 
   bool finished() const { return finished_; }
   const BaseCounters& counters() const { return counters_; }
@@ -189,6 +192,10 @@ class LockedMessageBase {
   friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
   LockedMessageBase() = default;
   void Begin(MessageRun& run) const;
+  // Stores the run's blocks and index entries and moves the counters in
+  // memory; false, and nothing counted, when a write fails or the run is
+  // numbered from other counters than these.
+  bool Store(MessageRun& run);
 
   platform::File message_, index_;
   // Where the files go back at the finish, and what is known of them.
@@ -221,5 +228,8 @@ bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> message
 bool FinishMessageBase(LockedMessageBase& base);
 bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageFields& message);
 bool WriteRun(LockedMessageBase& base, MessageRun& run);
+// The run written, then the base finished: the last run of a lock needs
+// only the finish's header write. The base is finished either way.
+bool WriteRunAndFinish(LockedMessageBase& base, MessageRun& run);
 
 }  // namespace satchel

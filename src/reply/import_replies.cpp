@@ -128,10 +128,14 @@ void ImportReplies(Session& s, const platform::File& file) {
     table.Clear();
     to_mark.clear();
   };
-  auto store_run = [&]() -> bool {
-    if (run.Messages() == 0) return true;
+  // With finish, the base is finished too, whether or not the run is stored.
+  auto store_run = [&](bool finish) -> bool {
+    if (run.Messages() == 0) {
+      if (finish && base) FinishMessageBase(*base);
+      return true;
+    }
     const std::size_t count = run.Messages();
-    const bool stored = WriteRun(*base, run);
+    const bool stored = finish ? WriteRunAndFinish(*base, run) : WriteRun(*base, run);
     if (stored) {
       r.ImportedCount += static_cast<int>(count);
       table.Show(s);
@@ -160,24 +164,23 @@ void ImportReplies(Session& s, const platform::File& file) {
     const ReplyHeaderFields h = DecodeReplyHeaderFields(head);
     const long long blocks = h.BlockCount;
     if (!whole || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
-      if (store_run()) ShowDamagedReply(s, reply_number);
+      if (store_run(true)) ShowDamagedReply(s, reply_number);
       stopped = true;
       break;
     }
     const long long c = h.Conference;
     if (c < 0 || c > s.host.ConferenceCount - 1 || c >= kConfSlots) {
-      if (store_run()) ShowConferenceUnavailable(s);
+      if (store_run(true)) ShowConferenceUnavailable(s);
       stopped = true;
       break;
     }
     const bool skipped = !s.host.ConfRegistered[static_cast<std::size_t>(c)];
 
     if (!base || c != locked_conference) {
-      if (!store_run()) {
+      if (!store_run(true)) {
         stopped = true;
         break;
       }
-      if (base) FinishMessageBase(*base);
       base.reset();
       base = LockMessageBase(s, static_cast<int>(c), &kept_files);
       if (!base) {
@@ -206,13 +209,13 @@ void ImportReplies(Session& s, const platform::File& file) {
     const std::string_view addressee = TrimmedView(h.To);
     if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marked_here->contains(addressee))
       to_mark.emplace_back(addressee);
-    if (run.Size() >= kPendingBytes && !store_run()) {
+    if (run.Size() >= kPendingBytes && !store_run(false)) {
       stopped = true;
       break;
     }
   }
-  if (!stopped) store_run();
-  if (base) FinishMessageBase(*base);
+  if (!stopped) store_run(true);
+  if (base) FinishMessageBase(*base);  // when a stop left it locked
 }
 
 }  // namespace satchel

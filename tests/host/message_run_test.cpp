@@ -85,6 +85,40 @@ TEST_F(MessageRunTest, AStagedRunStoresWhatAppendAllStores) {
   EXPECT_TRUE(ReadFile(by_run + ".NDX") == ReadFile(by_append + ".NDX")) << "index files differ";
 }
 
+TEST_F(MessageRunTest, ARunWrittenWithTheFinishLeavesWhatWriteThenFinishLeave) {
+  const std::vector<NewMessage> messages = {Message(3, 'a', "First"), Message(2, 'e', "Echoed")};
+  const Bytes file = BaseFile(8, 1, 9), index(8 * 4, '\0');
+  const std::string apart = Base("APART", file, index), together = Base("TOGETHER", file, index);
+
+  auto a = LockMessageBaseAt(clock, apart);
+  auto b = LockMessageBaseAt(clock, together);
+  ASSERT_TRUE(a && b);
+  MessageRun run_a, run_b;
+  for (const NewMessage& m : messages) {
+    ASSERT_TRUE(StageMessage(*a, run_a, FieldsOf(m)));
+    ASSERT_TRUE(StageMessage(*b, run_b, FieldsOf(m)));
+  }
+  ASSERT_TRUE(WriteRun(*a, run_a));
+  ASSERT_TRUE(FinishMessageBase(*a));
+  ASSERT_TRUE(WriteRunAndFinish(*b, run_b));
+  EXPECT_TRUE(b->finished());
+  EXPECT_EQ(run_b.Messages(), 0u);
+  EXPECT_TRUE(ReadFile(together) == ReadFile(apart)) << "message files differ";
+  EXPECT_TRUE(ReadFile(together + ".NDX") == ReadFile(apart + ".NDX")) << "index files differ";
+  EXPECT_TRUE(LockMessageBaseAt(clock, together)) << "the lock was given up";
+
+  // A run the base cannot store is dropped, and the base is finished all the same.
+  auto c = LockMessageBaseAt(clock, apart);
+  auto d = LockMessageBaseAt(clock, together);
+  ASSERT_TRUE(c && d);
+  MessageRun foreign;
+  ASSERT_TRUE(StageMessage(*c, foreign, FieldsOf(Message(1, 'x', "For the other base"))));
+  EXPECT_FALSE(WriteRunAndFinish(*d, foreign));
+  EXPECT_TRUE(d->finished());
+  EXPECT_EQ(foreign.Messages(), 0u);
+  EXPECT_TRUE(ReadFile(together) == ReadFile(apart)) << "nothing was stored";
+}
+
 TEST_F(MessageRunTest, ARefusedMessageLeavesTheRunAsItWas) {
   // High 32766, Low 1: one index position is left.
   const std::string path = Base("MSGS", BaseFile(32766, 1, 2), "");
