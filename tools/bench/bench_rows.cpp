@@ -193,6 +193,7 @@ Row ImportRow(const BenchOptions& o) {
                ImportReplies(b.s);
                const double t = SecondsSince(start);
                Expect(b.s.reply.ImportedCount == kRepliesInPacket, "the import did not store 10,000 replies");
+               Expect(b.link.sent_bytes > kRepliesInPacket * 80LL, "the import did not show its table to the caller");
                return t;
              },
              [&] {

@@ -8,10 +8,34 @@
 #include "bench/bench.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/fake_link.h"
+#include "serial/link.h"
 #include "session/session.h"
 
 namespace satchel::bench {
+
+// The caller's line of an in-process row. What the door sends is counted
+// and dropped, as a line hands it on: the test line keeps a transcript of
+// everything, and its growth (about a megabyte in an import) is a cost no
+// real line has.
+class CountingLink final : public serial::Link {
+ public:
+  long long sent_bytes = 0;
+
+  bool Activate() override { return true; }
+  void PurgeOutput() override {}
+  void PurgeInput() override {}
+  void SetFlowControl(bool) override {}
+  void SetRate(long) override {}
+  void SetDtr(bool) override {}
+  bool CarrierDetect() override { return true; }
+  void WriteBlock(std::string_view bytes) override { sent_bytes += static_cast<long long>(bytes.size()); }
+  void Flush() override {}
+  int Peek() override { return -1; }
+  int Receive() override { return -1; }
+  void Deinitialise() override {}
+  int ChildDescriptor() const override { return -1; }
+  int PollDescriptor() const override { return -1; }
+};
 
 struct BenchSession {
   // Runs StartUp as the host would start the door on the node; the work
@@ -19,7 +43,7 @@ struct BenchSession {
   BenchSession(const NodePaths& node, const std::string& work_dir);
 
   platform::FakeClock clock;
-  serial::FakeLink link;
+  CountingLink link;
   std::unique_ptr<platform::LocalConsole> console;
   Session s;
 };
