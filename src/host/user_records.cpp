@@ -72,13 +72,30 @@ void SetConferenceMark(std::string_view path, std::int32_t record, int conferenc
 
 }  // namespace
 
-void SetMailWaiting(Session& s, std::string_view name, int conference) {
-  auto record = FindUserByName(s, name);
+std::optional<std::int32_t> NameLookups::Find(Session& s, std::string_view name) {
+  const std::string_view wanted = TrimmedView(name);
+  if (const auto it = found_.find(wanted); it != found_.end()) return it->second;
+  return found_.emplace(std::string(wanted), FindUserByName(s, wanted)).first->second;
+}
+
+namespace {
+
+void MarkRecord(Session& s, const std::optional<std::int32_t>& record, int conference) {
   if (!record) return;
   s.host.MailFlagsUpdated = true;
   if (*record < 1 || conference < 0) return;  // no record to address
   SetUsersFileMark(s.host.Config.UsersFilePath, *record);
   SetConferenceMark(s.host.Config.UsersInfoPath, *record, conference);
+}
+
+}  // namespace
+
+void SetMailWaiting(Session& s, std::string_view name, int conference) {
+  MarkRecord(s, FindUserByName(s, name), conference);
+}
+
+void SetMailWaiting(Session& s, std::string_view name, int conference, NameLookups& lookups) {
+  MarkRecord(s, lookups.Find(s, name), conference);
 }
 
 }  // namespace satchel

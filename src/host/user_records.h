@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,8 +42,20 @@ std::optional<std::int32_t> FindInNameIndex(std::string_view index_bytes, std::s
 long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_size, std::int32_t record);
 
 std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name);
+// Names looked up once and their records remembered, for an import that
+// marks replies to the same few names in conference after conference.
+class NameLookups {
+ public:
+  std::optional<std::int32_t> Find(Session& s, std::string_view name);
+
+ private:
+  std::map<std::string, std::optional<std::int32_t>, std::less<>> found_;  // by trimmed name
+};
+
 // Marks mail waiting in the users file and for the conference in the
 // extended user file; sets MailFlagsUpdated when the name is found.
 void SetMailWaiting(Session& s, std::string_view name, int conference);
+// The same, the name looked up through lookups.
+void SetMailWaiting(Session& s, std::string_view name, int conference, NameLookups& lookups);
 
 }  // namespace satchel

@@ -116,6 +116,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   // An addressee marked once for a conference needs no second mark.
   std::map<long long, std::set<std::string, std::less<>>> marked;
   std::set<std::string, std::less<>>* marked_here = nullptr;
+  NameLookups lookups;
 
   // Replies of one run are laid out in the base's form as they are read and
   // go into the base in one write; only once they are stored are they
@@ -141,7 +142,7 @@ void ImportReplies(Session& s, const platform::File& file) {
       table.Show(s);
       for (std::string& addressee : to_mark) {
         const auto [name, fresh] = marked_here->insert(std::move(addressee));
-        if (fresh) SetMailWaiting(s, *name, static_cast<int>(locked_conference));
+        if (fresh) SetMailWaiting(s, *name, static_cast<int>(locked_conference), lookups);
       }
     } else {
       ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);

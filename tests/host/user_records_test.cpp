@@ -1,6 +1,8 @@
 // Name lookup in the user-name index and the two mail-waiting marks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "host/user_records.h"
 #include "host_fixture.h"
 #include "mkbbs/sim_host_files.h"
@@ -118,6 +120,24 @@ TEST_F(MailWaitingTest, UnknownOrLowerCaseNamesChangeNothing) {
   }
   EXPECT_EQ(dir.Read("USERS"), users_before);
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
+}
+
+TEST_F(MailWaitingTest, LookupsReadTheIndexOnceForEachName) {
+  NameLookups lookups;
+  SetMailWaiting(s, "ANNE OTHER  ", 1, lookups);
+  SetMailWaiting(s, "ZED NOBODY", 1, lookups);
+  EXPECT_TRUE(s.host.MailFlagsUpdated);
+  // The index files go: what was found, and what was not, is remembered.
+  ::remove((dir.path() + "/PCBNDX.A").c_str());
+  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"ZED NOBODY", 1}});
+  SetMailWaiting(s, "ANNE OTHER", 9, lookups);
+  SetMailWaiting(s, "ZED NOBODY", 9, lookups);
+  const Bytes ext_after = dir.Read("USERS.INF");
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 1));
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 9));
+  EXPECT_FALSE(hostsim::ConferenceMailWaiting(ext_after, 1, 9));
+  EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), 2));
+  EXPECT_FALSE(hostsim::UserMailWaiting(dir.Read("USERS"), 1));
 }
 
 TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWritten) {
