@@ -1,6 +1,7 @@
 // The local screen's cells, cursor and text window, and the door's own
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -126,10 +127,15 @@ void Screen::WriteText(std::string_view text) {
     }
   }
   if (turned != 0) {
-    // The rows turned past the top go below the others.
-    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top_, 1));
-    std::rotate(first, first + static_cast<std::ptrdiff_t>(turned) * kCols,
-                first + static_cast<std::ptrdiff_t>(height) * kCols);
+    // The rows turned past the top go below the others: moved as blocks,
+    // through a copy, since std::rotate moves one cell at a time.
+    Cell* const first = &cells_[Index(top_, 1)];
+    const auto turned_cells = static_cast<std::ptrdiff_t>(turned) * kCols;
+    const auto window_cells = static_cast<std::ptrdiff_t>(height) * kCols;
+    std::array<Cell, kRows * kCols> turned_rows;
+    std::copy(first, first + turned_cells, turned_rows.begin());
+    std::copy(first + turned_cells, first + window_cells, first);
+    std::copy(turned_rows.begin(), turned_rows.begin() + turned_cells, first + window_cells - turned_cells);
   }
   ++generation_;
 }
