@@ -118,26 +118,6 @@ class FileWindow {
   long long start_ = 0;
 };
 
-// A whole file mapped read-only, for a reader that goes through all of it
-// (the import's reply file): no copy into a buffer of the door's own. Only
-// for a file nobody shortens while it is mapped, since a read past a
-// cut-off end would fault.
-class MappedFile {
- public:
-  MappedFile() = default;
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-
-  // False, and nothing mapped, when the file is empty or cannot be mapped.
-  bool Map(const File& file);
-  std::string_view bytes() const { return {data_, size_}; }
-
- private:
-  const char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 // Reads a whole text file (path mapped); nullopt when it cannot be opened.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 bool WriteWholeFile(std::string_view path, std::string_view bytes);

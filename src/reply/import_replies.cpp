@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string_view>
 #include <string>
@@ -112,18 +111,8 @@ void ImportReplies(Session& s, const platform::File& file) {
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
   std::string conference_name;  // of locked_conference, as the table shows it
-  // The reply file is the door's own, unpacked from the caller's packet, so
-  // it can be read in place; a file that cannot be mapped is read in pieces,
-  // in order, most reads coming from the piece read last.
-  platform::MappedFile mapped;
-  std::optional<platform::FileWindow> window;
-  if (!mapped.Map(file)) window.emplace(file);
-  auto read = [&](long long at, std::size_t n) -> std::string_view {
-    if (window) return window->Read(at, n);
-    const std::string_view all = mapped.bytes();
-    const auto from = std::min(static_cast<std::size_t>(at), all.size());
-    return all.substr(from, n);
-  };
+  // Replies are read in order: most reads come from the piece read last.
+  platform::FileWindow window(file);
   // An addressee marked once for a conference needs no second mark.
   std::map<long long, std::set<std::string, std::less<>>> marked;
   std::set<std::string, std::less<>>* marked_here = nullptr;
@@ -168,11 +157,11 @@ void ImportReplies(Session& s, const platform::File& file) {
   std::array<char, rf::kBlock> head_copy;
   for (long long at = block; at < length;) {
     ++reply_number;
-    const std::string_view piece = read(at, rf::kBlock);
-    const bool whole = piece.size() == rf::kBlock;
+    const std::string_view read = window.Read(at, rf::kBlock);
+    const bool whole = read.size() == rf::kBlock;
     // The text is read next, which may move the window off the header.
-    std::copy(piece.begin(), piece.end(), head_copy.begin());
-    const std::string_view head(head_copy.data(), piece.size());
+    std::copy(read.begin(), read.end(), head_copy.begin());
+    const std::string_view head(head_copy.data(), read.size());
     const ReplyHeaderFields h = DecodeReplyHeaderFields(head);
     const long long blocks = h.BlockCount;
     if (!whole || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
@@ -206,7 +195,7 @@ void ImportReplies(Session& s, const platform::File& file) {
     }
 
     const auto text_size = static_cast<std::size_t>((blocks - 1) * block);
-    const std::string_view text = read(at + block, text_size);
+    const std::string_view text = window.Read(at + block, text_size);
     at += blocks * block;
     if (skipped) continue;
 
