@@ -63,18 +63,12 @@ void ShowBaseFailure(Session& s, const char* what, long long conference) {
 }
 
 MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text) {
-  MessageFields m;
-  m.Status = h.Status;
-  m.Reference = h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
-  m.BlockCount = static_cast<int>(h.BlockCount);
-  m.Date = h.Date;
-  m.Time = h.Time;
-  m.To = h.To;
-  m.From = h.From;
-  m.Subject = h.Subject;
-  m.Echo = false;  // no conference data the door reads marks a conference as echoed
-  m.Text = text;
-  return m;
+  const std::int32_t reference =
+      h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
+  // No conference data the door reads marks a conference as echoed.
+  constexpr bool kEcho = false;
+  return MessageFields{h.Status, reference, static_cast<int>(h.BlockCount), h.Date, h.Time, h.To, h.From,
+                       h.Subject, kEcho, text};
 }
 
 }  // namespace
