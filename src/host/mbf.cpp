@@ -1,6 +1,8 @@
 // MBF conversions: whole numbers only, truncated toward zero.
 #include "host/mbf.h"
 
+#include <bit>
+
 namespace satchel {
 
 std::int32_t MbfToLong(std::string_view bytes) {
@@ -28,9 +30,11 @@ void PutMbfAt(char* out, std::int32_t value) {
     return;
   }
   std::uint32_t m = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  int e = 152;
-  while (m >= (1u << 24)) { m >>= 1; ++e; }
-  while (m < (1u << 23)) { m <<= 1; --e; }
+  // Normalised to 24 bits in one shift each way; bits shifted out on the
+  // right are dropped, as one shift at a time would drop them.
+  const int width = std::bit_width(m);
+  int e = 152 + width - 24;
+  m = width > 24 ? m >> (width - 24) : m << (24 - width);
   out[0] = static_cast<char>(m & 255);
   out[1] = static_cast<char>((m >> 8) & 255);
   out[2] = static_cast<char>(((m >> 16) & 127) | (value < 0 ? 128 : 0));
