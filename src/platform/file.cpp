@@ -43,10 +43,20 @@ bool File::Open(std::string_view path, Mode mode) {
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::Append: flags |= O_RDWR | O_CREAT | O_APPEND; break;
   }
+  // A file the door writes is often read again (a base's header under
+  // every lock), and each such read would write its access time back: the
+  // hosts' own files never had one. Only the file's owner may ask for that;
+  // for anyone else the file is opened as usual.
+  const bool without_access_time = mode != Mode::Read;
   int fd;
   do {
-    fd = ::open(m.path.c_str(), flags, 0666);
+    fd = ::open(m.path.c_str(), without_access_time ? flags | O_NOATIME : flags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && without_access_time && errno == EPERM) {
+    do {
+      fd = ::open(m.path.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

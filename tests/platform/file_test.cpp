@@ -1,9 +1,12 @@
 // The file handle: positioned I/O, untrusted opens, and the region lock
 // shared between processes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include "platform/files.h"
 #include "support/scratch_dir.h"
@@ -39,6 +42,27 @@ TEST(File, ReadsAndWritesAtOffsetsAndAppends) {
   File moved = std::move(log);
   EXPECT_FALSE(log.is_open());
   EXPECT_TRUE(moved.is_open());
+}
+
+TEST(File, ReadsThroughAFileOpenedForWritingLeaveItsAccessTime) {
+  ScratchDir dir;
+  const std::string path = dir.Write("MSGS", std::string(256, 'm'));
+  // Two days back: a read now would move it even on a filesystem that
+  // writes access times back only now and then.
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[1]);
+  times[0] = times[1];
+  times[0].tv_sec -= 2 * 24 * 3600;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  struct stat before, after;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  File f;
+  ASSERT_TRUE(f.Open(path, File::Mode::ReadWrite));
+  EXPECT_EQ(f.ReadAt(0, 128), std::string(128, 'm'));
+  EXPECT_TRUE(f.WriteAt(128, "new"));
+  EXPECT_EQ(f.ReadAt(128, 3), "new");
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
 }
 
 TEST(File, OpenFailsCleanly) {
