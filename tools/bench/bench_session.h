@@ -1,5 +1,6 @@
 // A door session started on the bench node in this process: the door's own
-// start-up on the fake clock, the fake line and the headless console.
+// start-up on the fake clock, a line that only counts what it is sent, and
+// the headless console.
 #pragma once
 
 #include <memory>
@@ -8,7 +9,7 @@
 #include "bench/bench.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/link.h"
+#include "serial/no_link.h"
 #include "session/session.h"
 
 namespace satchel::bench {
@@ -17,24 +18,13 @@ namespace satchel::bench {
 // and dropped, as a line hands it on: the test line keeps a transcript of
 // everything, and its growth (about a megabyte in an import) is a cost no
 // real line has.
-class CountingLink final : public serial::Link {
+class CountingLink final : public serial::NoLink {
  public:
   long long sent_bytes = 0;
 
   bool Activate() override { return true; }
-  void PurgeOutput() override {}
-  void PurgeInput() override {}
-  void SetFlowControl(bool) override {}
-  void SetRate(long) override {}
-  void SetDtr(bool) override {}
   bool CarrierDetect() override { return true; }
   void WriteBlock(std::string_view bytes) override { sent_bytes += static_cast<long long>(bytes.size()); }
-  void Flush() override {}
-  int Peek() override { return -1; }
-  int Receive() override { return -1; }
-  void Deinitialise() override {}
-  int ChildDescriptor() const override { return -1; }
-  int PollDescriptor() const override { return -1; }
 };
 
 struct BenchSession {
