@@ -149,18 +149,18 @@ std::optional<StoredMessage> MessageBaseReader::MessageAtIndex(std::int32_t reco
 // ---- writer
 
 std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
-  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.path == path; });
+  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.names.path == path; });
   if (it == kept_.end()) return std::nullopt;
   Kept kept = std::move(*it);
   kept_.erase(it);
   return kept;
 }
 
-bool KeptBaseFiles::StillNamed(const Kept& kept, long long& size) {
-  const auto message = platform::StatFile(kept.message_native);
-  if (!message || message->id != kept.message_id) return false;
-  const auto index = platform::StatFile(kept.index_native);
-  if (!index || index->id != kept.index_id) return false;
+bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
+  const auto message = platform::StatFile(names.message_native);
+  if (!message || message->id != names.message_id) return false;
+  const auto index = platform::StatFile(names.index_native);
+  if (!index || index->id != names.index_id) return false;
   size = message->size;
   return true;
 }
@@ -180,7 +180,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
     if (base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
       // Checked under the lock: a base renamed over meanwhile would take
       // the replies into a file no reader sees any more.
-      if (KeptBaseFiles::StillNamed(*kept, size)) {
+      if (KeptBaseFiles::StillNamed(kept->names, size)) {
         locked = true;
       } else {
         base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
@@ -217,10 +217,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   std::string index_path = IndexPathFor(message_path);
   if (kept) {
     base->index_ = std::move(kept->index);
-    base->message_native_ = std::move(kept->message_native);
-    base->index_native_ = std::move(kept->index_native);
-    base->message_id_ = kept->message_id;
-    base->index_id_ = kept->index_id;
+    base->names_ = std::move(kept->names);
     base->keep_ = keep;
   } else {
     if (!base->index_.Open(index_path, platform::File::Mode::ReadWrite) && !platform::FileExists(index_path)) {
@@ -232,10 +229,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
       const auto message_id = base->message_.Id();
       const auto index_id = base->index_.Id();
       if (message_native.ok() && index_native.ok() && message_id && index_id) {
-        base->message_native_ = message_native.path;
-        base->index_native_ = index_native.path;
-        base->message_id_ = *message_id;
-        base->index_id_ = *index_id;
+        base->names_ = {std::string(message_path), message_native.path, index_native.path, *message_id, *index_id};
         base->keep_ = keep;
       }
     }
@@ -248,7 +242,6 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
     base->finished_ = true;
     return nullptr;
   }
-  base->path_ = std::string(message_path);
 
   char head[mb::kBlock];
   const std::size_t head_size = base->message_.ReadInto(0, head, sizeof head);
@@ -392,8 +385,7 @@ bool LockedMessageBase::Finish() {
   }
   // Files that just failed a write are not worth keeping.
   if (keep_ != nullptr && ok) {
-    keep_->Put(KeptBaseFiles::Kept{std::move(path_), std::move(message_native_), std::move(index_native_), message_id_,
-                                   index_id_, std::move(message_), std::move(index_)});
+    keep_->Put(KeptBaseFiles::Kept{std::move(names_), std::move(message_), std::move(index_)});
   }
   keep_ = nullptr;
   message_.Close();

@@ -122,18 +122,22 @@ class KeptBaseFiles {
  private:
   friend class LockedMessageBase;
   friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
-  struct Kept {
+  // Which files a base's paths named when they were opened.
+  struct Names {
     std::string path;                           // as given to LockMessageBaseAt
     std::string message_native, index_native;  // as mapped when opened
     platform::FileId message_id, index_id;
+  };
+  struct Kept {
+    Names names;
     platform::File message, index;
   };
   // The files kept for path, taken out; nullopt when none are kept.
   std::optional<Kept> Take(std::string_view path);
   void Put(Kept kept);
-  // Whether the paths still name the kept files; then size is the message
+  // Whether the paths still name the same files; then size is the message
   // file's.
-  static bool StillNamed(const Kept& kept, long long& size);
+  static bool StillNamed(const Names& names, long long& size);
 
   std::vector<Kept> kept_;
 };
@@ -200,8 +204,7 @@ class LockedMessageBase {
   platform::File message_, index_;
   // Where the files go back at the finish, and what is known of them.
   KeptBaseFiles* keep_ = nullptr;
-  std::string path_, message_native_, index_native_;
-  platform::FileId message_id_, index_id_;
+  KeptBaseFiles::Names names_;
   BaseCounters counters_;
   std::int32_t next_block_ = 2;
   std::int32_t index_record_ = 1;

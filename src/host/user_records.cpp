@@ -72,12 +72,6 @@ void SetConferenceMark(std::string_view path, std::int32_t record, int conferenc
 
 }  // namespace
 
-std::optional<std::int32_t> NameLookups::Find(Session& s, std::string_view name) {
-  const std::string_view wanted = TrimmedView(name);
-  if (const auto it = found_.find(wanted); it != found_.end()) return it->second;
-  return found_.emplace(std::string(wanted), FindUserByName(s, wanted)).first->second;
-}
-
 namespace {
 
 void MarkRecord(Session& s, const std::optional<std::int32_t>& record, int conference) {
@@ -94,8 +88,16 @@ void SetMailWaiting(Session& s, std::string_view name, int conference) {
   MarkRecord(s, FindUserByName(s, name), conference);
 }
 
-void SetMailWaiting(Session& s, std::string_view name, int conference, NameLookups& lookups) {
-  MarkRecord(s, lookups.Find(s, name), conference);
+bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
+  const auto it = names_.find(TrimmedView(name));
+  return it != names_.end() && it->second.conferences.contains(conference);
+}
+
+void MailWaitingMarks::Mark(Session& s, std::string_view name, int conference) {
+  const std::string_view wanted = TrimmedView(name);
+  auto it = names_.find(wanted);
+  if (it == names_.end()) it = names_.emplace(std::string(wanted), Name{FindUserByName(s, wanted), {}}).first;
+  if (it->second.conferences.insert(conference).second) MarkRecord(s, it->second.record, conference);
 }
 
 }  // namespace satchel

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,20 +43,24 @@ std::optional<std::int32_t> FindInNameIndex(std::string_view index_bytes, std::s
 long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_size, std::int32_t record);
 
 std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name);
-// Names looked up once and their records remembered, for an import that
-// marks replies to the same few names in conference after conference.
-class NameLookups {
- public:
-  std::optional<std::int32_t> Find(Session& s, std::string_view name);
-
- private:
-  std::map<std::string, std::optional<std::int32_t>, std::less<>> found_;  // by trimmed name
-};
-
 // Marks mail waiting in the users file and for the conference in the
 // extended user file; sets MailFlagsUpdated when the name is found.
 void SetMailWaiting(Session& s, std::string_view name, int conference);
-// The same, the name looked up through lookups.
-void SetMailWaiting(Session& s, std::string_view name, int conference, NameLookups& lookups);
+
+// The marks of one upload: a name is looked up in the name index once, and
+// marked once for each conference.
+class MailWaitingMarks {
+ public:
+  bool Marked(std::string_view name, int conference) const;
+  // SetMailWaiting, unless the name is marked for the conference already.
+  void Mark(Session& s, std::string_view name, int conference);
+
+ private:
+  struct Name {
+    std::optional<std::int32_t> record;
+    std::set<int> conferences;  // marked for
+  };
+  std::map<std::string, Name, std::less<>> names_;  // by trimmed name
+};
 
 }  // namespace satchel

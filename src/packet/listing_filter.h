@@ -46,7 +46,6 @@ class ListingFilter {
     // yy of the visit; a shorter key counts its missing characters as zero.
     for (std::size_t i = 0; i < 2; ++i)
       visit_year_ = visit_year_ << 8 | (i < visit_key.size() ? static_cast<unsigned char>(visit_key[i]) : 0u);
-    gate_ = 0;  // the first line is always looked at
   }
 
   void Line(std::string_view line) {
@@ -65,7 +64,6 @@ class ListingFilter {
     Line(ListingLineText(p, length));
   }
 
-  unsigned visit_year() const { return visit_year_; }
   // Lines whose year bytes are below this are passed over by BlockLine.
   unsigned gate() const { return gate_; }
   // Output in memory is moved to the file from here on.
@@ -129,7 +127,7 @@ class ListingFilter {
   bool first_line_;
   bool in_entry_ = false;
   unsigned visit_year_ = 0;
-  unsigned gate_ = 0;  // lines whose year bytes are below this are passed over
+  unsigned gate_ = 0;  // lines whose year bytes are below this are passed over; the first line never
 };
 
 }  // namespace satchel

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "common/text.h"
 #include "platform/child_process.h"
 #include "platform/command_builtins.h"
 #include "platform/command_words.h"
@@ -41,9 +42,7 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth);
 
 bool EndsWithBat(std::string_view w) {
   if (w.size() < 4) return false;
-  std::string tail(w.substr(w.size() - 4));
-  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return tail == ".BAT";
+  return UpperAscii(w.substr(w.size() - 4)) == ".BAT";
 }
 
 bool HasExtension(std::string_view w) {

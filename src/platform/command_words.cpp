@@ -2,8 +2,7 @@
 // written: blanks, double quotes, and ">NUL" in its usual spellings.
 #include "platform/command_words.h"
 
-#include <cctype>
-
+#include "common/text.h"
 #include "platform/command_interpreter.h"
 
 namespace satchel::platform {
@@ -46,8 +45,7 @@ std::vector<CommandWord> SplitCommandWords(std::string_view line, bool redirects
 }
 
 bool IsNulDevice(std::string_view target) {
-  std::string t;
-  for (char c : target) t += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string t = UpperAscii(target);
   return t == "NUL" || t == "NUL:" || t == "\\DEV\\NUL" || t == "/DEV/NULL";
 }
 

@@ -2,12 +2,9 @@
 // its conference, one lock per run of replies to the same conference.
 #include <algorithm>
 #include <array>
-#include <map>
 #include <memory>
-#include <set>
 #include <string_view>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
@@ -108,9 +105,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   // Replies are read in order: most reads come from the piece read last.
   platform::FileWindow window(file);
   // An addressee marked once for a conference needs no second mark.
-  std::map<long long, std::set<std::string, std::less<>>> marked;
-  std::set<std::string, std::less<>>* marked_here = nullptr;
-  NameLookups lookups;
+  MailWaitingMarks marks;
 
   // Replies of one run are laid out in the base's form as they are read and
   // go into the base in one write; only once they are stored are they
@@ -134,10 +129,7 @@ void ImportReplies(Session& s, const platform::File& file) {
     if (stored) {
       r.ImportedCount += static_cast<int>(count);
       table.Show(s);
-      for (std::string& addressee : to_mark) {
-        const auto [name, fresh] = marked_here->insert(std::move(addressee));
-        if (fresh) SetMailWaiting(s, *name, static_cast<int>(locked_conference), lookups);
-      }
+      for (const std::string& addressee : to_mark) marks.Mark(s, addressee, static_cast<int>(locked_conference));
     } else {
       ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
     }
@@ -185,7 +177,6 @@ void ImportReplies(Session& s, const platform::File& file) {
       }
       locked_conference = c;
       conference_name = ConferenceName(s, c);
-      marked_here = &marked[c];
     }
 
     const auto text_size = static_cast<std::size_t>((blocks - 1) * block);
@@ -202,7 +193,7 @@ void ImportReplies(Session& s, const platform::File& file) {
     }
     table.Add(conference_name, h.To, h.Subject);
     const std::string_view addressee = TrimmedView(h.To);
-    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marked_here->contains(addressee))
+    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marks.Marked(addressee, static_cast<int>(c)))
       to_mark.emplace_back(addressee);
     if (run.Size() >= kPendingBytes && !store_run(false)) {
       stopped = true;

@@ -2,8 +2,8 @@
 #include "reply/reply_file.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/text.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -55,8 +55,7 @@ ReplyHeader DecodeReplyHeader(std::string_view block) {
 }
 
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id) {
-  std::string id(first_block.substr(0, std::min(first_block.size(), rf::kBbsIdWidth)));
-  for (char& c : id) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string id = UpperAscii(first_block.substr(0, std::min(first_block.size(), rf::kBbsIdWidth)));
   return id.find(bbs_id) != std::string::npos;
 }
 

@@ -122,16 +122,18 @@ TEST_F(MailWaitingTest, UnknownOrLowerCaseNamesChangeNothing) {
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
 }
 
-TEST_F(MailWaitingTest, LookupsReadTheIndexOnceForEachName) {
-  NameLookups lookups;
-  SetMailWaiting(s, "ANNE OTHER  ", 1, lookups);
-  SetMailWaiting(s, "ZED NOBODY", 1, lookups);
+TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
+  MailWaitingMarks marks;
+  marks.Mark(s, "ANNE OTHER  ", 1);
+  marks.Mark(s, "ZED NOBODY", 1);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
+  EXPECT_TRUE(marks.Marked("ANNE OTHER", 1));
+  EXPECT_FALSE(marks.Marked("ANNE OTHER", 9));
   // The index files go: what was found, and what was not, is remembered.
   ::remove((dir.path() + "/PCBNDX.A").c_str());
   hostsim::WriteNameIndexFiles(dir.path() + "/", {{"ZED NOBODY", 1}});
-  SetMailWaiting(s, "ANNE OTHER", 9, lookups);
-  SetMailWaiting(s, "ZED NOBODY", 9, lookups);
+  marks.Mark(s, "ANNE OTHER", 9);
+  marks.Mark(s, "ZED NOBODY", 9);
   const Bytes ext_after = dir.Read("USERS.INF");
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 1));
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 9));
