@@ -271,61 +271,52 @@ MessageFields FieldsOf(const NewMessage& m) {
 void MessageRun::Clear() {
   blocks_.clear();
   entries_.clear();
+  starts_.clear();
   base_ = nullptr;
-  count_ = 0;
 }
 
-void LockedMessageBase::Begin(MessageRun& run) const {
-  run.Clear();
-  run.base_ = this;
-  run.high_ = counters_.HighMessage;
-  run.record_ = index_record_;
-  run.next_ = next_block_;
-  run.first_record_ = index_record_;
-  run.first_next_ = next_block_;
+bool MessageRun::Add(const MessageFields& m) {
+  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+  if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
+  const std::size_t at = blocks_.size();
+  blocks_.append(mb::kBlock, ' ');
+  // The number goes in when a base stores the run.
+  PutHeader(blocks_, at,
+            MessageHeaderView{m.Status, 0, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From, m.Subject, true,
+                              m.Echo});
+  blocks_.append(m.Text);
+  starts_.push_back(at);
+  return true;
+}
+
+bool LockedMessageBase::Takes(std::size_t count) const {
+  const auto n = static_cast<long long>(count);
+  return index_record_ - 1LL + n <= kMaxIndexPosition &&
+         counters_.HighMessage + n <= std::numeric_limits<std::int32_t>::max();
 }
 
 bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
   if (finished_ || !index_.is_open()) return false;
-  if (run.count_ == 0) {
-    Begin(run);
-  } else if (run.base_ != this) {
-    return false;
-  }
-  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
-  if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
-  if (run.record_ - 1 >= kMaxIndexPosition) return false;
-  if (run.high_ == std::numeric_limits<std::int32_t>::max()) return false;
-
-  const std::size_t at = run.blocks_.size();
-  run.blocks_.append(mb::kBlock, ' ');
-  PutHeader(run.blocks_, at,
-            MessageHeaderView{m.Status, run.high_ + 1, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From,
-                              m.Subject, true, m.Echo});
-  run.blocks_.append(m.Text);
-  const std::size_t entry = run.entries_.size();
-  run.entries_.resize(entry + mb::kIndexRecord);
-  PutMbfAt(run.entries_.data() + entry, run.next_);
-  run.high_ += 1;
-  run.record_ += 1;
-  run.next_ += m.BlockCount;
-  run.count_ += 1;
+  if (run.Messages() > 0 && run.base_ != nullptr && run.base_ != this) return false;
+  if (!Takes(run.Messages() + 1) || !run.Add(m)) return false;
+  run.base_ = this;
   return true;
 }
 
 bool LockedMessageBase::Store(MessageRun& run) {
-  if (finished_ || !index_.is_open()) {
+  const std::size_t count = run.Messages();
+  if (finished_ || !index_.is_open() || (count > 0 && ((run.base_ != nullptr && run.base_ != this) || !Takes(count)))) {
     run.Clear();
     return false;
   }
-  if (run.count_ == 0) return true;
-  // Numbered from other counters than these: storing it would number over
-  // messages already written.
-  if (run.base_ != this || run.first_next_ != next_block_ || run.first_record_ != index_record_) {
-    run.Clear();
-    return false;
-  }
+  if (count == 0) return true;
 
+  run.entries_.resize(count * mb::kIndexRecord);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t at = run.starts_[i];
+    PutMbfAt(run.blocks_.data() + at + mb::kNumber, counters_.HighMessage + static_cast<std::int32_t>(i) + 1);
+    PutMbfAt(run.entries_.data() + i * mb::kIndexRecord, next_block_ + static_cast<std::int32_t>(at / mb::kBlock));
+  }
   // Blocks first and the index entries only after them, so a reader never
   // finds an entry whose message is not complete. The counters move only
   // once both are on disk; after a failed write the next append overwrites
@@ -334,17 +325,17 @@ bool LockedMessageBase::Store(MessageRun& run) {
   const bool stored = message_.WriteAt(offset, run.blocks_) &&
                       index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, run.entries_);
   if (stored) {
-    counters_.HighMessage = run.high_;
-    counters_.ActiveMessages += static_cast<std::int32_t>(run.count_);
-    index_record_ = run.record_;
-    next_block_ = run.next_;
+    counters_.HighMessage += static_cast<std::int32_t>(count);
+    counters_.ActiveMessages += static_cast<std::int32_t>(count);
+    index_record_ += static_cast<std::int32_t>(count);
+    next_block_ += static_cast<std::int32_t>(run.blocks_.size() / mb::kBlock);
   }
   run.Clear();
   return stored;
 }
 
 bool LockedMessageBase::Write(MessageRun& run) {
-  const bool counted = run.count_ > 0;
+  const bool counted = run.Messages() > 0;
   if (!Store(run)) return false;
   // A writer killed before its finish would leave these messages uncounted
   // and the next writer would number over them, so the counters go to disk
@@ -369,7 +360,7 @@ bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
   std::size_t bytes = 0;
   for (const NewMessage& m : messages) bytes += mb::kBlock + m.Text.size();
   run.blocks_.reserve(bytes);
-  run.entries_.reserve(messages.size() * mb::kIndexRecord);
+  run.starts_.reserve(messages.size());
   for (const NewMessage& m : messages)
     if (!Stage(run, FieldsOf(m))) return false;
   return Write(run);

@@ -142,24 +142,26 @@ class KeptBaseFiles {
   std::vector<Kept> kept_;
 };
 
-// Messages laid out as one base will hold them, header and text blocks in
-// one buffer and their index entries in another, numbered after the base's
-// last message: one write of each stores them all. A run begun on one base
-// takes no message for another until it is written or cleared. Its buffers
-// are kept for the next run.
+// Messages laid out as a base holds them, header and text blocks in one
+// buffer, numbered only when a base stores them: after its last message,
+// whatever it took meanwhile. One write of the blocks and one of their index
+// entries store them all. A run staged through a base takes no message for
+// another until it is written or cleared; one laid out on its own (Add)
+// goes to whichever base stores it. Its buffers are kept for the next run.
 class MessageRun {
  public:
-  std::size_t Messages() const { return count_; }
+  // False, and the run as it was, for a block count outside 1..255 or text
+  // of the wrong size; the limits of a base are checked when it stores.
+  bool Add(const MessageFields& message);
+  std::size_t Messages() const { return starts_.size(); }
   std::size_t Size() const { return blocks_.size(); }  // bytes of blocks
   void Clear();
 
  private:
   friend class LockedMessageBase;
   Bytes blocks_, entries_;
+  std::vector<std::size_t> starts_;  // where each header lies in blocks_
   const LockedMessageBase* base_ = nullptr;
-  std::int32_t high_ = 0, record_ = 1, next_ = 2;  // for the next message
-  std::int32_t first_record_ = 1, first_next_ = 2;  // where the run goes
-  std::size_t count_ = 0;
 };
 
 // A base opened for writing under the lock. It is finished exactly once:
@@ -179,7 +181,8 @@ class LockedMessageBase {
   // it was, when AppendAll would refuse the message.
   bool Stage(MessageRun& run, const MessageFields& message) const;
   // Stores the run as AppendAll stores its messages, then clears it. False,
-  // and nothing counted, when a write fails or the run is another base's.
+  // and nothing counted, when a write fails, the run is another base's or
+  // the base cannot number all of it.
   bool Write(MessageRun& run);
   // Writes the counters back and releases the lock; later calls do nothing.
   bool Finish();
@@ -195,10 +198,11 @@ class LockedMessageBase {
  private:
   friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
   LockedMessageBase() = default;
-  void Begin(MessageRun& run) const;
-  // Stores the run's blocks and index entries and moves the counters in
-  // memory; false, and nothing counted, when a write fails or the run is
-  // numbered from other counters than these.
+  // Whether count more messages fit the index and the numbers.
+  bool Takes(std::size_t count) const;
+  // Numbers the run's messages, stores their blocks and index entries and
+  // moves the counters in memory; false, and nothing counted, when a write
+  // fails or the run is refused.
   bool Store(MessageRun& run);
 
   platform::File message_, index_;

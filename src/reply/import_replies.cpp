@@ -1,17 +1,14 @@
 // The import: each reply of the reply file appended to the message base of
-// its conference, one lock per run of replies to the same conference.
-#include <algorithm>
-#include <array>
+// its conference, one lock per run of replies to the same conference. The
+// runs are read ahead while the import writes.
 #include <memory>
-#include <string_view>
 #include <string>
-#include <vector>
 
 #include "common/bytes.h"
 #include "host/message_base.h"
 #include "host/user_records.h"
-#include "reply/import_table.h"
 #include "reply/reply_file.h"
+#include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "terminal/output.h"
 
@@ -25,16 +22,6 @@ constexpr int kFirstBlankRow = 4;
 constexpr int kLastBlankRow = 23;
 constexpr int kTableRow = 8;
 constexpr int kLockFailurePause = 3;
-constexpr std::size_t kMinLookupName = 5;
-constexpr std::size_t kConfNameWidth = 25;
-// Bytes of replies gathered before they are written to the base in one piece.
-constexpr std::size_t kPendingBytes = 256 * 1024;
-
-std::string ConferenceName(const Session& s, long long conference) {
-  const auto element = static_cast<std::size_t>(conference) + 1;
-  if (element >= s.host.ConferenceTable.size()) return std::string(kConfNameWidth, ' ');
-  return PadField(s.host.ConferenceTable[element].ConfName, kConfNameWidth);
-}
 
 void ShowConferenceUnavailable(Session& s) {
   SetColour(s, TextColour::White);
@@ -53,19 +40,10 @@ void ShowDamagedReply(Session& s, int reply_number) {
 }
 
 void ShowBaseFailure(Session& s, const char* what, long long conference) {
-  PrintLine(s, std::string(kCrLf) + what + "  Messages to " + TrimField(ConferenceName(s, conference)));
+  PrintLine(s, std::string(kCrLf) + what + "  Messages to " + TrimField(ImportConferenceName(s, conference)));
   PrintLine(s, "need to be re-sent!");
   SendText(s, "\a");
   s.clock.WaitSeconds(kLockFailurePause);
-}
-
-MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text) {
-  const std::int32_t reference =
-      h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
-  // No conference data the door reads marks a conference as echoed.
-  constexpr bool kEcho = false;
-  return MessageFields{h.Status, reference, static_cast<int>(h.BlockCount), h.Date, h.Time, h.To, h.From,
-                       h.Subject, kEcho, text};
 }
 
 }  // namespace
@@ -88,7 +66,6 @@ void ImportReplies(Session& s, const platform::File& file) {
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
   screen.MoveCursor(kTableRow, 1);
 
-  const long long length = file.Size();
   if (!IsReplyFileFor(file.ReadAt(0, rf::kBbsIdWidth), s.config.BbsId)) return;
   r.PassedIdCheck = true;
 
@@ -101,106 +78,49 @@ void ImportReplies(Session& s, const platform::File& file) {
   KeptBaseFiles kept_files;
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
-  std::string conference_name;  // of locked_conference, as the table shows it
-  // Replies are read in order: most reads come from the piece read last.
-  platform::FileWindow window(file);
   // An addressee marked once for a conference needs no second mark.
   MailWaitingMarks marks;
 
-  // Replies of one run are laid out in the base's form as they are read and
-  // go into the base in one write; only once they are stored are they
-  // shown, counted and marked.
-  MessageRun run;
-  ImportTable table;
-  std::vector<std::string> to_mark;
-  auto drop_run = [&] {
-    run.Clear();
-    table.Clear();
-    to_mark.clear();
-  };
-  // With finish, the base is finished too, whether or not the run is stored.
-  auto store_run = [&](bool finish) -> bool {
-    if (run.Messages() == 0) {
-      if (finish && base) FinishMessageBase(*base);
+  // A run is shown, counted and marked only once it is stored.
+  auto store = [&](ReplyRun& p) -> bool {
+    const std::size_t count = p.run.Messages();
+    if (count == 0) {
+      if (p.ends_lock) FinishMessageBase(*base);
       return true;
     }
-    const std::size_t count = run.Messages();
-    const bool stored = finish ? WriteRunAndFinish(*base, run) : WriteRun(*base, run);
-    if (stored) {
-      r.ImportedCount += static_cast<int>(count);
-      table.Show(s);
-      for (const std::string& addressee : to_mark) marks.Mark(s, addressee, static_cast<int>(locked_conference));
-    } else {
+    const bool stored = p.ends_lock ? WriteRunAndFinish(*base, p.run) : WriteRun(*base, p.run);
+    if (!stored) {
       ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
+      return false;
     }
-    drop_run();
-    return stored;
+    r.ImportedCount += static_cast<int>(count);
+    p.table.Show(s);
+    for (const std::string& addressee : p.addressees) marks.Mark(s, addressee, static_cast<int>(locked_conference));
+    return true;
   };
 
-  const auto block = static_cast<long long>(rf::kBlock);
-  int reply_number = 0;
-  bool stopped = false;
-  std::array<char, rf::kBlock> head_copy;
-  for (long long at = block; at < length;) {
-    ++reply_number;
-    const std::string_view read = window.Read(at, rf::kBlock);
-    const bool whole = read.size() == rf::kBlock;
-    // The text is read next, which may move the window off the header.
-    std::copy(read.begin(), read.end(), head_copy.begin());
-    const std::string_view head(head_copy.data(), read.size());
-    const ReplyHeaderFields h = DecodeReplyHeaderFields(head);
-    const long long blocks = h.BlockCount;
-    if (!whole || blocks < 1 || blocks > rf::kMaxBlocks || at + blocks * block > length) {
-      if (store_run(true)) ShowDamagedReply(s, reply_number);
-      stopped = true;
+  ReplyRunReader reader(file, ReplyRunRules(s));
+  for (;;) {
+    ReplyRun p = reader.Next();
+    if (p.stop != ReplyRun::Stop::None) {
+      if (base) FinishMessageBase(*base);
+      if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
+      if (p.stop == ReplyRun::Stop::UnavailableConference) ShowConferenceUnavailable(s);
       break;
     }
-    const long long c = h.Conference;
-    if (c < 0 || c > s.host.ConferenceCount - 1 || c >= kConfSlots) {
-      if (store_run(true)) ShowConferenceUnavailable(s);
-      stopped = true;
-      break;
-    }
-    const bool skipped = !s.host.ConfRegistered[static_cast<std::size_t>(c)];
-
-    if (!base || c != locked_conference) {
-      if (!store_run(true)) {
-        stopped = true;
-        break;
-      }
+    if (!base || p.conference != locked_conference) {
+      if (base) FinishMessageBase(*base);
       base.reset();
-      base = LockMessageBase(s, static_cast<int>(c), &kept_files);
+      base = LockMessageBase(s, static_cast<int>(p.conference), &kept_files);
       if (!base) {
-        ShowBaseFailure(s, "Unable to LOCK the message file.", c);
-        stopped = true;
+        ShowBaseFailure(s, "Unable to LOCK the message file.", p.conference);
         break;
       }
-      locked_conference = c;
-      conference_name = ConferenceName(s, c);
+      locked_conference = p.conference;
     }
-
-    const auto text_size = static_cast<std::size_t>((blocks - 1) * block);
-    const std::string_view text = window.Read(at + block, text_size);
-    at += blocks * block;
-    if (skipped) continue;
-
-    if (!StageMessage(*base, run, ToMessageFields(h, text))) {
-      // A run the base cannot take is refused as a whole.
-      drop_run();
-      ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
-      stopped = true;
-      break;
-    }
-    table.Add(conference_name, h.To, h.Subject);
-    const std::string_view addressee = TrimmedView(h.To);
-    if (s.config.ReplyImportOption && addressee.size() >= kMinLookupName && !marks.Marked(addressee, static_cast<int>(c)))
-      to_mark.emplace_back(addressee);
-    if (run.Size() >= kPendingBytes && !store_run(false)) {
-      stopped = true;
-      break;
-    }
+    if (!store(p)) break;
+    reader.Recycle(std::move(p));
   }
-  if (!stopped) store_run(true);
   if (base) FinishMessageBase(*base);  // when a stop left it locked
 }
 

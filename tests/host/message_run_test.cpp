@@ -1,6 +1,6 @@
 // Runs of messages staged for one write: the same bytes as AppendAll, the
-// refusals that leave a run as it was, and runs that would number over
-// messages already written.
+// refusals that leave a run as it was, and the numbers a run takes when it
+// is stored.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -140,7 +140,7 @@ TEST_F(MessageRunTest, ARefusedMessageLeavesTheRunAsItWas) {
   EXPECT_EQ(base->counters().HighMessage, 32767);
 }
 
-TEST_F(MessageRunTest, ARunIsNotWrittenWhereItWouldNumberOverOtherMessages) {
+TEST_F(MessageRunTest, ARunIsNumberedWhenItIsStoredAfterWhatTheBaseTookMeanwhile) {
   const Bytes file = BaseFile(2, 1, 3), index(2 * 4, '\0');
   const std::string one = Base("ONE", file, index), two = Base("TWO", file, index);
   auto first = LockMessageBaseAt(clock, one);
@@ -153,16 +153,60 @@ TEST_F(MessageRunTest, ARunIsNotWrittenWhereItWouldNumberOverOtherMessages) {
   EXPECT_FALSE(WriteRun(*second, run));
   EXPECT_EQ(run.Messages(), 0u) << "a refused run is dropped";
 
-  // Staged, then the base takes other messages: the run's numbers are taken.
-  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "Stale"))));
+  // Staged, then the base takes another message: the run follows it.
+  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(2, 'a', "Staged first"))));
   ASSERT_TRUE(AppendMessage(*first, Message(1, 'b', "In between")));
-  EXPECT_FALSE(WriteRun(*first, run));
-  EXPECT_EQ(first->counters().HighMessage, 3);
-
+  ASSERT_TRUE(WriteRun(*first, run));
+  EXPECT_EQ(first->counters().HighMessage, 4);
+  EXPECT_EQ(first->NextBlock(), 7);
   FinishMessageBase(*first);
   EXPECT_FALSE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "After the finish"))));
   EXPECT_EQ(ReadFile(two), file);
-  EXPECT_EQ(ReadFile(one + ".NDX").size(), 3u * 4) << "only the message in between was indexed";
+
+  MessageBaseReader reader;
+  ASSERT_TRUE(reader.Open(one));
+  const auto between = reader.MessageAtIndex(3), staged = reader.MessageAtIndex(4);
+  ASSERT_TRUE(between && staged);
+  EXPECT_EQ(between->Header.Subject, "In between");
+  EXPECT_EQ(between->Header.Number, 3);
+  EXPECT_EQ(staged->Header.Subject, "Staged first");
+  EXPECT_EQ(staged->Header.Number, 4);
+  EXPECT_EQ(staged->Block, 5);
+}
+
+TEST_F(MessageRunTest, ARunLaidOutOnItsOwnGoesWholeToTheBaseThatStoresItOrNotAtAll) {
+  MessageRun run;
+  NewMessage wrong_size = Message(2, 'a', "Short text");
+  wrong_size.Text.pop_back();
+  EXPECT_FALSE(run.Add(FieldsOf(wrong_size)));
+  ASSERT_TRUE(run.Add(FieldsOf(Message(2, 'a', "One"))));
+  ASSERT_TRUE(run.Add(FieldsOf(Message(1, 'b', "Two"))));
+  EXPECT_EQ(run.Size(), 3u * 128);
+
+  // One index position is left: two messages are refused together.
+  const Bytes full = BaseFile(32766, 1, 2);
+  const std::string nearly_full = Base("FULL", full, "");
+  auto base = LockMessageBaseAt(clock, nearly_full);
+  ASSERT_TRUE(base);
+  EXPECT_FALSE(WriteRun(*base, run));
+  EXPECT_EQ(run.Messages(), 0u);
+  FinishMessageBase(*base);
+  EXPECT_EQ(ReadFile(nearly_full).size(), full.size());
+  EXPECT_EQ(ReadFile(nearly_full + ".NDX"), "");
+
+  const std::string roomy = Base("ROOMY", BaseFile(2, 1, 3), Bytes(2 * 4, '\0'));
+  auto other = LockMessageBaseAt(clock, roomy);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(run.Add(FieldsOf(Message(2, 'a', "One"))));
+  ASSERT_TRUE(run.Add(FieldsOf(Message(1, 'b', "Two"))));
+  ASSERT_TRUE(WriteRunAndFinish(*other, run));
+  MessageBaseReader reader;
+  ASSERT_TRUE(reader.Open(roomy));
+  EXPECT_EQ(reader.Counters().HighMessage, 4);
+  const auto two = reader.MessageAtIndex(4);
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->Header.Number, 4);
+  EXPECT_EQ(two->Block, 6);
 }
 
 }  // namespace

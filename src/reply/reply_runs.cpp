@@ -1,0 +1,207 @@
+// Reading a reply file as the import's runs, ahead of the import.
+#include "reply/reply_runs.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "common/bytes.h"
+#include "session/session.h"
+
+namespace satchel {
+
+namespace rf = replyfile;
+
+namespace {
+
+constexpr std::size_t kConfNameWidth = 25;
+constexpr std::size_t kMinLookupName = 5;
+
+MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text) {
+  const std::int32_t reference =
+      h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
+  // No conference data the door reads marks a conference as echoed.
+  constexpr bool kEcho = false;
+  return MessageFields{h.Status, reference, static_cast<int>(h.BlockCount), h.Date, h.Time, h.To, h.From,
+                       h.Subject, kEcho, text};
+}
+
+}  // namespace
+
+std::string ImportConferenceName(const Session& s, long long conference) {
+  const auto element = static_cast<std::size_t>(conference) + 1;
+  if (conference < 0 || element >= s.host.ConferenceTable.size()) return std::string(kConfNameWidth, ' ');
+  return PadField(s.host.ConferenceTable[element].ConfName, kConfNameWidth);
+}
+
+void ReplyRun::Clear() {
+  stop = Stop::None;
+  reply_number = 0;
+  conference = -1;
+  ends_lock = true;
+  run.Clear();
+  table.Clear();
+  addressees.clear();
+}
+
+ReplyRunRules::ReplyRunRules(const Session& s)
+    : conference_count(s.host.ConferenceCount),
+      registered(s.host.ConfRegistered),
+      mark_mail(s.config.ReplyImportOption) {
+  const int named = std::clamp(conference_count, 0, kConfSlots);
+  for (int c = 0; c < named; ++c) names.push_back(ImportConferenceName(s, c));
+}
+
+// ---- the source
+
+ReplyRunSource::ReplyRunSource(const platform::File& file, ReplyRunRules rules)
+    : file_(file), rules_(std::move(rules)), length_(file.Size()), at_(rf::kBlock), window_(file) {}
+
+ReplyRun::Stop ReplyRunSource::ReadHeader() {
+  using Stop = ReplyRun::Stop;
+  if (stop_ != Stop::None || waiting_) return stop_;
+  if (at_ >= length_) return stop_ = Stop::End;
+  ++reply_number_;
+  const std::string_view read = window_.Read(at_, rf::kBlock);
+  // The text is read next, which may move the window off the header.
+  std::copy(read.begin(), read.end(), head_.begin());
+  header_ = DecodeReplyHeaderFields(std::string_view(head_.data(), read.size()));
+  const long long blocks = header_.BlockCount;
+  // Where the next reply starts is unknown after a header like this.
+  if (read.size() != rf::kBlock || blocks < 1 || blocks > rf::kMaxBlocks ||
+      at_ + blocks * static_cast<long long>(rf::kBlock) > length_)
+    return stop_ = Stop::DamagedReply;
+  const long long c = header_.Conference;
+  if (c < 0 || c > rules_.conference_count - 1 || c >= kConfSlots) return stop_ = Stop::UnavailableConference;
+  waiting_ = true;
+  return Stop::None;
+}
+
+void ReplyRunSource::Next(ReplyRun& out) {
+  out.Clear();
+  const auto block = static_cast<long long>(rf::kBlock);
+  for (;;) {
+    const ReplyRun::Stop stop = ReadHeader();
+    if (stop != ReplyRun::Stop::None) {
+      // The run read so far goes first; the stop comes with the next call.
+      if (out.conference >= 0) return;
+      out.stop = stop;
+      if (stop == ReplyRun::Stop::DamagedReply) out.reply_number = reply_number_;
+      stop_ = ReplyRun::Stop::End;
+      return;
+    }
+    const long long c = header_.Conference;
+    if (out.conference < 0) {
+      out.conference = c;
+    } else if (c != out.conference) {
+      return;  // the header begins the next run
+    }
+    waiting_ = false;
+    const auto text_size = static_cast<std::size_t>((header_.BlockCount - 1) * block);
+    const std::string_view text = window_.Read(at_ + block, text_size);
+    at_ += header_.BlockCount * block;
+    const auto slot = static_cast<std::size_t>(c);
+    if (!rules_.registered[slot]) continue;
+    if (!out.run.Add(ToMessageFields(header_, text))) {
+      // The file ended short of what its length promised.
+      stop_ = ReplyRun::Stop::DamagedReply;
+      continue;
+    }
+    out.table.Add(rules_.names[slot], header_.To, header_.Subject);
+    const std::string_view addressee = TrimmedView(header_.To);
+    if (rules_.mark_mail && addressee.size() >= kMinLookupName) out.addressees.emplace_back(addressee);
+    if (out.run.Size() >= kReplyPieceBytes) {
+      out.ends_lock = false;
+      return;
+    }
+  }
+}
+
+// ---- the reader
+
+ReplyRunReader::ReplyRunReader(const platform::File& file, ReplyRunRules rules) : source_(file, std::move(rules)) {
+  try {
+    thread_.emplace([this] { ReadAhead(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each run is read when it is asked for.
+  }
+}
+
+ReplyRunReader::~ReplyRunReader() {
+  if (!thread_) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  room_cv_.notify_one();
+  thread_->join();
+}
+
+void ReplyRunReader::ReadAhead() {
+  try {
+    for (;;) {
+      ReplyRun run;
+      {
+        std::unique_lock lock(mutex_);
+        if (ready_.size() >= kAhead) {
+          waiting_for_room_ = true;
+          room_cv_.wait(lock, [&] { return stopping_ || ready_.size() <= kResume; });
+          waiting_for_room_ = false;
+        }
+        if (stopping_) return;
+        if (!spare_.empty()) {
+          run = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      source_.Next(run);
+      const bool last = run.stop != ReplyRun::Stop::None;
+      {
+        std::lock_guard lock(mutex_);
+        ready_.push_back(std::move(run));
+        done_ = last;
+      }
+      ready_cv_.notify_one();
+      if (last) return;
+    }
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      error_ = std::current_exception();
+      done_ = true;
+    }
+    ready_cv_.notify_one();
+  }
+}
+
+ReplyRun ReplyRunReader::Next() {
+  ReplyRun run;
+  std::unique_lock lock(mutex_);
+  if (!thread_) {
+    if (!spare_.empty()) {
+      run = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    source_.Next(run);
+    return run;
+  }
+  ready_cv_.wait(lock, [&] { return !ready_.empty() || done_; });
+  if (ready_.empty()) {
+    if (error_) std::rethrow_exception(error_);
+    run.stop = ReplyRun::Stop::End;
+    return run;
+  }
+  run = std::move(ready_.front());
+  ready_.pop_front();
+  const bool wake = waiting_for_room_ && ready_.size() <= kResume;
+  lock.unlock();
+  if (wake) room_cv_.notify_one();
+  return run;
+}
+
+void ReplyRunReader::Recycle(ReplyRun used) {
+  std::lock_guard lock(mutex_);
+  if (spare_.size() < kAhead) spare_.push_back(std::move(used));
+}
+
+}  // namespace satchel

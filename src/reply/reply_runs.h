@@ -1,0 +1,118 @@
+// The replies of a reply file as the runs the import stores: the replies to
+// one conference in a row, laid out for its base and with their table lines,
+// in pieces of about 256 KB. A reader thread reads them ahead, so that the
+// import's thread spends its time on the locked writes.
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "host/host_state.h"
+#include "host/message_base.h"
+#include "platform/files.h"
+#include "reply/import_table.h"
+#include "reply/reply_file.h"
+
+namespace satchel {
+
+struct Session;
+
+// Bytes of replies gathered before they are written to the base in one piece.
+inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
+
+// Conference c's name as the import's table shows it: 25 characters.
+std::string ImportConferenceName(const Session& s, long long conference);
+
+struct ReplyRun {
+  // What ends the import instead of a run.
+  enum class Stop { None, End, DamagedReply, UnavailableConference };
+  Stop stop = Stop::None;
+  int reply_number = 0;  // of a damaged reply, counted from 1
+  long long conference = -1;
+  // False for a piece that more replies to the same conference follow.
+  bool ends_lock = true;
+  // Empty for a conference the caller is not registered in: its base is
+  // still locked and finished, as for any other.
+  MessageRun run;
+  ImportTable table;
+  std::vector<std::string> addressees;  // names to mark, when the door marks mail
+  void Clear();
+};
+
+// What the reader needs of the session, copied: it reads in a thread of its
+// own while the import goes on with the session.
+struct ReplyRunRules {
+  explicit ReplyRunRules(const Session& s);
+  int conference_count = 0;
+  std::array<bool, kConfSlots> registered{};
+  std::vector<std::string> names;  // by conference, as the table shows them
+  bool mark_mail = false;
+};
+
+// Reads the runs one after another, from the reply file's second block.
+class ReplyRunSource {
+ public:
+  ReplyRunSource(const platform::File& file, ReplyRunRules rules);
+  ReplyRunSource(const ReplyRunSource&) = delete;
+  ReplyRunSource& operator=(const ReplyRunSource&) = delete;
+  // The next run into out, whose buffers are reused; after a stop, End.
+  void Next(ReplyRun& out);
+
+ private:
+  // Reads the header at at_ unless one is waiting; the stop it causes, if any.
+  ReplyRun::Stop ReadHeader();
+
+  const platform::File& file_;
+  ReplyRunRules rules_;
+  long long length_ = 0;
+  long long at_ = 0;
+  int reply_number_ = 0;
+  platform::FileWindow window_;
+  // A header read but not yet taken: it began the next run, or stops.
+  bool waiting_ = false;
+  ReplyRun::Stop stop_ = ReplyRun::Stop::None;
+  std::array<char, replyfile::kBlock> head_{};
+  ReplyHeaderFields header_;
+};
+
+// The source read ahead by a thread, a few runs at most; without a thread
+// (none could be started) it reads each run when it is asked for.
+class ReplyRunReader {
+ public:
+  ReplyRunReader(const platform::File& file, ReplyRunRules rules);
+  ~ReplyRunReader();
+  ReplyRunReader(const ReplyRunReader&) = delete;
+  ReplyRunReader& operator=(const ReplyRunReader&) = delete;
+
+  // The next run in the file's order; after a stop, End. What the reading
+  // thread threw is thrown here, after the runs it read before.
+  ReplyRun Next();
+  // A used run, whose buffers the reader fills again.
+  void Recycle(ReplyRun used);
+
+ private:
+  void ReadAhead();
+
+  static constexpr std::size_t kAhead = 16;   // runs read ahead at most
+  static constexpr std::size_t kResume = 8;  // the reader waits down to this
+
+  ReplyRunSource source_;
+  std::mutex mutex_;
+  std::condition_variable ready_cv_, room_cv_;
+  std::deque<ReplyRun> ready_;
+  std::vector<ReplyRun> spare_;
+  bool stopping_ = false, done_ = false, waiting_for_room_ = false;
+  std::exception_ptr error_;
+  std::optional<std::thread> thread_;
+};
+
+}  // namespace satchel

@@ -1,0 +1,150 @@
+// The reply file read as the import's runs: one per conference in a row,
+// pieces of a long run, the stops, and the same runs read ahead by the
+// reader's thread.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reply/reply_runs.h"
+#include "reply_fixture.h"
+
+namespace satchel {
+namespace {
+
+using testing::Reply;
+using testing::UploadFixture;
+using Stop = ReplyRun::Stop;
+
+Reply To(const std::string& conference, const std::string& to, std::vector<std::string> lines = {"Hi."}) {
+  return testing::ReplyTo(conference, to, "Subject " + conference, std::move(lines));
+}
+
+// What a run holds that the import uses, for comparing.
+struct Seen {
+  Stop stop;
+  int reply_number;
+  long long conference;
+  bool ends_lock;
+  std::size_t messages, bytes;
+  std::vector<std::string> addressees;
+  bool operator==(const Seen&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << "{stop " << static_cast<int>(s.stop) << ", reply " << s.reply_number << ", conference "
+            << s.conference << ", ends lock " << s.ends_lock << ", " << s.messages << " messages, " << s.bytes
+            << " bytes, " << s.addressees.size() << " names}";
+}
+Seen Of(const ReplyRun& r) {
+  return {r.stop, r.reply_number, r.conference, r.ends_lock, r.run.Messages(), r.run.Size(), r.addressees};
+}
+Seen RunOf(long long conference, std::size_t messages, std::size_t bytes, std::vector<std::string> names = {},
+           bool ends_lock = true) {
+  return {Stop::None, 0, conference, ends_lock, messages, bytes, std::move(names)};
+}
+Seen StopOf(Stop stop, int reply_number) { return {stop, reply_number, -1, true, 0, 0, {}}; }
+
+// Every run up to the first stop, and one call after it.
+template <class Read>
+std::vector<Seen> ReadAll(Read read) {
+  std::vector<Seen> seen;
+  for (;;) {
+    seen.push_back(Of(read()));
+    if (seen.back().stop != Stop::None) break;
+  }
+  seen.push_back(Of(read()));
+  return seen;
+}
+
+struct RunsTest : ::testing::Test {
+  std::vector<Seen> FromSource(const std::vector<Reply>& replies) {
+    f.WriteReplyFile(testing::ReplyFileBytes(replies));
+    platform::File file;
+    EXPECT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
+    ReplyRunSource source(file, ReplyRunRules(f.s));
+    ReplyRun run;
+    return ReadAll([&]() -> const ReplyRun& {
+      source.Next(run);
+      return run;
+    });
+  }
+  UploadFixture f;
+};
+
+TEST_F(RunsTest, EachConferenceInARowIsOneRunAndAnUnregisteredOneIsAnEmptyRun) {
+  f.s.config.ReplyImportOption = true;
+  const std::vector<Seen> seen = FromSource({To("1", "ANNE OTHER"), To("1", "BOB", {"One", "Two"}), To("3", "ALL"),
+                                             To("2", "MARY EXAMPLE"), To("0", "MARY EXAMPLE"), To("1", "MARY EXAMPLE")});
+  const std::vector<Seen> want = {RunOf(1, 2, 4 * 128, {"ANNE OTHER"}), RunOf(3, 1, 2 * 128), RunOf(2, 0, 0),
+                                  RunOf(0, 0, 0), RunOf(1, 1, 2 * 128, {"MARY EXAMPLE"}), StopOf(Stop::End, 0),
+                                  StopOf(Stop::End, 0)};
+  EXPECT_EQ(seen, want);
+}
+
+TEST_F(RunsTest, ALongRunComesInPiecesUnderOneLock) {
+  // 40 replies of 64 blocks each: 8 KB apiece, 320 KB in all.
+  const std::vector<std::string> lines(63, std::string(127, 'x'));
+  std::vector<Reply> replies(40, To("3", "ALL", lines));
+  replies.push_back(To("1", "ALL"));
+  const std::vector<Seen> seen = FromSource(replies);
+  ASSERT_EQ(seen.size(), 5u);
+  const std::size_t piece = 32 * 64 * 128;  // the reply that reaches 256 KB ends the piece
+  EXPECT_EQ(seen[0], RunOf(3, 32, piece, {}, false));
+  EXPECT_EQ(seen[1], RunOf(3, 8, 8 * 64 * 128));
+  EXPECT_EQ(seen[2], RunOf(1, 1, 2 * 128));
+  EXPECT_EQ(seen[3].stop, Stop::End);
+}
+
+TEST_F(RunsTest, WhatEndsTheImportComesAfterTheRunBeforeIt) {
+  Reply short_count = To("1", "ALL");
+  short_count.blocks = "0";
+  Reply past_the_end = To("1", "ALL");
+  past_the_end.blocks = "9";
+  const struct {
+    const char* name;
+    Reply bad;
+    Stop stop;
+    int reply_number;
+  } cases[] = {
+      {"block count 0", short_count, Stop::DamagedReply, 3},
+      {"blocks past the end", past_the_end, Stop::DamagedReply, 3},
+      {"conference 4 of 4", To("4", "ALL"), Stop::UnavailableConference, 0},
+      {"conference -1", To("-1", "ALL"), Stop::UnavailableConference, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Seen> seen = FromSource({To("3", "ALL"), To("3", "ALL"), c.bad, To("3", "ALL")});
+    const std::vector<Seen> want = {RunOf(3, 2, 4 * 128), StopOf(c.stop, c.reply_number), StopOf(Stop::End, 0)};
+    EXPECT_EQ(seen, want);
+  }
+}
+
+TEST_F(RunsTest, TheReaderGivesTheSourcesRunsInOrderAndCanBeLeftEarly) {
+  // More runs than the reader reads ahead, so that it waits for room.
+  std::vector<Reply> replies;
+  for (int i = 0; i < 200; ++i) replies.push_back(To(i % 2 ? "1" : "3", "ANNE OTHER", {std::to_string(i)}));
+  f.s.config.ReplyImportOption = true;
+  const std::vector<Seen> from_source = FromSource(replies);
+  ASSERT_EQ(from_source.size(), 202u);
+
+  platform::File file;
+  ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
+  {
+    ReplyRunReader reader(file, ReplyRunRules(f.s));
+    ReplyRun kept;
+    const std::vector<Seen> from_reader = ReadAll([&]() -> const ReplyRun& {
+      reader.Recycle(std::move(kept));
+      kept = reader.Next();
+      return kept;
+    });
+    EXPECT_EQ(from_reader, from_source);
+  }
+  for (int taken : {0, 1, 20}) {
+    ReplyRunReader reader(file, ReplyRunRules(f.s));
+    for (int i = 0; i < taken; ++i) EXPECT_EQ(Of(reader.Next()), from_source[static_cast<std::size_t>(i)]);
+    // Left here: the reader's thread must stop rather than hang the import.
+  }
+}
+
+}  // namespace
+}  // namespace satchel
