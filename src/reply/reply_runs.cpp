@@ -2,6 +2,7 @@
 #include "reply/reply_runs.h"
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -109,7 +110,10 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     out.table.Add(rules_.names[slot], header_.To, header_.Subject);
     const std::string_view addressee = TrimmedView(header_.To);
-    if (rules_.mark_mail && addressee.size() >= kMinLookupName) out.addressees.emplace_back(addressee);
+    if (rules_.mark_mail && addressee.size() >= kMinLookupName) {
+      std::set<std::string, std::less<>>& named = named_[c];
+      if (!named.contains(addressee)) out.addressees.emplace_back(*named.emplace(addressee).first);
+    }
     if (out.run.Size() >= kReplyPieceBytes) {
       out.ends_lock = false;
       return;

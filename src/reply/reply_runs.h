@@ -9,8 +9,11 @@
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,7 +47,10 @@ struct ReplyRun {
   // still locked and finished, as for any other.
   MessageRun run;
   ImportTable table;
-  std::vector<std::string> addressees;  // names to mark, when the door marks mail
+  // Names to mark, when the door marks mail: each only in the first run
+  // that has it for the conference, since a run that is not stored ends
+  // the import.
+  std::vector<std::string> addressees;
   void Clear();
 };
 
@@ -82,6 +88,7 @@ class ReplyRunSource {
   ReplyRun::Stop stop_ = ReplyRun::Stop::None;
   std::array<char, replyfile::kBlock> head_{};
   ReplyHeaderFields header_;
+  std::map<long long, std::set<std::string, std::less<>>> named_;  // names given to mark, by conference
 };
 
 // The source read ahead by a thread, a few runs at most; without a thread

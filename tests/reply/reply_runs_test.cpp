@@ -73,11 +73,13 @@ struct RunsTest : ::testing::Test {
 
 TEST_F(RunsTest, EachConferenceInARowIsOneRunAndAnUnregisteredOneIsAnEmptyRun) {
   f.s.config.ReplyImportOption = true;
-  const std::vector<Seen> seen = FromSource({To("1", "ANNE OTHER"), To("1", "BOB", {"One", "Two"}), To("3", "ALL"),
-                                             To("2", "MARY EXAMPLE"), To("0", "MARY EXAMPLE"), To("1", "MARY EXAMPLE")});
-  const std::vector<Seen> want = {RunOf(1, 2, 4 * 128, {"ANNE OTHER"}), RunOf(3, 1, 2 * 128), RunOf(2, 0, 0),
-                                  RunOf(0, 0, 0), RunOf(1, 1, 2 * 128, {"MARY EXAMPLE"}), StopOf(Stop::End, 0),
-                                  StopOf(Stop::End, 0)};
+  const std::vector<Seen> seen =
+      FromSource({To("1", "ANNE OTHER"), To("1", "BOB", {"One", "Two"}), To("3", "ANNE OTHER"), To("2", "MARY EXAMPLE"),
+                  To("0", "MARY EXAMPLE"), To("1", "MARY EXAMPLE"), To("1", "ANNE OTHER")});
+  // A name is given once for each conference.
+  const std::vector<Seen> want = {RunOf(1, 2, 4 * 128, {"ANNE OTHER"}), RunOf(3, 1, 2 * 128, {"ANNE OTHER"}),
+                                  RunOf(2, 0, 0), RunOf(0, 0, 0), RunOf(1, 2, 4 * 128, {"MARY EXAMPLE"}),
+                                  StopOf(Stop::End, 0), StopOf(Stop::End, 0)};
   EXPECT_EQ(seen, want);
 }
 
