@@ -20,8 +20,13 @@ class ImportTable {
   void Show(Session& s) const;
 
  private:
+  // How many of the first lines scroll off the local window before the
+  // last one is written: only their line ends need to reach it.
+  std::size_t HiddenLines(const Session& s) const;
+
   std::string lines_;              // each ends in CR LF
   std::vector<std::size_t> ends_;  // where each line's CR LF ends
+  bool plain_ = true;              // no control characters before the line ends
 };
 
 }  // namespace satchel

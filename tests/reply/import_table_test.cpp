@@ -1,0 +1,62 @@
+// The import's table on the local screen: leaving out the lines that
+// scroll off before the last one is written must leave every cell, colour
+// and the cursor as writing them all would.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reply/import_table.h"
+#include "reply_fixture.h"
+#include "terminal/output.h"
+
+namespace satchel {
+namespace {
+
+using testing::UploadFixture;
+
+TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
+  const struct {
+    const char* name;
+    int row, col, lines;
+    std::string subject;  // of the first line; the others say "Hello"
+  } cases[] = {
+      {"one line at the top", 1, 1, 1, "Hello"},
+      {"a few in the middle", 8, 1, 5, "Hello"},
+      {"exactly to the bottom", 8, 1, 15, "Hello"},
+      {"more than the window from the middle", 8, 1, 60, "Hello"},
+      {"more than the window from the bottom", 23, 1, 60, "Hello"},
+      {"more than the window from the top", 1, 1, 24, "Hello"},
+      {"not from the first column", 23, 9, 60, "Hello"},
+      {"below the window", 25, 1, 60, "Hello"},
+      {"a form feed in a subject", 23, 1, 60, "Form\ffeed"},
+      {"a line feed in a subject", 23, 1, 60, "Line\nfeed"},
+  };
+  UploadFixture f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::Screen& screen = f.console.screen();
+    for (int r = 1; r <= platform::Screen::kRows; ++r) screen.PutDirect(r, 1, std::string(80, 'o'), 0x1F);
+    screen.MoveCursor(c.row, c.col);
+    const platform::Screen before = screen;
+
+    ImportTable table;
+    std::string all;
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string to = testing::Padded("TO " + std::to_string(i), 25);
+      const std::string subject = testing::Padded(i == 0 ? c.subject : "Hello", 25);
+      table.Add(testing::Padded("Conference", 25), to, subject);
+      all += testing::Padded("Conference", 25) + "  " + to + "  " + subject + "\r\n";
+    }
+    table.Show(f.s);
+
+    platform::Screen whole = before;
+    whole.SetAttr(f.s.term.LocalColour);
+    whole.WriteText(all);
+    EXPECT_TRUE(screen.SaveCells() == whole.SaveCells()) << screen.Dump() << "\n---\n" << whole.Dump();
+    EXPECT_EQ(screen.row(), whole.row());
+    EXPECT_EQ(screen.col(), whole.col());
+  }
+}
+
+}  // namespace
+}  // namespace satchel
