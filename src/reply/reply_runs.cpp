@@ -56,7 +56,7 @@ ReplyRunRules::ReplyRunRules(const Session& s)
 // ---- the source
 
 ReplyRunSource::ReplyRunSource(const platform::File& file, ReplyRunRules rules)
-    : file_(file), rules_(std::move(rules)), length_(file.Size()), at_(rf::kBlock), window_(file) {}
+    : rules_(std::move(rules)), length_(file.Size()), at_(rf::kBlock), window_(file) {}
 
 ReplyRun::Stop ReplyRunSource::ReadHeader() {
   using Stop = ReplyRun::Stop;

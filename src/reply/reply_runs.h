@@ -64,7 +64,8 @@ struct ReplyRunRules {
   bool mark_mail = false;
 };
 
-// Reads the runs one after another, from the reply file's second block.
+// Reads the runs one after another, from the reply file's second block;
+// the file must outlive it.
 class ReplyRunSource {
  public:
   ReplyRunSource(const platform::File& file, ReplyRunRules rules);
@@ -77,7 +78,6 @@ class ReplyRunSource {
   // Reads the header at at_ unless one is waiting; the stop it causes, if any.
   ReplyRun::Stop ReadHeader();
 
-  const platform::File& file_;
   ReplyRunRules rules_;
   long long length_ = 0;
   long long at_ = 0;
