@@ -156,26 +156,12 @@ std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
   return kept;
 }
 
-bool KeptBaseFiles::Watch(const Names& names) {
-  return watch_.Watch(names.message_native) && watch_.Watch(names.index_native);
-}
-
-bool KeptBaseFiles::StillNamed(Names& names, const platform::File& message, long long& size) {
-  if (names.watched && names.checked_at == watch_.Changes()) {
-    size = message.Size();
-    return size >= 0;
-  }
-  // Watched again before the look: a directory put in place of one on the
-  // way is a directory not watched yet.
-  const bool watched = names.watched && Watch(names);
-  const std::uint64_t changes = watch_.Changes();
-  const auto message_now = platform::StatFile(names.message_native);
-  if (!message_now || message_now->id != names.message_id) return false;
-  const auto index_now = platform::StatFile(names.index_native);
-  if (!index_now || index_now->id != names.index_id) return false;
-  names.watched = watched;
-  names.checked_at = changes;
-  size = message_now->size;
+bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
+  const auto message = platform::StatFile(names.message_native);
+  if (!message || message->id != names.message_id) return false;
+  const auto index = platform::StatFile(names.index_native);
+  if (!index || index->id != names.index_id) return false;
+  size = message->size;
   return true;
 }
 
@@ -194,7 +180,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
     if (base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
       // Checked under the lock: a base renamed over meanwhile would take
       // the replies into a file no reader sees any more.
-      if (keep->StillNamed(kept->names, base->message_, size)) {
+      if (KeptBaseFiles::StillNamed(kept->names, size)) {
         locked = true;
       } else {
         base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
@@ -243,11 +229,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
       const auto message_id = base->message_.Id();
       const auto index_id = base->index_.Id();
       if (message_native.ok() && index_native.ok() && message_id && index_id) {
-        base->names_ = {std::string(message_path), message_native.path, index_native.path, *message_id, *index_id,
-                        false, std::nullopt};
-        // No look by path yet: the next use looks, since a rename between
-        // the open and the watch would go unseen.
-        base->names_.watched = keep->Watch(base->names_);
+        base->names_ = {std::string(message_path), message_native.path, index_native.path, *message_id, *index_id};
         base->keep_ = keep;
       }
     }

@@ -13,7 +13,6 @@
 #include "common/bytes.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/name_watch.h"
 
 namespace satchel {
 
@@ -114,9 +113,8 @@ class LockedMessageBase;
 // from one lock to the next so that a run maps, opens and closes nothing.
 // Only the descriptors are kept, never the lock. Before kept files are used
 // again their paths must still name them (device and inode): a base
-// replaced on disk meanwhile is opened afresh. The paths are looked up for
-// that only when a watch on their directories saw a change since the last
-// look, or cannot watch them. Outlives the bases locked through it.
+// replaced on disk meanwhile is opened afresh. Outlives the bases locked
+// through it.
 class KeptBaseFiles {
  public:
   std::size_t size() const { return kept_.size(); }
@@ -129,8 +127,6 @@ class KeptBaseFiles {
     std::string path;                           // as given to LockMessageBaseAt
     std::string message_native, index_native;  // as mapped when opened
     platform::FileId message_id, index_id;
-    bool watched = false;
-    std::optional<std::uint64_t> checked_at;  // the watch's count when last looked up
   };
   struct Kept {
     Names names;
@@ -141,11 +137,9 @@ class KeptBaseFiles {
   void Put(Kept kept);
   // Whether the paths still name the same files; then size is the message
   // file's.
-  bool StillNamed(Names& names, const platform::File& message, long long& size);
-  bool Watch(const Names& names);
+  static bool StillNamed(const Names& names, long long& size);
 
   std::vector<Kept> kept_;
-  platform::NameWatch watch_;
 };
 
 // Messages laid out as a base holds them, header and text blocks in one

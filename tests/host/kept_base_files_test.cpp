@@ -1,12 +1,11 @@
 // Base files kept open between locks: a base renamed over meanwhile gets
-// the later messages in the new file, whether or not a watch saw it, the lock is still taken and given up
+// the later messages in the new file, the lock is still taken and given up
 // around each use, and a base held elsewhere is opened again by its path.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "host/message_base.h"
@@ -61,33 +60,15 @@ TEST(KeptBaseFiles, ABaseRenamedOverBetweenTwoLocksGetsTheLaterMessagesInTheNewF
   struct Case {
     const char* name;
     bool message_file, index_file;  // which of the two are replaced
-    bool through_link;              // a path no directory watch vouches for
   };
-  for (const Case c : {Case{"both", true, true, false}, Case{"message file", true, false, false},
-                       Case{"index", false, true, false}, Case{"both, through a link", true, true, true}}) {
+  for (const Case c : {Case{"both", true, true}, Case{"message file", true, false}, Case{"index", false, true}}) {
     SCOPED_TRACE(c.name);
-    ScratchDir scratch;
-    std::filesystem::create_directory(scratch / "real");
-    std::filesystem::create_directory_symlink(scratch / "real", scratch / "via");
-    struct {
-      std::string home;
-      std::string operator/(const std::string& name) const { return home + "/" + name; }
-    } dir{c.through_link ? scratch / "via" : scratch / "real"};
+    ScratchDir dir;
     const std::string path = dir / "MSGS", index = path + ".NDX";
     hostsim::WriteMessageBase(path, BaseWith(1, 2, "old"));
     platform::FakeClock clock;
     KeptBaseFiles kept;
-    // Kept after the first run and looked up by path at the second, the
-    // files are then vouched for by the watch, if any. The first run's two
-    // text blocks keep the index entries apart from the new file's.
-    NewMessage longer = OneBlock("first run");
-    longer.BlockCount = 3;
-    longer.Text.resize(2 * 128, ' ');
-    {
-      auto base = LockMessageBaseAt(clock, path, &kept);
-      ASSERT_TRUE(base && AppendMessage(*base, longer) && FinishMessageBase(*base));
-    }
-    ASSERT_TRUE(Append(clock, path, kept, "first run again"));
+    ASSERT_TRUE(Append(clock, path, kept, "first run"));
     ASSERT_EQ(kept.size(), 1u);
 
     // A packed base of its own, numbered further on, put in place by
