@@ -297,15 +297,14 @@ bool LockedMessageBase::Takes(std::size_t count) const {
 
 bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
   if (finished_ || !index_.is_open()) return false;
-  if (run.Messages() > 0 && run.base_ != nullptr && run.base_ != this) return false;
-  if (!Takes(run.Messages() + 1) || !run.Add(m)) return false;
+  if (run.StagedForOther(this) || !Takes(run.Messages() + 1) || !run.Add(m)) return false;
   run.base_ = this;
   return true;
 }
 
 bool LockedMessageBase::Store(MessageRun& run) {
   const std::size_t count = run.Messages();
-  if (finished_ || !index_.is_open() || (count > 0 && ((run.base_ != nullptr && run.base_ != this) || !Takes(count)))) {
+  if (finished_ || !index_.is_open() || run.StagedForOther(this) || (count > 0 && !Takes(count))) {
     run.Clear();
     return false;
   }

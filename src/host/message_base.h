@@ -159,6 +159,11 @@ class MessageRun {
 
  private:
   friend class LockedMessageBase;
+  // Staged through a base other than base: it may not go to base.
+  bool StagedForOther(const LockedMessageBase* base) const {
+    return !starts_.empty() && base_ != nullptr && base_ != base;
+  }
+
   Bytes blocks_, entries_;
   std::vector<std::size_t> starts_;  // where each header lies in blocks_
   const LockedMessageBase* base_ = nullptr;

@@ -48,15 +48,15 @@ bool File::Open(std::string_view path, Mode mode) {
   // hosts' own files never had one. Only the file's owner may ask for that;
   // for anyone else the file is opened as usual.
   const bool without_access_time = mode != Mode::Read;
-  int fd;
-  do {
-    fd = ::open(m.path.c_str(), without_access_time ? flags | O_NOATIME : flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && without_access_time && errno == EPERM) {
+  auto open_with = [&](int with) {
+    int got;
     do {
-      fd = ::open(m.path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-  }
+      got = ::open(m.path.c_str(), with, 0666);
+    } while (got < 0 && errno == EINTR);
+    return got;
+  };
+  int fd = open_with(without_access_time ? flags | O_NOATIME : flags);
+  if (fd < 0 && without_access_time && errno == EPERM) fd = open_with(flags);
   if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

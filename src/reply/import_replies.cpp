@@ -78,7 +78,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   KeptBaseFiles kept_files;
   std::unique_ptr<LockedMessageBase> base;
   long long locked_conference = -1;
-  // An addressee marked once for a conference needs no second mark.
+  // Each addressee is looked up once, however many conferences mark it.
   MailWaitingMarks marks;
 
   // A run is shown, counted and marked only once it is stored.

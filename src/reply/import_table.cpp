@@ -8,17 +8,17 @@
 namespace satchel {
 
 namespace {
-constexpr std::size_t kLineEnd = 2;  // CR LF
-
-bool Plain(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
+// Written from the first column, the line takes exactly one row.
+bool OneRow(std::string_view line) {
+  return line.size() < static_cast<std::size_t>(platform::Screen::kCols) &&
+         std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; });
 }
 }  // namespace
 
 void ImportTable::Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
   const std::size_t start = lines_.size();
   lines_.append(conference_name).append("  ").append(to).append("  ").append(subject);
-  plain_ = plain_ && Plain(std::string_view(lines_).substr(start));
+  one_row_each_ = one_row_each_ && OneRow(std::string_view(lines_).substr(start));
   lines_.append(kCrLf);
   ends_.push_back(lines_.size());
 }
@@ -26,16 +26,13 @@ void ImportTable::Add(std::string_view conference_name, std::string_view to, std
 void ImportTable::Clear() {
   lines_.clear();
   ends_.clear();
-  plain_ = true;
+  one_row_each_ = true;
 }
 
 std::size_t ImportTable::HiddenLines(const Session& s) const {
   const platform::Screen& screen = s.console.screen();
   const long long row = screen.row(), top = screen.window_top(), bottom = screen.window_bottom();
-  // Each line must take exactly one row of the window, from its first column.
-  if (!plain_ || screen.col() != 1 || row < top || row > bottom) return 0;
-  for (std::size_t i = 0, from = 0; i < ends_.size(); from = ends_[i++])
-    if (ends_[i] - from - kLineEnd >= static_cast<std::size_t>(platform::Screen::kCols)) return 0;
+  if (!one_row_each_ || screen.col() != 1 || row < top || row > bottom) return 0;
   const auto lines = static_cast<long long>(ends_.size());
   const long long scrolls = std::max(0LL, row + lines - bottom);
   // Line i goes to row + i and ends up scrolls rows higher.

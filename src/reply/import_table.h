@@ -26,7 +26,7 @@ class ImportTable {
 
   std::string lines_;              // each ends in CR LF
   std::vector<std::size_t> ends_;  // where each line's CR LF ends
-  bool plain_ = true;              // no control characters before the line ends
+  bool one_row_each_ = true;       // short of 80 columns, no control characters
 };
 
 }  // namespace satchel
