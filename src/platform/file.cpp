@@ -88,28 +88,35 @@ bool File::OpenUntrusted(std::string_view path) {
   return true;
 }
 
-long long File::Size() const {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
-  return static_cast<long long>(st.st_size);
-}
 
 namespace {
-FileId IdOf(const struct stat& st) {
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+// Asks for no timestamps: a query of a file's times makes the kernel stamp
+// the next write to it with a fresh fine-grained time, which costs every
+// append made under the lock that follows the lookup.
+std::optional<FileStatus> StatxAt(int dirfd, const char* path, int flags) {
+  struct statx sx;
+  if (::statx(dirfd, path, flags, STATX_INO | STATX_SIZE, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
+    return std::nullopt;
+  const std::uint64_t device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+  return FileStatus{FileId{device, sx.stx_ino}, static_cast<long long>(sx.stx_size)};
 }
 }  // namespace
 
 std::optional<FileId> File::Id() const {
-  struct stat st;
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-  return IdOf(st);
+  if (fd_ < 0) return std::nullopt;
+  const auto status = StatxAt(fd_, "", AT_EMPTY_PATH);
+  if (!status) return std::nullopt;
+  return status->id;
+}
+
+long long File::Size() const {
+  if (fd_ < 0) return -1;
+  const auto status = StatxAt(fd_, "", AT_EMPTY_PATH);
+  return status ? status->size : -1;
 }
 
 std::optional<FileStatus> StatFile(const std::string& native_path) {
-  struct stat st;
-  if (::stat(native_path.c_str(), &st) != 0) return std::nullopt;
-  return FileStatus{IdOf(st), static_cast<long long>(st.st_size)};
+  return StatxAt(AT_FDCWD, native_path.c_str(), 0);
 }
 
 std::string File::ReadAt(long long offset, std::size_t n) const {
