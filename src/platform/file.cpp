@@ -88,15 +88,14 @@ bool File::OpenUntrusted(std::string_view path) {
   return true;
 }
 
-
 namespace {
 // Asks for no timestamps: a query of a file's times makes the kernel stamp
 // the next write to it with a fresh fine-grained time, which costs every
 // append made under the lock that follows the lookup.
 std::optional<FileStatus> StatxAt(int dirfd, const char* path, int flags) {
+  constexpr unsigned kWanted = STATX_INO | STATX_SIZE;
   struct statx sx;
-  if (::statx(dirfd, path, flags, STATX_INO | STATX_SIZE, &sx) != 0 || (sx.stx_mask & STATX_INO) == 0)
-    return std::nullopt;
+  if (::statx(dirfd, path, flags, kWanted, &sx) != 0 || (sx.stx_mask & kWanted) != kWanted) return std::nullopt;
   const std::uint64_t device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   return FileStatus{FileId{device, sx.stx_ino}, static_cast<long long>(sx.stx_size)};
 }
