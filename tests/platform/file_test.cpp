@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ctime>
 
 #include "platform/files.h"
@@ -63,6 +64,34 @@ TEST(File, ReadsThroughAFileOpenedForWritingLeaveItsAccessTime) {
   EXPECT_EQ(f.ReadAt(128, 3), "new");
   ASSERT_EQ(::stat(path.c_str(), &after), 0);
   EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+}
+
+TEST(File, KnowsWhichFileAPathNamesNow) {
+  ScratchDir dir;
+  const std::string path = dir.Write("MSGS", std::string(300, 'm'));
+  File held;
+  ASSERT_TRUE(held.Open(path, File::Mode::ReadWrite));
+  const auto id = held.Id();
+  ASSERT_TRUE(id.has_value());
+  const auto named = StatFile(path);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->id, *id);
+  EXPECT_EQ(named->size, 300);
+  EXPECT_EQ(held.Size(), 300);
+
+  // Renamed over: the path names another file, the handle keeps the old one.
+  const std::string fresh = dir.Write("FRESH", "new");
+  ASSERT_EQ(std::rename(fresh.c_str(), path.c_str()), 0);
+  const auto renamed = StatFile(path);
+  ASSERT_TRUE(renamed.has_value());
+  EXPECT_NE(renamed->id, *id);
+  EXPECT_EQ(renamed->size, 3);
+  EXPECT_EQ(held.Id(), id);
+  EXPECT_EQ(held.Size(), 300);
+
+  EXPECT_EQ(StatFile(dir / "missing"), std::nullopt);
+  held.Close();
+  EXPECT_EQ(held.Id(), std::nullopt);
 }
 
 TEST(File, OpenFailsCleanly) {
