@@ -99,18 +99,18 @@ std::optional<FileStatus> StatxAt(int dirfd, const char* path, int flags) {
   const std::uint64_t device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   return FileStatus{FileId{device, sx.stx_ino}, static_cast<long long>(sx.stx_size)};
 }
+
+std::optional<FileStatus> StatusOf(int fd) { return fd < 0 ? std::nullopt : StatxAt(fd, "", AT_EMPTY_PATH); }
 }  // namespace
 
 std::optional<FileId> File::Id() const {
-  if (fd_ < 0) return std::nullopt;
-  const auto status = StatxAt(fd_, "", AT_EMPTY_PATH);
+  const auto status = StatusOf(fd_);
   if (!status) return std::nullopt;
   return status->id;
 }
 
 long long File::Size() const {
-  if (fd_ < 0) return -1;
-  const auto status = StatxAt(fd_, "", AT_EMPTY_PATH);
+  const auto status = StatusOf(fd_);
   return status ? status->size : -1;
 }
 

@@ -153,10 +153,7 @@ void ReplyRunReader::ReadAhead() {
           waiting_for_room_ = false;
         }
         if (stopping_) return;
-        if (!spare_.empty()) {
-          run = std::move(spare_.back());
-          spare_.pop_back();
-        }
+        run = TakeSpare();
       }
       source_.Next(run);
       const bool last = run.stop != ReplyRun::Stop::None;
@@ -182,10 +179,7 @@ ReplyRun ReplyRunReader::Next() {
   ReplyRun run;
   std::unique_lock lock(mutex_);
   if (!thread_) {
-    if (!spare_.empty()) {
-      run = std::move(spare_.back());
-      spare_.pop_back();
-    }
+    run = TakeSpare();
     source_.Next(run);
     return run;
   }
@@ -200,6 +194,13 @@ ReplyRun ReplyRunReader::Next() {
   const bool wake = waiting_for_room_ && ready_.size() <= kResume;
   lock.unlock();
   if (wake) room_cv_.notify_one();
+  return run;
+}
+
+ReplyRun ReplyRunReader::TakeSpare() {
+  if (spare_.empty()) return {};
+  ReplyRun run = std::move(spare_.back());
+  spare_.pop_back();
   return run;
 }
 

@@ -108,6 +108,8 @@ class ReplyRunReader {
 
  private:
   void ReadAhead();
+  // A used run to fill again, or a new one; called under the mutex.
+  ReplyRun TakeSpare();
 
   static constexpr std::size_t kAhead = 16;   // runs read ahead at most
   static constexpr std::size_t kResume = 8;  // the reader waits down to this
