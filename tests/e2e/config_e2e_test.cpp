@@ -63,9 +63,9 @@ struct Caller {
     pty.TakeOutput();
     EXPECT_TRUE(pty.Send(keys)) << keys;
     bool seen = pty.Expect(until);
-    // The Enter prompt purges the line once it is drawn: let it, before the
-    // next key goes out.
-    if (seen && until == "Press (Enter) ") pty.ReadFor(std::chrono::milliseconds(300));
+    // The menus' prompts purge the line once they are drawn: the next key
+    // goes out only when the door waits for it.
+    if (seen) seen = pty.WaitUntilWaiting();
     std::string out = Plain(pty.output());
     EXPECT_TRUE(seen) << "typed " << keys << ", waited for " << until << ":\n" << out;
     return out;

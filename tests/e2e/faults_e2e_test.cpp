@@ -232,7 +232,7 @@ TEST(FaultsE2e, DiskFullWhileBuildingThePacketSendsNothingAndKeepsPointers) {
     ASSERT_TRUE(caller.Expect("The packet could not be written (is the disk full?); nothing was sent."))
         << caller.output();
     ASSERT_TRUE(caller.Expect("Press (Enter) "));
-    caller.ReadFor(std::chrono::milliseconds(300));  // the prompt purges the line once drawn
+    ASSERT_TRUE(caller.WaitUntilWaiting());  // the prompt purges the line once drawn
     ASSERT_TRUE(caller.Send("\r"));
     ASSERT_TRUE(caller.Expect(kPromptText)) << caller.output();
     ASSERT_TRUE(caller.Send("G\r"));

@@ -57,8 +57,8 @@ struct UploadCall {
     return Plain(caller.output());
   }
   int Goodbye() {
-    caller.ReadFor(std::chrono::milliseconds(300));  // the Enter prompt purges the line once drawn
-    if (!caller.Send("\r") || !caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
+    // The Enter prompt purges the line once drawn.
+    if (!caller.WaitUntilWaiting() || !caller.Send("\r") || !caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
     return caller.WaitExit();
   }
   PtyCaller caller;

@@ -7,13 +7,16 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 extern char** environ;
 
@@ -46,6 +49,28 @@ std::string FindProgram(const std::string& name) {
     start = end + 1;
   }
   return {};
+}
+
+// Whether the program's main thread is blocked in a poll that can wait, as
+// /proc tells; a poll with no timeout only peeks. Empty when it cannot be
+// read.
+std::optional<bool> BlockedInPoll(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/syscall").c_str(), "r");
+  if (f == nullptr) return std::nullopt;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  if (!read) return std::nullopt;
+  long number = -1;
+  unsigned long fds = 0, count = 0, timeout = 0;
+  if (std::sscanf(line, "%ld %lx %lx %lx", &number, &fds, &count, &timeout) != 4) return false;  // "running"
+#ifdef SYS_poll
+  if (number == SYS_poll) return timeout != 0;
+#endif
+#ifdef SYS_ppoll
+  if (number == SYS_ppoll) return true;
+#endif
+  return false;
 }
 
 std::vector<char*> CStrings(std::vector<std::string>& strings) {
@@ -244,6 +269,22 @@ bool PtyCaller::AnswerEnter(std::string_view next, Ms wait_each, int tries) {
   for (int i = 0; i < tries; ++i) {
     if (!Send("\r")) return false;
     if (Expect(next, wait_each)) return true;
+  }
+  return false;
+}
+
+bool PtyCaller::WaitUntilWaiting(Ms timeout) {
+  auto deadline = SteadyClock::now() + timeout;
+  int seen = 0;  // twice in a row: a peek could be caught once
+  while (SteadyClock::now() < deadline) {
+    const std::optional<bool> blocked = BlockedInPoll(pid_);
+    if (!blocked) {
+      ReadFor(Ms(300));
+      return true;
+    }
+    seen = *blocked ? seen + 1 : 0;
+    if (seen == 2) return true;
+    if (!Pump(Ms(2))) return false;
   }
   return false;
 }

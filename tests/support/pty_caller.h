@@ -56,6 +56,11 @@ class PtyCaller {
   // "Press (Enter) "): Enter is typed again, up to `tries` times, until
   // `next` appears.
   bool AnswerEnter(std::string_view next, Ms wait_each = Ms(500), int tries = 20);
+  // Waits until the program sits waiting for input, reading its output
+  // meanwhile. A prompt that purges the line does so before it waits, so
+  // keys typed after this answer it. Where the kernel does not show what the
+  // program is doing, it waits a fixed 300 ms instead. False on timeout.
+  bool WaitUntilWaiting(Ms timeout = kDefaultTimeout);
   // Everything read since the start or the last TakeOutput().
   const std::string& output() const { return output_; }
   // Returns the output so far and starts afresh (Expect's mark too).
