@@ -58,7 +58,8 @@ struct UploadCall {
   }
   int Goodbye() {
     // The Enter prompt purges the line once drawn.
-    if (!caller.WaitUntilWaiting() || !caller.Send("\r") || !caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
+    if (!caller.WaitUntilWaiting() || !caller.Send("\r")) return -1;
+    if (!caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
     return caller.WaitExit();
   }
   PtyCaller caller;
