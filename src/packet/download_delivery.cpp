@@ -32,9 +32,10 @@ constexpr char kCopyFailedText[] = "The packet could not be copied there.";
 constexpr int kLocalPathLength = 40;
 constexpr int kFirstTransferBlankRow = 8;
 constexpr int kLastTransferBlankRow = 23;
-// A receiver's last headers follow each other closely; a quarter of a
-// second of silence means it is done.
-constexpr int kQuietMs = 250;
+// A receiver's last headers follow each other closely, and the sender
+// ends only once it has the final one: a tenth of a second of silence
+// means the receiver is done.
+constexpr int kQuietMs = 100;
 constexpr int kMaxDrainSeconds = 10;
 constexpr std::int32_t kSecondsPerDay = 86400;
 // A protocol of this kind brings the reply packet in during the same run.

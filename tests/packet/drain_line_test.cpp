@@ -1,5 +1,5 @@
 // The wait for a quiet line after a transfer: leftovers of the receiver are
-// thrown away until a quarter of a second passes without any, ten seconds at most.
+// thrown away until a tenth of a second passes without any, ten seconds at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,7 +47,7 @@ class TrailingLink final : public serial::Link {
   long long purged_at_ms_ = 0;
 };
 
-TEST(DrainLine, WaitsForAQuarterOfASecondOfQuietAndLeavesNothingBehind) {
+TEST(DrainLine, WaitsForATenthOfASecondOfQuietAndLeavesNothingBehind) {
   struct Case {
     const char* name;
     long long sends_until_ms;
@@ -55,10 +55,10 @@ TEST(DrainLine, WaitsForAQuarterOfASecondOfQuietAndLeavesNothingBehind) {
     long long min_wait_ms, max_wait_ms;
   };
   constexpr long long kForever = 1'000'000;
-  for (const Case& c : {Case{"quiet line", 0, true, 250, 250},
-                        Case{"leftovers for 1.7 s", 1700, true, 1950, 2250},
-                        Case{"receiver never stops", kForever, true, 10'000, 10'250},
-                        Case{"caller hung up", kForever, false, 0, 250}}) {
+  for (const Case& c : {Case{"quiet line", 0, true, 100, 100},
+                        Case{"leftovers for 1.7 s", 1700, true, 1800, 1900},
+                        Case{"receiver never stops", kForever, true, 10'000, 10'100},
+                        Case{"caller hung up", kForever, false, 0, 100}}) {
     SCOPED_TRACE(c.name);
     platform::FakeClock clock;
     TrailingLink link(clock, c.sends_until_ms, c.carrier);
