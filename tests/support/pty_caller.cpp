@@ -278,15 +278,13 @@ bool PtyCaller::WaitUntilWaiting(Ms timeout) {
   int seen = 0;  // twice in a row: a peek could be caught once
   while (SteadyClock::now() < deadline) {
     const std::optional<bool> blocked = BlockedInPoll(pid_);
-    if (!blocked) {
-      ReadFor(Ms(300));
-      return true;
-    }
+    if (!blocked) break;
     seen = *blocked ? seen + 1 : 0;
     if (seen == 2) return true;
     if (!Pump(Ms(2))) return false;
   }
-  return false;
+  ReadFor(Ms(300));
+  return !eof_ && master_ >= 0;
 }
 
 std::string PtyCaller::TakeOutput() {

@@ -59,8 +59,9 @@ class PtyCaller {
   // Waits until the program sits waiting for input, reading its output
   // meanwhile. A prompt that purges the line does so before it waits, so
   // keys typed after this answer it. Where the kernel does not show what the
-  // program is doing, it waits a fixed 300 ms instead. False on timeout.
-  bool WaitUntilWaiting(Ms timeout = kDefaultTimeout);
+  // program is doing, or does not show it waiting within `timeout`, it waits
+  // a fixed 300 ms instead. False when the line is gone.
+  bool WaitUntilWaiting(Ms timeout = Ms(2000));
   // Everything read since the start or the last TakeOutput().
   const std::string& output() const { return output_; }
   // Returns the output so far and starts afresh (Expect's mark too).
