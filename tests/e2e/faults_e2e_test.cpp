@@ -232,9 +232,7 @@ TEST(FaultsE2e, DiskFullWhileBuildingThePacketSendsNothingAndKeepsPointers) {
     ASSERT_TRUE(caller.Expect("The packet could not be written (is the disk full?); nothing was sent."))
         << caller.output();
     ASSERT_TRUE(caller.Expect("Press (Enter) "));
-    ASSERT_TRUE(caller.WaitUntilWaiting());  // the prompt purges the line once drawn
-    ASSERT_TRUE(caller.Send("\r"));
-    ASSERT_TRUE(caller.Expect(kPromptText)) << caller.output();
+    ASSERT_TRUE(caller.AnswerEnter(kPromptText)) << caller.output();
     ASSERT_TRUE(caller.Send("G\r"));
     EXPECT_EQ(caller.WaitExit(kEndsSoon), 0) << "not killed by SIGXFSZ";
     for (const char* step : {kConfirmPrompt, "Transfer Protocol", "Archiving packet"})

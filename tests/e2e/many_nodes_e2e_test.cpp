@@ -49,7 +49,7 @@ std::string CallOnNode(const SampleNode& node, int n, const std::string& config,
   if (!ready) return "node " + std::to_string(n) + " not ready: " + caller.output();
   if (caller.RunOnCallerSide({"sz", "-q", packet}, dir.path()) != 0) return "node " + std::to_string(n) + ": sz failed";
   const std::string total = "A total of " + std::to_string(kRepliesPerNode) + " messages have been imported.";
-  if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !caller.AnswerEnter(kPromptText, std::chrono::seconds(3), 10) ||
+  if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !caller.AnswerEnter(kPromptText, std::chrono::seconds(30)) ||
       !caller.Send("G\r"))
     return "node " + std::to_string(n) + ": " + caller.output();
   const int status = caller.WaitExit();

@@ -63,9 +63,7 @@ TEST(StartupE2e, TypingAtThePrompt) {
   ASSERT_TRUE(caller.Expect("Last Date/Time in Door : \x1B[1;33m07/29/91 at 12:00 pm\r\n")) << caller.output();
   ASSERT_TRUE(caller.Expect("Press (Enter) "));
   EXPECT_EQ(caller.output().find("XYZ"), std::string::npos);
-  ASSERT_TRUE(caller.WaitUntilWaiting());  // the prompt drops what was typed before it was up
-  ASSERT_TRUE(caller.Send("\r"));
-  ASSERT_TRUE(caller.Expect(kPrompt));
+  ASSERT_TRUE(caller.AnswerEnter(kPrompt));  // the prompt drops what was typed before it was up
 
   // A line sent whole is taken whole; what follows its CR is the next answer.
   caller.TakeOutput();
@@ -75,9 +73,7 @@ TEST(StartupE2e, TypingAtThePrompt) {
   ASSERT_TRUE(caller.Expect("W \r\n")) << caller.output();
   ASSERT_TRUE(caller.Expect("here are your Satchel Door Statistics")) << caller.output();
   ASSERT_TRUE(caller.Expect("Press (Enter) "));
-  ASSERT_TRUE(caller.WaitUntilWaiting());
-  ASSERT_TRUE(caller.Send("\r"));
-  ASSERT_TRUE(caller.Expect(kPrompt)) << caller.output();
+  ASSERT_TRUE(caller.AnswerEnter(kPrompt)) << caller.output();
 
   // DG in one burst, CR included: the answer is both letters.
   caller.TakeOutput();

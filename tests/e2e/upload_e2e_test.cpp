@@ -57,9 +57,7 @@ struct UploadCall {
     return Plain(caller.output());
   }
   int Goodbye() {
-    // The Enter prompt purges the line once drawn.
-    if (!caller.WaitUntilWaiting() || !caller.Send("\r")) return -1;
-    if (!caller.Expect(kCommandPrompt) || !caller.Send("G\r")) return -1;
+    if (!caller.AnswerEnter(kCommandPrompt) || !caller.Send("G\r")) return -1;
     return caller.WaitExit();
   }
   PtyCaller caller;

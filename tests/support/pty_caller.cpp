@@ -62,8 +62,8 @@ std::optional<bool> BlockedInPoll(pid_t pid) {
   std::fclose(f);
   if (!read) return std::nullopt;
   long number = -1;
-  unsigned long fds = 0, count = 0, timeout = 0;
-  if (std::sscanf(line, "%ld %lx %lx %lx", &number, &fds, &count, &timeout) != 4) return false;  // "running"
+  unsigned long timeout = 0;  // poll's third argument
+  if (std::sscanf(line, "%ld %*x %*x %lx", &number, &timeout) != 2) return false;  // "running"
 #ifdef SYS_poll
   if (number == SYS_poll) return timeout != 0;
 #endif
@@ -265,12 +265,8 @@ void PtyCaller::ReadFor(Ms duration) {
   }
 }
 
-bool PtyCaller::AnswerEnter(std::string_view next, Ms wait_each, int tries) {
-  for (int i = 0; i < tries; ++i) {
-    if (!Send("\r")) return false;
-    if (Expect(next, wait_each)) return true;
-  }
-  return false;
+bool PtyCaller::AnswerEnter(std::string_view next, Ms timeout) {
+  return WaitUntilWaiting() && Send("\r") && Expect(next, timeout);
 }
 
 bool PtyCaller::WaitUntilWaiting(Ms timeout) {

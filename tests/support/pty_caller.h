@@ -53,9 +53,8 @@ class PtyCaller {
   // Reads whatever arrives within `duration`.
   void ReadFor(Ms duration);
   // Answers a prompt that purges the line once it is drawn (the door's
-  // "Press (Enter) "): Enter is typed again, up to `tries` times, until
-  // `next` appears.
-  bool AnswerEnter(std::string_view next, Ms wait_each = Ms(500), int tries = 20);
+  // "Press (Enter) "): Enter once the program waits for it, then `next`.
+  bool AnswerEnter(std::string_view next, Ms timeout = kDefaultTimeout);
   // Waits until the program sits waiting for input, reading its output
   // meanwhile. A prompt that purges the line does so before it waits, so
   // keys typed after this answer it. Where the kernel does not show what the
