@@ -1,6 +1,8 @@
 // Small text helpers shared by the door's folders.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,22 @@ inline std::string UpperAscii(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
+}
+
+// How many bytes from the start of p are printable (not below a space),
+// looked at eight at a time.
+inline std::size_t PrintableRun(const char* p, std::size_t n) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p + j, 8);
+    // Non-zero when any of the eight bytes is below a space.
+    if (((x - kEachByte * ' ') & ~x & kHighBits) != 0) break;
+  }
+  while (j < n && static_cast<unsigned char>(p[j]) >= ' ') ++j;
+  return j;
 }
 
 }  // namespace satchel

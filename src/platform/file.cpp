@@ -128,12 +128,15 @@ std::string File::ReadAt(long long offset, std::size_t n) const {
 
 std::string_view FileWindow::Read(long long offset, std::size_t n) {
   if (offset < start_ || offset - start_ + static_cast<long long>(n) > static_cast<long long>(filled_)) {
-    if (buffer_.size() < n) buffer_.resize(n);
-    filled_ = file_.ReadInto(offset, buffer_.data(), buffer_.size());
+    if (!buffer_ || size_ < n) {
+      size_ = std::max(size_, n);
+      buffer_ = std::make_unique_for_overwrite<char[]>(size_);
+    }
+    filled_ = file_.ReadInto(offset, buffer_.get(), size_);
     start_ = offset;
   }
   const auto at = static_cast<std::size_t>(offset - start_);
-  return std::string_view(buffer_.data(), filled_).substr(std::min(at, filled_), n);
+  return std::string_view(buffer_.get(), filled_).substr(std::min(at, filled_), n);
 }
 
 std::size_t File::ReadInto(long long offset, char* buffer, std::size_t n) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,14 +107,17 @@ class File {
 class FileWindow {
  public:
   static constexpr std::size_t kDefaultSize = 256 * 1024;
-  explicit FileWindow(const File& file, std::size_t size = kDefaultSize) : file_(file), buffer_(size, '\0') {}
+  explicit FileWindow(const File& file, std::size_t size = kDefaultSize) : file_(file), size_(size) {}
   // Up to n bytes at offset, fewer at the end of the file; valid until the
   // next Read.
   std::string_view Read(long long offset, std::size_t n);
 
  private:
   const File& file_;
-  std::string buffer_;
+  // Made at the first read, by the thread that reads, and not cleared:
+  // only what the file filled is ever looked at.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   std::size_t filled_ = 0;
   long long start_ = 0;
 };

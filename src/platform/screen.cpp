@@ -2,10 +2,13 @@
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
+#include "common/text.h"
 #include "platform/local_console.h"
 
 namespace satchel::platform {
@@ -20,22 +23,6 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
-}
-
-// How many bytes from the start of p are printable (not below a space),
-// looked at eight at a time.
-std::size_t PrintableRun(const char* p, std::size_t n) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t j = 0;
-  for (; j + 8 <= n; j += 8) {
-    std::uint64_t x;
-    std::memcpy(&x, p + j, 8);
-    // Non-zero when any of the eight bytes is below a space.
-    if (((x - kEachByte * ' ') & ~x & kHighBits) != 0) break;
-  }
-  while (j < n && static_cast<unsigned char>(p[j]) >= ' ') ++j;
-  return j;
 }
 
 }  // namespace
@@ -128,14 +115,16 @@ void Screen::WriteText(std::string_view text) {
   }
   if (turned != 0) {
     // The rows turned past the top go below the others: moved as blocks,
-    // through a copy, since std::rotate moves one cell at a time.
+    // through a copy, since std::rotate moves one cell at a time. The copy
+    // is raw bytes, since an array of cells would be blanked on every call.
+    static_assert(std::is_trivially_copyable_v<Cell>);
     Cell* const first = &cells_[Index(top_, 1)];
-    const auto turned_cells = static_cast<std::ptrdiff_t>(turned) * kCols;
-    const auto window_cells = static_cast<std::ptrdiff_t>(height) * kCols;
-    std::array<Cell, kRows * kCols> turned_rows;
-    std::copy(first, first + turned_cells, turned_rows.begin());
-    std::copy(first + turned_cells, first + window_cells, first);
-    std::copy(turned_rows.begin(), turned_rows.begin() + turned_cells, first + window_cells - turned_cells);
+    const std::size_t turned_cells = static_cast<std::size_t>(turned) * kCols;
+    const std::size_t kept_cells = static_cast<std::size_t>(height) * kCols - turned_cells;
+    alignas(Cell) std::byte turned_rows[sizeof(Cell) * kRows * kCols];
+    std::memcpy(turned_rows, first, turned_cells * sizeof(Cell));
+    std::memmove(first, first + turned_cells, kept_cells * sizeof(Cell));
+    std::memcpy(first + kept_cells, turned_rows, turned_cells * sizeof(Cell));
   }
   ++generation_;
 }

@@ -11,12 +11,18 @@
 
 namespace satchel {
 
+// The colour the table's lines are shown in.
+inline constexpr TextColour kImportTableColour = TextColour::Yellow;
+
 class ImportTable {
  public:
+  // What sets kImportTableColour for the caller: the text the caller
+  // receives is then built as the lines are added, by the thread that adds.
+  void SetLineColour(std::string_view colour);
   void Add(std::string_view conference_name, std::string_view to, std::string_view subject);
-  void Clear();
-  // Yellow, then the lines on both screens: the caller receives what one
-  // colour and one line per reply would have sent, in one write.
+  void Clear();  // the lines; the colour stays
+  // The colour, then the lines on both screens: the caller receives what
+  // one colour and one line per reply would have sent, in one write.
   void Show(Session& s) const;
 
  private:
@@ -25,6 +31,8 @@ class ImportTable {
   std::size_t HiddenLines(const Session& s) const;
 
   std::string lines_;              // each ends in CR LF
+  std::string colour_;
+  std::string sent_;               // lines_ with colour_ before each line but the first
   std::vector<std::size_t> ends_;  // where each line's CR LF ends
   bool one_row_each_ = true;       // short of 80 columns, no control characters
 };

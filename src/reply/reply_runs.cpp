@@ -8,6 +8,7 @@
 
 #include "common/bytes.h"
 #include "session/session.h"
+#include "terminal/output.h"
 
 namespace satchel {
 
@@ -48,7 +49,8 @@ void ReplyRun::Clear() {
 ReplyRunRules::ReplyRunRules(const Session& s)
     : conference_count(s.host.ConferenceCount),
       registered(s.host.ConfRegistered),
-      mark_mail(s.config.ReplyImportOption) {
+      mark_mail(s.config.ReplyImportOption),
+      line_colour(ColourSequence(s, kImportTableColour)) {
   const int named = std::clamp(conference_count, 0, kConfSlots);
   for (int c = 0; c < named; ++c) names.push_back(ImportConferenceName(s, c));
 }
@@ -80,6 +82,7 @@ ReplyRun::Stop ReplyRunSource::ReadHeader() {
 
 void ReplyRunSource::Next(ReplyRun& out) {
   out.Clear();
+  out.table.SetLineColour(rules_.line_colour);
   const auto block = static_cast<long long>(rf::kBlock);
   for (;;) {
     const ReplyRun::Stop stop = ReadHeader();

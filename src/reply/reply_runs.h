@@ -62,6 +62,7 @@ struct ReplyRunRules {
   std::array<bool, kConfSlots> registered{};
   std::vector<std::string> names;  // by conference, as the table shows them
   bool mark_mail = false;
+  std::string line_colour;  // of the table's lines, for the caller
 };
 
 // Reads the runs one after another, from the reply file's second block;

@@ -79,10 +79,14 @@ void SendLine(Session& s, std::string_view text) {
   SendText(s, line);
 }
 
+std::string_view ColourSequence(const Session& s, TextColour colour) {
+  return s.term.GraphicsMode ? std::string_view(s.term.ColourSequences[static_cast<int>(colour)]) : std::string_view();
+}
+
 void SetColour(Session& s, TextColour colour) {
   if (s.term.GraphicsMode) {
     s.term.LocalColour = static_cast<std::uint8_t>(LocalColourNumber(colour));
-    s.term.CurrentColour = s.term.ColourSequences[static_cast<int>(colour)];
+    s.term.CurrentColour = ColourSequence(s, colour);
     SendText(s, s.term.CurrentColour);
   } else {
     s.term.LocalColour = kGrey;

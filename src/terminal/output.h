@@ -22,6 +22,8 @@ void SendText(Session& s, std::string_view text);  // caller only
 void WriteLocal(Session& s, std::string_view text);  // local screen only, in its colour
 void SendLine(Session& s, std::string_view text);  // caller only, + CR LF
 void SetColour(Session& s, TextColour colour);
+// What SetColour sends the caller for a colour: nothing with graphics off.
+std::string_view ColourSequence(const Session& s, TextColour colour);
 void ToggleGraphics(Session& s);
 // Writes on the local screen through the console's ANSI path; returns the
 // final cursor (row, column), 1-based, which the caller moves to.
