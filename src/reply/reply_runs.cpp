@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "platform/threads.h"
 #include "session/session.h"
 #include "terminal/output.h"
 
@@ -127,11 +128,27 @@ void ReplyRunSource::Next(ReplyRun& out) {
 // ---- the reader
 
 ReplyRunReader::ReplyRunReader(const platform::File& file, ReplyRunRules rules) : source_(file, std::move(rules)) {
+  // The first run is read here, so that the import starts on it while the
+  // thread starts up; a file of one run needs no thread at all.
+  ReplyRun first;
+  try {
+    source_.Next(first);
+  } catch (...) {
+    error_ = std::current_exception();
+    done_ = true;
+    return;
+  }
+  done_ = first.stop != ReplyRun::Stop::None;
+  ready_.push_back(std::move(first));
+  if (done_) return;
   try {
     thread_.emplace([this] { ReadAhead(); });
   } catch (const std::system_error&) {
     // No thread to be had: each run is read when it is asked for.
+    return;
   }
+  // Beside the import's thread it would wait for that thread to block.
+  platform::KeepOffThisProcessor(*thread_);
 }
 
 ReplyRunReader::~ReplyRunReader() {
@@ -181,14 +198,14 @@ void ReplyRunReader::ReadAhead() {
 ReplyRun ReplyRunReader::Next() {
   ReplyRun run;
   std::unique_lock lock(mutex_);
-  if (!thread_) {
-    run = TakeSpare();
-    source_.Next(run);
-    return run;
-  }
-  ready_cv_.wait(lock, [&] { return !ready_.empty() || done_; });
+  if (thread_) ready_cv_.wait(lock, [&] { return !ready_.empty() || done_; });
   if (ready_.empty()) {
     if (error_) std::rethrow_exception(error_);
+    if (!thread_) {
+      run = TakeSpare();
+      source_.Next(run);
+      return run;
+    }
     run.stop = ReplyRun::Stop::End;
     return run;
   }

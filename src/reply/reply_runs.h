@@ -92,8 +92,9 @@ class ReplyRunSource {
   std::map<long long, std::set<std::string, std::less<>>> named_;  // names given to mark, by conference
 };
 
-// The source read ahead by a thread, a few runs at most; without a thread
-// (none could be started) it reads each run when it is asked for.
+// The source read ahead by a thread, a few runs at most, after the first run,
+// which is read at once; without a thread (none was needed or could be
+// started) it reads each run when it is asked for.
 class ReplyRunReader {
  public:
   ReplyRunReader(const platform::File& file, ReplyRunRules rules);

@@ -122,16 +122,27 @@ TEST_F(RunsTest, WhatEndsTheImportComesAfterTheRunBeforeIt) {
 }
 
 TEST_F(RunsTest, TheReaderGivesTheSourcesRunsInOrderAndCanBeLeftEarly) {
-  // More runs than the reader reads ahead, so that it waits for room.
-  std::vector<Reply> replies;
-  for (int i = 0; i < 200; ++i) replies.push_back(To(i % 2 ? "1" : "3", "ANNE OTHER", {std::to_string(i)}));
+  // More runs than the reader reads ahead, so that it waits for room; one
+  // run, read before any thread starts; and files that stop at once.
+  std::vector<Reply> many;
+  for (int i = 0; i < 200; ++i) many.push_back(To(i % 2 ? "1" : "3", "ANNE OTHER", {std::to_string(i)}));
+  const struct {
+    const char* name;
+    std::vector<Reply> replies;
+    std::size_t seen;
+  } cases[] = {
+      {"many runs", many, 202},
+      {"one run", {To("1", "ANNE OTHER"), To("1", "BOB")}, 3},
+      {"a stop first", {To("4", "ALL"), To("1", "BOB")}, 2},
+      {"no reply", {}, 2},
+  };
   f.s.config.ReplyImportOption = true;
-  const std::vector<Seen> from_source = FromSource(replies);
-  ASSERT_EQ(from_source.size(), 202u);
-
-  platform::File file;
-  ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
-  {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Seen> from_source = FromSource(c.replies);
+    ASSERT_EQ(from_source.size(), c.seen);
+    platform::File file;
+    ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
     ReplyRunReader reader(file, ReplyRunRules(f.s));
     ReplyRun kept;
     const std::vector<Seen> from_reader = ReadAll([&]() -> const ReplyRun& {
@@ -141,9 +152,13 @@ TEST_F(RunsTest, TheReaderGivesTheSourcesRunsInOrderAndCanBeLeftEarly) {
     });
     EXPECT_EQ(from_reader, from_source);
   }
-  for (int taken : {0, 1, 20}) {
+
+  FromSource(many);
+  platform::File file;
+  ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
+  for (int taken : {0, 1, 2, 20}) {
     ReplyRunReader reader(file, ReplyRunRules(f.s));
-    for (int i = 0; i < taken; ++i) EXPECT_EQ(Of(reader.Next()), from_source[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < taken; ++i) EXPECT_EQ(Of(reader.Next()).conference, i % 2 ? 1 : 3);
     // Left here: the reader's thread must stop rather than hang the import.
   }
 }
