@@ -2,6 +2,7 @@
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,6 +24,41 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
+}
+
+// Cells are written four at a time where a cell is a byte of character and
+// one of attribute in that order: the four as one 64-bit value.
+constexpr bool kCellsByFour =
+    std::endian::native == std::endian::little && sizeof(Cell) == 2 && offsetof(Cell, ch) == 0;
+
+void PutFourCells(Cell* out, std::uint64_t four) { std::memcpy(static_cast<void*>(out), &four, sizeof four); }
+
+// Cells of the n bytes of text in one attribute.
+void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
+  std::size_t k = 0;
+  if constexpr (kCellsByFour) {
+    const std::uint64_t attrs = 0x0100010001000100ULL * attr;
+    for (; k + 4 <= n; k += 4) {
+      std::uint32_t chars;
+      std::memcpy(&chars, text + k, sizeof chars);
+      // The four bytes spread to the even bytes of eight.
+      std::uint64_t x = chars;
+      x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
+      x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
+      PutFourCells(out + k, x | attrs);
+    }
+  }
+  for (; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
+}
+
+void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
+  std::size_t k = 0;
+  if constexpr (kCellsByFour) {
+    const std::uint64_t blanks = 0x0001000100010001ULL * (' ' | attr << 8);
+    for (std::size_t four = 0; four < n / 4; ++four) PutFourCells(out + 4 * four, blanks);
+    k = n / 4 * 4;
+  }
+  std::fill(out + k, out + n, Cell{' ', attr});
 }
 
 }  // namespace
@@ -62,7 +98,7 @@ void Screen::WriteText(std::string_view text) {
   };
   auto line_feed = [&] {
     if (row_ == bottom_) {
-      std::fill_n(row_cells(top_), kCols, Cell{' ', attr_});
+      BlankCells(row_cells(top_), kCols, attr_);
       turned = (turned + 1) % height;
     } else if (row_ < kRows) {
       ++row_;
@@ -75,8 +111,7 @@ void Screen::WriteText(std::string_view text) {
     if (static_cast<unsigned char>(c) >= ' ') {
       // Printable: the whole run that fits in the row at once.
       const std::size_t j = i + PrintableRun(text.data() + i, std::min(static_cast<std::size_t>(kCols - col_ + 1), n - i));
-      Cell* out = row_cells(row_) + (col_ - 1);
-      for (std::size_t k = i; k < j; ++k) *out++ = Cell{static_cast<std::uint8_t>(text[k]), attr_};
+      PutCells(row_cells(row_) + (col_ - 1), text.data() + i, j - i, attr_);
       col_ += static_cast<int>(j - i);
       i = j;
       if (col_ > kCols) {
@@ -133,11 +168,8 @@ void Screen::WriteText(std::string_view text) {
 // it stops at the end of the screen.
 void Screen::PutDirect(int row, int col, std::string_view text, std::uint8_t attr) {
   if (row < 1 || row > kRows || col < 1 || col > kCols) return;
-  std::size_t at = Index(row, col);
-  for (char c : text) {
-    if (at >= cells_.size()) break;
-    cells_[at++] = Cell{static_cast<std::uint8_t>(c), attr};
-  }
+  const std::size_t at = Index(row, col);
+  PutCells(&cells_[at], text.data(), std::min(text.size(), cells_.size() - at), attr);
   ++generation_;
 }
 
@@ -154,9 +186,7 @@ void Screen::PutCharsKeepAttr(int row, int col, std::string_view text) {
 void Screen::ClearRows(int r1, int r2, std::uint8_t attr) {
   r1 = Clamp(r1, 1, kRows);
   r2 = Clamp(r2, 1, kRows);
-  for (int r = r1; r <= r2; ++r) {
-    for (int c = 1; c <= kCols; ++c) cells_[Index(r, c)] = Cell{' ', attr};
-  }
+  if (r1 <= r2) BlankCells(&cells_[Index(r1, 1)], static_cast<std::size_t>(r2 - r1 + 1) * kCols, attr);
   ++generation_;
 }
 

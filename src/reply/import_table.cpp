@@ -9,6 +9,9 @@
 namespace satchel {
 
 namespace {
+
+constexpr std::string_view kLineEnd = kCrLf;
+
 // Written from the first column, the line takes exactly one row.
 bool OneRow(std::string_view line) {
   return line.size() < static_cast<std::size_t>(platform::Screen::kCols) &&
@@ -20,7 +23,6 @@ void ImportTable::SetLineColour(std::string_view colour) { colour_ = colour; }
 
 void ImportTable::Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
   // Sized once and copied into, piece by piece: this runs for every reply.
-  constexpr std::string_view kLineEnd = kCrLf;
   const std::string_view pieces[] = {conference_name, "  ", to, "  ", subject, kLineEnd};
   std::size_t length = 0;
   for (const std::string_view piece : pieces) length += piece.size();
@@ -52,21 +54,48 @@ std::size_t ImportTable::HiddenLines(const Session& s) const {
   return static_cast<std::size_t>(std::clamp(top + scrolls - row, 0LL, lines));
 }
 
-void ImportTable::Show(Session& s) const {
-  if (ends_.empty()) return;
-  SetColour(s, kImportTableColour);  // the first line's colour goes out here
+bool ImportTable::ReplacesWindow(const Session& s) const {
+  const platform::Screen& screen = s.console.screen();
+  const long long row = screen.row(), top = screen.window_top(), bottom = screen.window_bottom();
+  if (!one_row_each_ || screen.col() != 1 || row < top || row > bottom) return false;
+  // The line ends that take the cursor to the bottom, then one per row.
+  return static_cast<long long>(ends_.size()) >= bottom - row + (bottom - top + 1);
+}
+
+void ImportTable::ShowLocally(Session& s) const {
+  platform::Screen& screen = s.console.screen();
+  if (ReplacesWindow(s)) {
+    // The window ends blank but for the last lines, one to a row above the
+    // bottom one, where the cursor is left: drawn as such rather than
+    // scrolled line by line.
+    const int top = screen.window_top(), bottom = screen.window_bottom();
+    const std::uint8_t attr = s.term.LocalColour;
+    screen.SetAttr(attr);
+    screen.ClearRows(top, bottom, attr);
+    const std::size_t shown = std::min(ends_.size(), static_cast<std::size_t>(bottom - top));
+    for (std::size_t i = ends_.size() - shown; i < ends_.size(); ++i) {
+      const std::size_t from = i > 0 ? ends_[i - 1] : 0;
+      const int row = bottom - static_cast<int>(ends_.size() - i);
+      screen.PutDirect(row, 1, std::string_view(lines_).substr(from, ends_[i] - from - kLineEnd.size()), attr);
+    }
+    screen.MoveCursor(bottom, 1);
+    return;
+  }
+  // The lines that scroll off before the last one is written need only
+  // their line ends, which the window shows as blank rows.
   const std::size_t hidden = HiddenLines(s);
   if (hidden > 0) {
-    // Once the cursor is on the bottom row and a window's height of line
-    // ends has blanked every row, more of them change nothing.
-    const platform::Screen& screen = s.console.screen();
-    const auto blanking = static_cast<std::size_t>(screen.window_bottom() - screen.row() + screen.window_bottom() -
-                                                   screen.window_top() + 1);
     std::string line_ends;
-    for (std::size_t i = 0; i < std::min(hidden, blanking); ++i) line_ends += kCrLf;
+    for (std::size_t i = 0; i < hidden; ++i) line_ends += kCrLf;
     WriteLocal(s, line_ends);
   }
   WriteLocal(s, std::string_view(lines_).substr(hidden > 0 ? ends_[hidden - 1] : 0));
+}
+
+void ImportTable::Show(Session& s) const {
+  if (ends_.empty()) return;
+  SetColour(s, kImportTableColour);  // the first line's colour goes out here
+  ShowLocally(s);
   const std::string& colour = s.term.CurrentColour;
   if (colour == colour_) {
     SendText(s, sent_);

@@ -29,6 +29,9 @@ class ImportTable {
   // How many of the first lines scroll off the local window before the
   // last one is written: only their line ends need to reach it.
   std::size_t HiddenLines(const Session& s) const;
+  // Whether the lines scroll every row of the local window off.
+  bool ReplacesWindow(const Session& s) const;
+  void ShowLocally(Session& s) const;
 
   std::string lines_;              // each ends in CR LF
   std::string colour_;

@@ -19,6 +19,7 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
     const char* name;
     int row, col, lines;
     std::string subject;  // of the first line; the others say "Hello"
+    int top = 1, bottom = 23;  // the window
   } cases[] = {
       {"one line at the top", 1, 1, 1, "Hello"},
       {"a few in the middle", 8, 1, 5, "Hello"},
@@ -30,12 +31,20 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
       {"below the window", 25, 1, 60, "Hello"},
       {"a form feed in a subject", 23, 1, 60, "Form\ffeed"},
       {"a line feed in a subject", 23, 1, 60, "Line\nfeed"},
+      // Enough lines to scroll every row off, from where the cursor is.
+      {"one short of replacing the window", 8, 1, 15 + 23 - 1, "Hello"},
+      {"just replacing the window", 8, 1, 15 + 23, "Hello"},
+      {"just replacing it from the bottom", 23, 1, 23, "Hello"},
+      {"replacing a small window", 7, 1, 12, "Hello", 5, 10},
+      {"replacing a window of one row", 12, 1, 3, "Hello", 12, 12},
   };
   UploadFixture f;
+  const int top = f.console.screen().window_top(), bottom = f.console.screen().window_bottom();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::Screen& screen = f.console.screen();
     for (int r = 1; r <= platform::Screen::kRows; ++r) screen.PutDirect(r, 1, std::string(80, 'o'), 0x1F);
+    screen.SetWindow(c.top, c.bottom);
     screen.MoveCursor(c.row, c.col);
     const platform::Screen before = screen;
 
@@ -56,6 +65,7 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
     EXPECT_EQ(screen.row(), whole.row());
     EXPECT_EQ(screen.col(), whole.col());
   }
+  f.console.screen().SetWindow(top, bottom);
 }
 
 // The text for the caller is built as the lines are added, for the colour
