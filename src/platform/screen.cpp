@@ -1,7 +1,6 @@
 // The local screen's cells, cursor and text window, and the door's own
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -206,12 +205,12 @@ void Screen::ScrollUp(int top, int bottom, std::uint8_t fill_attr) {
   auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top, 1));
   auto last = cells_.begin() + static_cast<std::ptrdiff_t>(Index(bottom, 1));
   std::copy(first + kCols, last + kCols, first);
-  std::fill(last, last + kCols, Cell{' ', fill_attr});
+  BlankCells(&*last, kCols, fill_attr);
   ++generation_;
 }
 
 void Screen::EraseToEndOfLine() {
-  for (int c = col_; c <= kCols; ++c) cells_[Index(row_, c)] = Cell{' ', attr_};
+  BlankCells(&cells_[Index(row_, col_)], static_cast<std::size_t>(kCols - col_ + 1), attr_);
   ++generation_;
 }
 

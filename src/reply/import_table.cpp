@@ -2,6 +2,7 @@
 #include "reply/import_table.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/text.h"
 #include "terminal/output.h"
@@ -44,22 +45,26 @@ void ImportTable::Clear() {
   one_row_each_ = true;
 }
 
-std::size_t ImportTable::HiddenLines(const Session& s) const {
+std::optional<long long> ImportTable::Scrolls(const Session& s) const {
   const platform::Screen& screen = s.console.screen();
-  const long long row = screen.row(), top = screen.window_top(), bottom = screen.window_bottom();
-  if (!one_row_each_ || screen.col() != 1 || row < top || row > bottom) return 0;
-  const auto lines = static_cast<long long>(ends_.size());
-  const long long scrolls = std::max(0LL, row + lines - bottom);
+  const long long row = screen.row(), bottom = screen.window_bottom();
+  if (!one_row_each_ || screen.col() != 1 || row < screen.window_top() || row > bottom) return std::nullopt;
+  return std::max(0LL, row + static_cast<long long>(ends_.size()) - bottom);
+}
+
+std::size_t ImportTable::HiddenLines(const Session& s) const {
+  const std::optional<long long> scrolls = Scrolls(s);
+  if (!scrolls) return 0;
+  const platform::Screen& screen = s.console.screen();
   // Line i goes to row + i and ends up scrolls rows higher.
-  return static_cast<std::size_t>(std::clamp(top + scrolls - row, 0LL, lines));
+  return static_cast<std::size_t>(
+      std::clamp(screen.window_top() + *scrolls - screen.row(), 0LL, static_cast<long long>(ends_.size())));
 }
 
 bool ImportTable::ReplacesWindow(const Session& s) const {
+  const std::optional<long long> scrolls = Scrolls(s);
   const platform::Screen& screen = s.console.screen();
-  const long long row = screen.row(), top = screen.window_top(), bottom = screen.window_bottom();
-  if (!one_row_each_ || screen.col() != 1 || row < top || row > bottom) return false;
-  // The line ends that take the cursor to the bottom, then one per row.
-  return static_cast<long long>(ends_.size()) >= bottom - row + (bottom - top + 1);
+  return scrolls && *scrolls >= screen.window_bottom() - screen.window_top() + 1;
 }
 
 void ImportTable::ShowLocally(Session& s) const {

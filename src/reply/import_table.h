@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ class ImportTable {
   void Show(Session& s) const;
 
  private:
+  // How far the local window scrolls while the lines are written, when
+  // each takes one row from the cursor; nullopt when that is not known.
+  std::optional<long long> Scrolls(const Session& s) const;
   // How many of the first lines scroll off the local window before the
   // last one is written: only their line ends need to reach it.
   std::size_t HiddenLines(const Session& s) const;
