@@ -8,6 +8,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/text.h"
 #include "platform/local_console.h"
 
@@ -25,10 +29,50 @@ std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
 }
 
-// Cells are written four at a time where a cell is a byte of character and
-// one of attribute in that order: the four as one 64-bit value.
-constexpr bool kCellsByFour =
-    std::endian::native == std::endian::little && sizeof(Cell) == 2 && offsetof(Cell, ch) == 0;
+// Cells are written many at a time where a cell is a byte of character and
+// one of attribute in that order.
+constexpr bool kCellPairs = sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1;
+
+#if defined(__SSE2__)
+// Sixteen cells are sixteen characters interleaved with their attributes.
+constexpr std::size_t kCellsAtOnce = 16;
+
+void PutManyCells(Cell* out, const char* text, __m128i attrs) {
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCellsAtOnce / 2), _mm_unpackhi_epi8(chars, attrs));
+}
+
+void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
+  std::size_t k = 0;
+  if constexpr (kCellPairs) {
+    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+    for (; k + kCellsAtOnce <= n; k += kCellsAtOnce) PutManyCells(out + k, text + k, attrs);
+    // The last few as the last sixteen, some of them written twice.
+    if (k < n && n >= kCellsAtOnce) {
+      PutManyCells(out + n - kCellsAtOnce, text + n - kCellsAtOnce, attrs);
+      return;
+    }
+  }
+  for (; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
+}
+
+void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
+  std::size_t k = 0;
+  if constexpr (kCellPairs) {
+    constexpr std::size_t kBlanksAtOnce = kCellsAtOnce / 2;
+    const __m128i blanks = _mm_unpacklo_epi8(_mm_set1_epi8(' '), _mm_set1_epi8(static_cast<char>(attr)));
+    for (; k + kBlanksAtOnce <= n; k += kBlanksAtOnce) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
+    if (k < n && n >= kBlanksAtOnce) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - kBlanksAtOnce), blanks);
+      return;
+    }
+  }
+  std::fill(out + k, out + n, Cell{' ', attr});
+}
+#else
+// Four cells as one 64-bit value.
+constexpr bool kCellsByFour = std::endian::native == std::endian::little && kCellPairs;
 
 void PutFourCells(Cell* out, std::uint64_t four) { std::memcpy(static_cast<void*>(out), &four, sizeof four); }
 
@@ -59,6 +103,8 @@ void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
   }
   std::fill(out + k, out + n, Cell{' ', attr});
 }
+
+#endif
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/local_console.h"
 
@@ -196,6 +199,58 @@ TEST(ConsoleScreen, CodePageTableIsComplete) {
   EXPECT_EQ(Cp437ToUnicode(0xFE), U'\u25A0');
   EXPECT_EQ(Cp437ToUnicode(0xFF), U'\u00A0');
   EXPECT_EQ(Cp437ToUtf8(0xC4), "\u2500");
+}
+
+// The direct writes cover exactly their cells, at every length the writers
+// take in pieces, CP437 bytes included; nothing around them changes.
+TEST(ConsoleScreen, DirectWritesAndClearsSetExactlyTheirCells) {
+  auto patterned = [] {
+    Screen screen;
+    for (int r = 1; r <= Screen::kRows; ++r)
+      for (int c = 1; c <= Screen::kCols; ++c)
+        screen.At(r, c) = Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), static_cast<std::uint8_t>(r)};
+    return screen;
+  };
+  auto expect_only = [](const Screen& got, const Screen& before, int from, int to, auto want) {
+    for (int i = 0; i < Screen::kRows * Screen::kCols; ++i) {
+      const int r = i / Screen::kCols + 1, c = i % Screen::kCols + 1;
+      const Cell expected = i >= from && i < to ? want(i - from) : before.At(r, c);
+      if (!(got.At(r, c) == expected)) {
+        ADD_FAILURE() << "row " << r << ", column " << c;
+        return;
+      }
+    }
+  };
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += static_cast<char>(i % 2 == 0 ? 0x80 + i % 128 : 'A' + i % 26);
+  for (int col : {1, 7, 65}) {
+    for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 79u, 80u, 200u}) {
+      SCOPED_TRACE("column " + std::to_string(col) + ", " + std::to_string(n) + " characters");
+      const Screen before = patterned();
+      Screen screen = before;
+      screen.PutDirect(10, col, std::string_view(text).substr(0, n), 0x4E);
+      const int from = 9 * Screen::kCols + col - 1;
+      const int to = std::min(from + static_cast<int>(n), Screen::kRows * Screen::kCols);
+      expect_only(screen, before, from, to,
+                  [&](int k) { return Cell{static_cast<std::uint8_t>(text[static_cast<std::size_t>(k)]), 0x4E}; });
+    }
+  }
+  for (const auto& [r1, r2] : {std::pair{3, 3}, {5, 9}, {1, 25}}) {
+    SCOPED_TRACE("rows " + std::to_string(r1) + " to " + std::to_string(r2));
+    const Screen before = patterned();
+    Screen screen = before;
+    screen.ClearRows(r1, r2, 0x1F);
+    expect_only(screen, before, (r1 - 1) * Screen::kCols, r2 * Screen::kCols, [](int) { return Cell{' ', 0x1F}; });
+  }
+  for (int col : {1, 7, 65, 80}) {
+    SCOPED_TRACE("erased from column " + std::to_string(col));
+    const Screen before = patterned();
+    Screen screen = before;
+    screen.MoveCursor(12, col);
+    screen.SetAttr(0x2A);
+    screen.EraseToEndOfLine();
+    expect_only(screen, before, 11 * Screen::kCols + col - 1, 12 * Screen::kCols, [](int) { return Cell{' ', 0x2A}; });
+  }
 }
 
 }  // namespace
