@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,9 +45,35 @@ inline void PutI32(Bytes& b, std::size_t off, std::int64_t v) {
   for (int i = 0; i < 4; ++i) PutByte(b, off + i, static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF));
 }
 
-// Text of a fixed-width field with trailing spaces and NULs removed.
+// The bits of eight bytes that are set in some byte other than a space or a
+// NUL: those two are the only byte values with all bits but 0x20 clear.
+inline std::uint64_t NonBlankBits(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word & 0xDFDFDFDFDFDFDFDFull;
+}
+
+// Text of a fixed-width field with trailing spaces and NULs removed. Fields
+// and the padding of a message's last block are passed over eight bytes at a
+// time, four words at a time while all of them are blank.
 inline std::string_view TrimmedView(std::string_view field) {
   std::size_t n = field.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    while (n >= 4 * kWord) {
+      const char* at = field.data() + n - 4 * kWord;
+      if ((NonBlankBits(at) | NonBlankBits(at + kWord) | NonBlankBits(at + 2 * kWord) |
+           NonBlankBits(at + 3 * kWord)) != 0)
+        break;
+      n -= 4 * kWord;
+    }
+    while (n >= kWord) {
+      // Byte k of the word is bits 8k to 8k+7: the highest set bit is in the last byte kept.
+      const std::uint64_t bits = NonBlankBits(field.data() + n - kWord);
+      if (bits != 0) return field.substr(0, n - kWord + 1 + static_cast<std::size_t>(std::bit_width(bits) - 1) / 8);
+      n -= kWord;
+    }
+  }
   while (n > 0 && (field[n - 1] == ' ' || field[n - 1] == '\0')) --n;
   return field.substr(0, n);
 }

@@ -2,7 +2,6 @@
 #include "packet/qwk_messages.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -24,37 +23,6 @@ constexpr std::size_t kTearWindow = 256;
 // Index entries are read this many at a time.
 constexpr std::size_t kIndexChunk = 1024;
 const std::string kPadding(qwkmsg::kBlock, ' ');
-
-// The bits of a little-endian word that are set in some byte other than a
-// space or a NUL: those two are the only byte values with all bits but 0x20
-// clear.
-std::uint64_t NonBlankBits(const char* at) {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word & 0xDFDFDFDFDFDFDFDFull;
-}
-
-// A stored text ends in the spaces that fill its last block: they are
-// passed over eight at a time.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  static_assert(std::endian::native == std::endian::little, "byte k of a word is bits 8k to 8k+7");
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
-  std::size_t n = text.size();
-  while (n >= 4 * kWord) {
-    const char* at = text.data() + n - 4 * kWord;
-    if ((NonBlankBits(at) | NonBlankBits(at + kWord) | NonBlankBits(at + 2 * kWord) |
-         NonBlankBits(at + 3 * kWord)) != 0)
-      break;
-    n -= 4 * kWord;
-  }
-  while (n >= kWord) {
-    const std::uint64_t bits = NonBlankBits(text.data() + n - kWord);
-    if (bits != 0) return text.substr(0, n - kWord + 1 + static_cast<std::size_t>(std::bit_width(bits) - 1) / 8);
-    n -= kWord;
-  }
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return text.substr(0, n);
-}
 
 // Looks for "---" first: dashes are rarer in text than the line-end byte.
 bool HasTearMark(std::string_view text) {
@@ -78,7 +46,7 @@ struct TextPieces {
 
 TextPieces PiecesOf(std::string_view host_text, std::string_view tagline_text) {
   TextPieces p;
-  p.body = WithoutTrailingBlanks(host_text);
+  p.body = TrimmedView(host_text);
   std::string_view tail = p.body;
   if (tail.size() > kTearWindow) tail = tail.substr(tail.size() - kTearWindow);
   p.tear_line = !HasTearMark(tail);
@@ -156,7 +124,7 @@ bool IsPrivateStatus(char status) {
 
 Selection SelectMessage(const CallerState& caller, const MessageHeaderView& message) {
   Selection sel;
-  const std::string_view user = WithoutTrailingBlanks(caller.UserName);
+  const std::string_view user = TrimmedView(caller.UserName);
   sel.to = message.To;
   if (sel.to.find("@USER@") != std::string_view::npos) sel.to = user;
 
