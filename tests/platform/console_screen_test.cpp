@@ -1,8 +1,8 @@
 // The door's screen writer, direct cell writes, save and restore, the dump.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -201,9 +201,10 @@ TEST(ConsoleScreen, CodePageTableIsComplete) {
   EXPECT_EQ(Cp437ToUtf8(0xC4), "\u2500");
 }
 
-// The direct writes cover exactly their cells, at every length the writers
-// take in pieces, CP437 bytes included; nothing around them changes.
-TEST(ConsoleScreen, DirectWritesAndClearsSetExactlyTheirCells) {
+// Direct writes, row clears and erases cover exactly their cells, at every
+// length the writers take in pieces, CP437 bytes included; nothing around
+// them changes.
+TEST(ConsoleScreen, DirectWritesClearsAndErasesSetExactlyTheirCells) {
   auto patterned = [] {
     Screen screen;
     for (int r = 1; r <= Screen::kRows; ++r)
