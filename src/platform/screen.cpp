@@ -1,7 +1,6 @@
 // The local screen's cells, cursor and text window, and the door's own
 // screen writer (the text-mode console routines of the PC).
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,12 +28,12 @@ std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
 }
 
-// Cells are written many at a time where a cell is a byte of character and
-// one of attribute in that order.
-constexpr bool kCellPairs = sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1;
-
+// Cells are written sixteen at a time with SSE2, where a cell is a byte of
+// character and one of attribute in that order: the characters interleaved
+// with their attributes. The last few go as the last sixteen, some of them
+// written twice. Without SSE2, one cell at a time.
 #if defined(__SSE2__)
-// Sixteen cells are sixteen characters interleaved with their attributes.
+constexpr bool kCellPairs = sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1;
 constexpr std::size_t kCellsAtOnce = 16;
 
 void PutManyCells(Cell* out, const char* text, __m128i attrs) {
@@ -42,69 +41,38 @@ void PutManyCells(Cell* out, const char* text, __m128i attrs) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCellsAtOnce / 2), _mm_unpackhi_epi8(chars, attrs));
 }
+#endif
 
+// Cells of the n bytes of text in one attribute.
 void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
-  std::size_t k = 0;
+#if defined(__SSE2__)
   if constexpr (kCellPairs) {
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
-    for (; k + kCellsAtOnce <= n; k += kCellsAtOnce) PutManyCells(out + k, text + k, attrs);
-    // The last few as the last sixteen, some of them written twice.
-    if (k < n && n >= kCellsAtOnce) {
+    if (n >= kCellsAtOnce) {
+      const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
+      for (std::size_t k = 0; k + kCellsAtOnce <= n; k += kCellsAtOnce) PutManyCells(out + k, text + k, attrs);
       PutManyCells(out + n - kCellsAtOnce, text + n - kCellsAtOnce, attrs);
       return;
     }
   }
-  for (; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
+#endif
+  for (std::size_t k = 0; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
 }
 
 void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
-  std::size_t k = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlanksAtOnce = kCellsAtOnce / 2;
   if constexpr (kCellPairs) {
-    constexpr std::size_t kBlanksAtOnce = kCellsAtOnce / 2;
-    const __m128i blanks = _mm_unpacklo_epi8(_mm_set1_epi8(' '), _mm_set1_epi8(static_cast<char>(attr)));
-    for (; k + kBlanksAtOnce <= n; k += kBlanksAtOnce) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
-    if (k < n && n >= kBlanksAtOnce) {
+    if (n >= kBlanksAtOnce) {
+      const __m128i blanks = _mm_unpacklo_epi8(_mm_set1_epi8(' '), _mm_set1_epi8(static_cast<char>(attr)));
+      for (std::size_t k = 0; k + kBlanksAtOnce <= n; k += kBlanksAtOnce)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - kBlanksAtOnce), blanks);
       return;
     }
   }
-  std::fill(out + k, out + n, Cell{' ', attr});
-}
-#else
-// Four cells as one 64-bit value.
-constexpr bool kCellsByFour = std::endian::native == std::endian::little && kCellPairs;
-
-void PutFourCells(Cell* out, std::uint64_t four) { std::memcpy(static_cast<void*>(out), &four, sizeof four); }
-
-// Cells of the n bytes of text in one attribute.
-void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
-  std::size_t k = 0;
-  if constexpr (kCellsByFour) {
-    const std::uint64_t attrs = 0x0100010001000100ULL * attr;
-    for (; k + 4 <= n; k += 4) {
-      std::uint32_t chars;
-      std::memcpy(&chars, text + k, sizeof chars);
-      // The four bytes spread to the even bytes of eight.
-      std::uint64_t x = chars;
-      x = (x | (x << 16)) & 0x0000FFFF0000FFFFULL;
-      x = (x | (x << 8)) & 0x00FF00FF00FF00FFULL;
-      PutFourCells(out + k, x | attrs);
-    }
-  }
-  for (; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
-}
-
-void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
-  std::size_t k = 0;
-  if constexpr (kCellsByFour) {
-    const std::uint64_t blanks = 0x0001000100010001ULL * (' ' | attr << 8);
-    for (std::size_t four = 0; four < n / 4; ++four) PutFourCells(out + 4 * four, blanks);
-    k = n / 4 * 4;
-  }
-  std::fill(out + k, out + n, Cell{' ', attr});
-}
-
 #endif
+  std::fill(out, out + n, Cell{' ', attr});
+}
 
 }  // namespace
 
