@@ -1,6 +1,6 @@
 // A door session started on the bench node in this process: the door's own
-// start-up on the fake clock, a line that only counts what it is sent, and
-// the headless console.
+// start-up on the fake clock, a caller's line on a real pty, and the
+// headless console.
 #pragma once
 
 #include <memory>
@@ -9,22 +9,32 @@
 #include "bench/bench.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/no_link.h"
+#include "serial/descriptor_link.h"
 #include "session/session.h"
 
 namespace satchel::bench {
 
-// The caller's line of an in-process row. What the door sends is counted
-// and dropped, as a line hands it on: the test line keeps a transcript of
-// everything, and its growth (about a megabyte in an import) is a cost no
-// real line has.
-class CountingLink final : public serial::NoLink {
+// The two ends of a pty pair; the door's line reads the terminal end.
+struct PtyEnds {
+  PtyEnds();
+  ~PtyEnds();
+  PtyEnds(const PtyEnds&) = delete;
+  PtyEnds& operator=(const PtyEnds&) = delete;
+  int caller = -1, door = -1;
+};
+
+// The caller's line of an in-process row. Every look for a waiting key goes
+// to a real terminal, so it costs what it costs the door on a caller's line.
+// What the door sends is counted and dropped, as a line hands it on: nobody
+// reads the caller's end, and a transcript (about a megabyte in an import)
+// would be a cost no real line has.
+class BenchLine final : private PtyEnds, public serial::DescriptorLink {
  public:
+  BenchLine() : DescriptorLink(door, door) {}
   long long sent_bytes = 0;
 
-  bool Activate() override { return true; }
-  bool CarrierDetect() override { return true; }
   void WriteBlock(std::string_view bytes) override { sent_bytes += static_cast<long long>(bytes.size()); }
+  void Flush() override {}
 };
 
 struct BenchSession {
@@ -33,7 +43,7 @@ struct BenchSession {
   BenchSession(const NodePaths& node, const std::string& work_dir);
 
   platform::FakeClock clock;
-  CountingLink link;
+  BenchLine link;
   std::unique_ptr<platform::LocalConsole> console;
   Session s;
 };
