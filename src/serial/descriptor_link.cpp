@@ -66,6 +66,7 @@ DescriptorLink::DescriptorLink(int in, int out, bool owns)
 }
 
 DescriptorLink::~DescriptorLink() {
+  watcher_.Stop();
   RestoreTerminal();
   if (owns_) {
     if (in_ >= 0) close(in_);
@@ -85,6 +86,7 @@ bool DescriptorLink::Activate() {
     }
   }
   activated_ = true;
+  if (!lost_) watcher_.Watch(in_);
   return true;
 }
 
@@ -101,8 +103,12 @@ void DescriptorLink::PurgeOutput() {}
 
 void DescriptorLink::PurgeInput() {
   input_.clear();
-  if (in_ >= 0 && isatty(in_)) tcflush(in_, TCIFLUSH);
-  else DrainPending();
+  if (in_ >= 0 && isatty(in_)) {
+    tcflush(in_, TCIFLUSH);
+    watcher_.FoundNothing();
+  } else {
+    DrainPending();
+  }
 }
 
 void DescriptorLink::DrainPending() {
@@ -189,7 +195,9 @@ bool DescriptorLink::PeerPresent() {
 bool DescriptorLink::ReadOnce() {
   if (!activated_ || lost_ || input_.size() >= kInputCapacity) return false;
   pollfd p{in_, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
+  const int ready = poll(&p, 1, 0);
+  if (ready == 0) watcher_.FoundNothing();
+  if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
   char buf[256];
   std::size_t room = std::min(sizeof buf, kInputCapacity - input_.size());
   ssize_t n;
@@ -213,13 +221,18 @@ void DescriptorLink::FillInput() {
   }
 }
 
+void DescriptorLink::MarkLost() {
+  lost_ = true;
+  watcher_.Stop();
+}
+
 int DescriptorLink::Peek() {
-  if (input_.empty()) FillInput();
+  if (input_.empty() && watcher_.MayHaveInput()) FillInput();
   return input_.empty() ? -1 : static_cast<unsigned char>(input_.front());
 }
 
 int DescriptorLink::Receive() {
-  if (input_.empty()) FillInput();
+  if (input_.empty() && watcher_.MayHaveInput()) FillInput();
   if (input_.empty()) return -1;
   int c = static_cast<unsigned char>(input_.front());
   input_.pop_front();
@@ -275,9 +288,10 @@ void DescriptorLink::Flush() {
 void DescriptorLink::Deinitialise() {
   RestoreTerminal();
   activated_ = false;
+  watcher_.Stop();
   input_.clear();
 }
 
-int DescriptorLink::PollDescriptor() const { return activated_ && !lost_ ? in_ : -1; }
+int DescriptorLink::PollDescriptor() const { return activated_ && !lost_ ? watcher_.Descriptor() : -1; }
 
 }  // namespace satchel::serial

@@ -7,6 +7,7 @@
 #include <deque>
 #include <string_view>
 
+#include "platform/input_watcher.h"
 #include "serial/link.h"
 
 namespace satchel::serial {
@@ -44,7 +45,7 @@ class DescriptorLink : public Link {
  protected:
   bool activated() const { return activated_; }
   bool lost() const { return lost_; }
-  void MarkLost() { lost_ = true; }
+  void MarkLost();
   // The terminal the line's settings apply to, or -1 when it is none.
   int terminal() const { return terminal_; }
   bool modem_control() const { return modem_control_; }
@@ -69,6 +70,9 @@ class DescriptorLink : public Link {
   termios saved_{};
   int write_stall_ms_ = 60000;
   std::deque<char> input_;
+  // Lets a look at a quiet line (the export's after every message) cost no
+  // system call.
+  platform::InputWatcher watcher_;
 };
 
 }  // namespace satchel::serial

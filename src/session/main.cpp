@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
   try {
     satchel::serial::InstallSignalHandlers();
     std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment();
-    int caller_fd = link->PollDescriptor() >= 0 ? link->PollDescriptor() : link->ChildDescriptor();
-    console = satchel::platform::LocalConsole::OpenFromEnvironment(caller_fd);
+    console = satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
     satchel::platform::RealClock clock;
     satchel::Session session(clock, *link, *console);
     try {

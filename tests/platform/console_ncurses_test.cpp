@@ -81,7 +81,7 @@ TEST_F(ConsoleNcurses, KeysArriveAsPcCodes) {
     EXPECT_EQ(KeyAfterTyping(c.typed), c.key) << std::string(c.typed + (c.typed[0] == '\x1B'));
   }
   EXPECT_GE(console_->KeyboardDescriptor(), 0);
-  EXPECT_EQ(console_->TerminalDescriptor(), console_->KeyboardDescriptor());
+  EXPECT_TRUE(isatty(console_->TerminalDescriptor()));
 }
 
 TEST_F(ConsoleNcurses, PushedKeysComeFirst) {

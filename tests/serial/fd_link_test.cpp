@@ -80,7 +80,7 @@ TEST(FdLink, PeekShowsTheNextByteAndReceiveTakesIt) {
   EXPECT_EQ(link.Peek(), -1);
   EXPECT_EQ(link.Receive(), -1);
   pair.CallerSends(std::string_view("G\xff\x00", 3));
-  pollfd p{pair.door, POLLIN, 0};
+  pollfd p{link.PollDescriptor(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(link.Peek(), 'G');
   EXPECT_EQ(link.Peek(), 'G');  // a peek does not take it
@@ -158,11 +158,12 @@ TEST(FdLink, PurgeInputDropsWhatWaits) {
   FdLink link(pair.door);
   ASSERT_TRUE(link.Activate());
   pair.CallerSends("typed ahead");
-  pollfd p{pair.door, POLLIN, 0};
+  pollfd p{link.PollDescriptor(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(link.Peek(), 't');  // part of it is in the line's own buffer now
   link.PurgeInput();
   EXPECT_EQ(link.Peek(), -1);
+  EXPECT_EQ(poll(&p, 1, 0), 0);  // a wait after the purge waits
   pair.CallerSends("Y");
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(link.Receive(), 'Y');
@@ -207,7 +208,7 @@ TEST(FdLink, BeforeActivationTheLineIsNotRead) {
   EXPECT_EQ(link.PollDescriptor(), -1);
   EXPECT_EQ(link.Peek(), -1);
   ASSERT_TRUE(link.Activate());
-  EXPECT_EQ(link.PollDescriptor(), pair.door);
+  EXPECT_GE(link.PollDescriptor(), 0);
   EXPECT_EQ(link.Receive(), 'k');
   link.Deinitialise();
   EXPECT_EQ(link.PollDescriptor(), -1);

@@ -67,12 +67,12 @@ TEST(PtyLine, ActivationMakesACookedTerminalRawAndDeinitialiseRestoresIt) {
   link.WriteBlock("line\n");
   EXPECT_EQ(CallerReads(caller, 5), "line\n");  // no CR added
   ASSERT_TRUE(caller.Send("y"));               // no Enter: a hot key
-  ASSERT_TRUE(WaitReadable(caller.slave_fd()));
+  ASSERT_TRUE(WaitReadable(link.PollDescriptor()));
   EXPECT_EQ(link.Receive(), 'y');
   caller.ReadFor(PtyCaller::Ms(50));
   EXPECT_EQ(caller.TakeOutput(), "");  // not echoed by the terminal
   ASSERT_TRUE(caller.Send("\x03\r"));  // Ctrl-C is a byte, CR stays CR
-  ASSERT_TRUE(WaitReadable(caller.slave_fd()));
+  ASSERT_TRUE(WaitReadable(link.PollDescriptor()));
   EXPECT_EQ(link.Receive(), 0x03);
   EXPECT_EQ(link.Receive(), '\r');
 

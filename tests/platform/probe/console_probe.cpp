@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
   bool done = false;
   bool suspended = false;
   for (int passes = seconds * 10; passes > 0 && !done; --passes) {
-    pollfd pfd{console->KeyboardDescriptor(), POLLIN, 0};
+    // A child reads the terminal itself, from the descriptor it is given.
+    pollfd pfd{suspended ? console->TerminalDescriptor() : console->KeyboardDescriptor(), POLLIN, 0};
     poll(&pfd, 1, 100);
     if (suspended) {
       // The terminal belongs to the "child" now: the probe reads it itself.
