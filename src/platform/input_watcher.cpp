@@ -48,10 +48,11 @@ InputWatcher::~InputWatcher() {
   if (stop_fd_ >= 0) close(stop_fd_);
 }
 
-void InputWatcher::Watch(int fd) {
-  if (fd == fd_) return;
+void InputWatcher::Watch(int fd, int hangup_fd) {
+  if (fd == fd_ && hangup_fd == hangup_fd_) return;
   Stop();
   fd_ = fd;
+  hangup_fd_ = hangup_fd;
   if (signal_fd_ < 0) signal_fd_ = NewCounter();
   if (stop_fd_ < 0) stop_fd_ = NewCounter();
   ShowUp();
@@ -67,7 +68,7 @@ void InputWatcher::Stop() {
   }
   state_.store(kUp);
   failed_.store(false);
-  fd_ = -1;
+  fd_ = hangup_fd_ = -1;
   ShowUp();
 }
 
@@ -120,11 +121,13 @@ void InputWatcher::Run() {
       state_.wait(state);
       continue;
     }
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-    const int n = poll(fds, 2, -1);
+    // A negative descriptor is skipped; a hang-up or an error shows on a
+    // descriptor whatever events it asks for.
+    pollfd fds[3] = {{stop_fd_, POLLIN, 0}, {fd_, POLLIN, 0}, {hangup_fd_, 0, 0}};
+    const int n = poll(fds, 3, -1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failed_.store(true);  // the owner reads at every look, as without a watcher
-    if (n < 0 || fds[0].revents != 0) {
+    if (n < 0 || fds[1].revents != 0 || fds[2].revents != 0) {
       // The flag counts as up from here, before the post, so that a wait the
       // post ends always finds it up.
       int armed = kArmed;

@@ -1,8 +1,9 @@
-// Whether input may be waiting on a descriptor, known without a system call:
-// a thread of its own waits for the descriptor in poll() and raises a flag,
-// as a serial driver's receive interrupt fills its buffer. The owner looks
-// at the flag as often as it likes (the export asks after every message)
-// and reads the descriptor only when the flag is up.
+// Whether a descriptor is still quiet, known without a system call: a
+// thread of its own waits for it in poll() and raises a flag when input, a
+// hang-up or an error shows, as a serial driver's receive interrupt fills
+// its buffer. The owner looks at the flag as often as it likes (the export
+// asks for the abort key after every message, and every text sent checks
+// the carrier) and reads the descriptor only when the flag is up.
 #pragma once
 
 #include <atomic>
@@ -17,17 +18,19 @@ class InputWatcher {
   InputWatcher(const InputWatcher&) = delete;
   InputWatcher& operator=(const InputWatcher&) = delete;
 
-  // Watches fd, which stays the owner's. Until the owner first finds
-  // nothing there, the flag is up.
-  void Watch(int fd);
-  // Ends the watch before fd is closed or handed on. The flag stays up, so
-  // every look reads the descriptor again.
+  // Watches fd for input, and hangup_fd (when not -1) for a hang-up or an
+  // error only; both stay the owner's. Until the owner first finds nothing
+  // there, the flag is up.
+  void Watch(int fd, int hangup_fd = -1);
+  // Ends the watch before a descriptor is closed or handed on. The flag
+  // stays up, so every look reads the descriptor again.
   void Stop();
 
-  bool MayHaveInput() const { return state_.load(std::memory_order_acquire) != kArmed; }
-  // The owner found nothing more to read on the descriptor: the flag comes
-  // down until input, a hang-up or an error shows there. It comes down only
-  // here, so a key the owner has not yet read is never hidden.
+  // The flag is down: nothing has shown since the owner found nothing.
+  bool Quiet() const { return state_.load(std::memory_order_acquire) == kArmed; }
+  // The owner found nothing more to read: the flag comes down until
+  // something shows (at once, when a hang-up already shows). It comes down
+  // only here, so a key the owner has not yet read is never hidden.
   void FoundNothing();
   // For poll() in the door's waits: readable while the flag is up. It is
   // the watched descriptor itself when the watch cannot be kept.
@@ -43,6 +46,7 @@ class InputWatcher {
   void ShowUp();
 
   int fd_ = -1;
+  int hangup_fd_ = -1;
   int signal_fd_ = -1;  // readable while the flag is up
   int stop_fd_ = -1;    // wakes the thread out of its poll to end it
   std::thread thread_;

@@ -60,7 +60,7 @@ class NcursesConsole final : public LocalConsole {
 
   int PollKey() override {
     if (!pushed_.empty() || closed_ || suspended_) return LocalConsole::PollKey();
-    if (!keyboard_.MayHaveInput()) return kNoKey;
+    if (keyboard_.Quiet()) return kNoKey;
     set_term(term_);
     for (;;) {
       int ch = getch();

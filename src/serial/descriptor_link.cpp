@@ -86,7 +86,7 @@ bool DescriptorLink::Activate() {
     }
   }
   activated_ = true;
-  if (!lost_) watcher_.Watch(in_);
+  if (!lost_) watcher_.Watch(in_, out_ != in_ ? out_ : -1);
   return true;
 }
 
@@ -178,6 +178,8 @@ bool DescriptorLink::CarrierDetect() {
 
 bool DescriptorLink::PeerPresent() {
   if (lost_) return false;
+  // The watcher would have seen a hang-up, an error or an end of file.
+  if (watcher_.Quiet()) return true;
   pollfd fds[2] = {{in_, 0, 0}, {out_, 0, 0}};
   nfds_t count = out_ == in_ ? 1 : 2;
   if (poll(fds, count, 0) < 0) return !lost_;
@@ -227,12 +229,12 @@ void DescriptorLink::MarkLost() {
 }
 
 int DescriptorLink::Peek() {
-  if (input_.empty() && watcher_.MayHaveInput()) FillInput();
+  if (input_.empty() && !watcher_.Quiet()) FillInput();
   return input_.empty() ? -1 : static_cast<unsigned char>(input_.front());
 }
 
 int DescriptorLink::Receive() {
-  if (input_.empty() && watcher_.MayHaveInput()) FillInput();
+  if (input_.empty() && !watcher_.Quiet()) FillInput();
   if (input_.empty()) return -1;
   int c = static_cast<unsigned char>(input_.front());
   input_.pop_front();

@@ -27,6 +27,10 @@ struct Pipe {
     if (write_end >= 0) close(write_end);
     write_end = -1;
   }
+  void CloseReader() {
+    if (read_end >= 0) close(read_end);
+    read_end = -1;
+  }
   void Send(char c) const { ASSERT_EQ(write(write_end, &c, 1), 1); }
   int Take() const {
     char c;
@@ -43,16 +47,16 @@ TEST(InputWatcher, TheFlagFollowsTheInputThroughManyQuietSpells) {
   Pipe pipe;
   InputWatcher watcher;
   watcher.Watch(pipe.read_end);
-  EXPECT_TRUE(watcher.MayHaveInput());  // nothing is known yet
+  EXPECT_FALSE(watcher.Quiet());  // nothing is known yet
   for (int i = 0; i < 2000; ++i) {
     watcher.FoundNothing();
-    ASSERT_FALSE(watcher.MayHaveInput()) << i;
+    ASSERT_TRUE(watcher.Quiet()) << i;
     ASSERT_FALSE(Readable(watcher.Descriptor(), 0)) << i;  // a wait now waits
     pipe.Send(static_cast<char>(i));
     // A wait on the watcher's descriptor ends when the byte comes, and the
     // flag is up by then: a look after the wait reads it.
     ASSERT_TRUE(Readable(watcher.Descriptor(), 2000)) << i;
-    ASSERT_TRUE(watcher.MayHaveInput()) << i;
+    ASSERT_FALSE(watcher.Quiet()) << i;
     ASSERT_EQ(pipe.Take(), static_cast<unsigned char>(i)) << i;
   }
 }
@@ -64,10 +68,10 @@ TEST(InputWatcher, InputAlreadyWaitingWhenTheOwnerLooksAwayRaisesTheFlagAgain) {
   pipe.Send('k');  // arrived after the owner's read found nothing
   watcher.FoundNothing();
   EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
   // The flag stays up while the byte is unread, however long that takes.
   EXPECT_TRUE(Readable(watcher.Descriptor(), 50));
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
   EXPECT_EQ(pipe.Take(), 'k');
 }
 
@@ -76,10 +80,22 @@ TEST(InputWatcher, AHangUpRaisesTheFlag) {
   InputWatcher watcher;
   watcher.Watch(pipe.read_end);
   watcher.FoundNothing();
-  ASSERT_FALSE(watcher.MayHaveInput());
+  ASSERT_TRUE(watcher.Quiet());
   pipe.CloseWriter();
   EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
+}
+
+TEST(InputWatcher, AnErrorOnTheOtherDescriptorRaisesTheFlagButItsRoomToWriteDoesNot) {
+  Pipe input, output;
+  InputWatcher watcher;
+  watcher.Watch(input.read_end, output.write_end);
+  watcher.FoundNothing();
+  EXPECT_FALSE(Readable(watcher.Descriptor(), 50));  // a writable pipe is no news
+  EXPECT_TRUE(watcher.Quiet());
+  output.CloseReader();  // nobody reads the door's output any more
+  EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
+  EXPECT_FALSE(watcher.Quiet());
 }
 
 TEST(InputWatcher, AfterStopEveryLookReadsAndWatchingCanStartAgain) {
@@ -87,24 +103,24 @@ TEST(InputWatcher, AfterStopEveryLookReadsAndWatchingCanStartAgain) {
   InputWatcher watcher;
   watcher.Watch(pipe.read_end);
   watcher.FoundNothing();
-  ASSERT_FALSE(watcher.MayHaveInput());
+  ASSERT_TRUE(watcher.Quiet());
   watcher.Stop();
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
   watcher.FoundNothing();  // nothing is watched: the flag must stay up
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
 
   watcher.Watch(pipe.read_end);
   watcher.FoundNothing();
-  EXPECT_FALSE(watcher.MayHaveInput());
+  EXPECT_TRUE(watcher.Quiet());
   pipe.Send('a');
   EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
 }
 
 TEST(InputWatcher, WithNothingWatchedTheFlagStaysUp) {
   InputWatcher watcher;
   watcher.FoundNothing();
-  EXPECT_TRUE(watcher.MayHaveInput());
+  EXPECT_FALSE(watcher.Quiet());
 }
 
 }  // namespace

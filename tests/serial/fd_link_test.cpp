@@ -57,6 +57,13 @@ struct SocketPair {
   }
 };
 
+// The door learns of a hang-up as it learns of a key: its wait on the line
+// ends.
+bool LineWakes(const Link& link) {
+  pollfd p{link.PollDescriptor(), POLLIN, 0};
+  return poll(&p, 1, 2000) == 1;
+}
+
 std::string AllByteValues() {
   std::string all;
   for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
@@ -119,6 +126,7 @@ TEST(FdLink, TheCallerClosingTheLineDropsTheCarrierAndLaterWritesAreHarmless) {
   EXPECT_TRUE(link.CarrierDetect());
   pair.CallerSends("Q");
   pair.CloseCaller();
+  EXPECT_TRUE(LineWakes(link));
   EXPECT_FALSE(link.CarrierDetect());
   EXPECT_FALSE(link.CarrierDetect());  // stays lost
   // What the caller typed before hanging up is still there.
@@ -261,6 +269,7 @@ TEST(DescriptorLink, OnAPipePairEitherDirectionClosingIsCarrierLoss) {
       EXPECT_STREQ(buf, "hello");
       EXPECT_TRUE(link.CarrierDetect());
       close(close_input ? to_door[1] : from_door[0]);
+      EXPECT_TRUE(LineWakes(link));
       EXPECT_FALSE(link.CarrierDetect()) << (close_input ? "input" : "output") << " closed";
     }
     close(close_input ? from_door[0] : to_door[1]);

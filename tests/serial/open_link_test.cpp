@@ -116,6 +116,8 @@ TEST(DeviceLink, ADevicePathIsOpenedRaw8N1AndLeftBlockingForTransferPrograms) {
 
   EXPECT_TRUE(link->CarrierDetect());
   caller.HangUp();
+  p.revents = 0;
+  EXPECT_EQ(poll(&p, 1, 2000), 1);  // the door's wait on the line ends
   EXPECT_FALSE(link->CarrierDetect());
 }
 

@@ -90,6 +90,7 @@ TEST(PtyLine, TheCallerHangingUpDropsTheCarrierAndLaterOutputIsHarmless) {
   ASSERT_TRUE(link.Activate());
   EXPECT_TRUE(link.CarrierDetect());
   caller.HangUp();
+  EXPECT_TRUE(WaitReadable(link.PollDescriptor()));  // the door's wait on the line ends
   EXPECT_FALSE(link.CarrierDetect());
   // Neither a signal nor a wait: the door still writes its goodbye.
   link.WriteBlock(std::string(50000, 'x'));
