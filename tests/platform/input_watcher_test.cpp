@@ -43,6 +43,12 @@ bool Readable(int fd, int wait_ms) {
   return poll(&p, 1, wait_ms) == 1;
 }
 
+void WatchQuietly(InputWatcher& watcher, int fd, int hangup_fd = -1) {
+  watcher.Watch(fd, hangup_fd);
+  watcher.FoundNothing();
+  ASSERT_TRUE(watcher.Quiet());
+}
+
 TEST(InputWatcher, TheFlagFollowsTheInputThroughManyQuietSpells) {
   Pipe pipe;
   InputWatcher watcher;
@@ -75,43 +81,31 @@ TEST(InputWatcher, InputAlreadyWaitingWhenTheOwnerLooksAwayRaisesTheFlagAgain) {
   EXPECT_EQ(pipe.Take(), 'k');
 }
 
-TEST(InputWatcher, AHangUpRaisesTheFlag) {
-  Pipe pipe;
-  InputWatcher watcher;
-  watcher.Watch(pipe.read_end);
-  watcher.FoundNothing();
-  ASSERT_TRUE(watcher.Quiet());
-  pipe.CloseWriter();
-  EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
-  EXPECT_FALSE(watcher.Quiet());
-}
-
-TEST(InputWatcher, AnErrorOnTheOtherDescriptorRaisesTheFlagButItsRoomToWriteDoesNot) {
-  Pipe input, output;
-  InputWatcher watcher;
-  watcher.Watch(input.read_end, output.write_end);
-  watcher.FoundNothing();
-  EXPECT_FALSE(Readable(watcher.Descriptor(), 50));  // a writable pipe is no news
-  EXPECT_TRUE(watcher.Quiet());
-  output.CloseReader();  // nobody reads the door's output any more
-  EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
-  EXPECT_FALSE(watcher.Quiet());
+// The input's writer going away, and the reader of the other descriptor
+// going away: a caller hanging up, seen from either side.
+TEST(InputWatcher, AHangUpOnEitherDescriptorRaisesTheFlagButRoomToWriteDoesNot) {
+  for (bool on_input : {true, false}) {
+    Pipe input, output;
+    InputWatcher watcher;
+    WatchQuietly(watcher, input.read_end, output.write_end);
+    EXPECT_FALSE(Readable(watcher.Descriptor(), 50)) << on_input;  // a writable pipe is no news
+    if (on_input) input.CloseWriter();
+    else output.CloseReader();
+    EXPECT_TRUE(Readable(watcher.Descriptor(), 2000)) << on_input;
+    EXPECT_FALSE(watcher.Quiet()) << on_input;
+  }
 }
 
 TEST(InputWatcher, AfterStopEveryLookReadsAndWatchingCanStartAgain) {
   Pipe pipe;
   InputWatcher watcher;
-  watcher.Watch(pipe.read_end);
-  watcher.FoundNothing();
-  ASSERT_TRUE(watcher.Quiet());
+  WatchQuietly(watcher, pipe.read_end);
   watcher.Stop();
   EXPECT_FALSE(watcher.Quiet());
   watcher.FoundNothing();  // nothing is watched: the flag must stay up
   EXPECT_FALSE(watcher.Quiet());
 
-  watcher.Watch(pipe.read_end);
-  watcher.FoundNothing();
-  EXPECT_TRUE(watcher.Quiet());
+  WatchQuietly(watcher, pipe.read_end);
   pipe.Send('a');
   EXPECT_TRUE(Readable(watcher.Descriptor(), 2000));
   EXPECT_FALSE(watcher.Quiet());

@@ -56,6 +56,14 @@ TEST(PtyLine, BytesPassBothWays) {
   EXPECT_EQ(link.Receive(), '\r');
   EXPECT_EQ(link.Peek(), -1);
   EXPECT_TRUE(link.CarrierDetect());
+
+  // Typed ahead and purged: the next wait on the line waits.
+  ASSERT_TRUE(caller.Send("typed ahead"));
+  ASSERT_TRUE(WaitReadable(link.PollDescriptor()));
+  link.PurgeInput();
+  pollfd p{link.PollDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 50), 0);
+  EXPECT_EQ(link.Peek(), -1);
 }
 
 TEST(PtyLine, ActivationMakesACookedTerminalRawAndDeinitialiseRestoresIt) {
