@@ -50,12 +50,11 @@ InputWatcher::~InputWatcher() {
 
 void InputWatcher::Watch(int fd, int hangup_fd) {
   if (fd == fd_ && hangup_fd == hangup_fd_) return;
-  Stop();
-  fd_ = fd;
-  hangup_fd_ = hangup_fd;
   if (signal_fd_ < 0) signal_fd_ = NewCounter();
   if (stop_fd_ < 0) stop_fd_ = NewCounter();
-  ShowUp();
+  Stop();  // leaves the flag up and the signal showing it
+  fd_ = fd;
+  hangup_fd_ = hangup_fd;
 }
 
 void InputWatcher::Stop() {

@@ -70,8 +70,8 @@ class DescriptorLink : public Link {
   termios saved_{};
   int write_stall_ms_ = 60000;
   std::deque<char> input_;
-  // Lets a look at a quiet line (the export's after every message) cost no
-  // system call.
+  // Lets a look at a quiet line (the export's after every message) and a
+  // carrier check (every text sent) cost no system call.
   platform::InputWatcher watcher_;
 };
 
