@@ -96,6 +96,7 @@ struct Row {
   double goal = 0;           // ratio limit, or the absolute limit
   bool absolute = false;     // goal on the satchel figure itself
   std::string note;
+  int runs = 0;              // the runs the medians are of; 0 when the row is not a series
   bool ok() const { return absolute ? satchel <= goal : floor > 0 && satchel / floor <= goal; }
 };
 

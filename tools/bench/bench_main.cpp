@@ -44,9 +44,13 @@ void PrintTable(const std::vector<Row>& rows, int runs) {
                 r.ok() ? "ok" : "MISSED");
   }
   std::printf("\nFloors:\n");
-  for (const Row& r : rows) std::printf("  %-40s %s; %s\n", r.name.c_str(), r.floor_name.c_str(), r.note.c_str());
-  std::printf("\nMedians of %d runs, both sides of a row alternating in the same run. Every input\n"
-              "file is read once before timing, so both sides start from a warm page cache.\n",
+  for (const Row& r : rows) {
+    const std::string runs_of_row = r.runs > 0 ? "; " + std::to_string(r.runs) + " runs" : "";
+    std::printf("  %-40s %s; %s%s\n", r.name.c_str(), r.floor_name.c_str(), r.note.c_str(), runs_of_row.c_str());
+  }
+  std::printf("\nMedians, both sides of a row alternating in the same run: at least %d runs, and a\n"
+              "row of quick runs goes on for about a second. Every input file is read once before\n"
+              "timing, so both sides start from a warm page cache.\n",
               runs);
 }
 

@@ -171,6 +171,7 @@ Row WholeDownloadRow(const BenchOptions& o) {
   if (door.empty()) throw std::runtime_error("every whole D failed");
   row.satchel = Median(door);
   row.floor = Median(floor);
+  row.runs = static_cast<int>(door.size());
   char split[160];
   std::snprintf(split, sizeof split, "build+zip %.2f s vs %.2f s, send %.2f s vs %.2f s", Median(door_build),
                 Median(floor_build), Median(door_send), Median(floor_send));

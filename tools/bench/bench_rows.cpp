@@ -67,16 +67,25 @@ void Expect(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-// Runs the door side and the floor side one after the other, runs times.
+// A row whose sides take milliseconds is run until it has taken about this
+// long: a median of five such runs swings with the machine's short spells.
+constexpr double kFastRowSeconds = 1.0;
+constexpr int kMostRuns = 61;
+
+// Runs the door side and the floor side one after the other, at least runs
+// times, and more while the row is quick.
 template <typename Door, typename Floor>
 void SideBySide(int runs, Row& row, Door door, Floor floor) {
   std::vector<double> d, f;
-  for (int i = 0; i < runs; ++i) {
+  const Clock::time_point start = Clock::now();
+  while (static_cast<int>(d.size()) < runs ||
+         (SecondsSince(start) < kFastRowSeconds && static_cast<int>(d.size()) < kMostRuns)) {
     d.push_back(door());
     f.push_back(floor());
   }
   row.satchel = Median(d);
   row.floor = Median(f);
+  row.runs = static_cast<int>(d.size());
 }
 
 }  // namespace
