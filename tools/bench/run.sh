@@ -2,7 +2,8 @@
 # make bench: writes the large bench node once (cached as BUILD/bench-node,
 # written again only when missing or from an older generator), then prints
 # the table of Satchel beside its floors. Extra arguments pick rows
-# (export filtered import newfiles download idle memory) or set --runs N.
+# (export filtered import newfiles download idle memory) or set the least
+# number of runs of a row with --runs N (5 by default; quick rows run more).
 set -eu
 
 BUILD=${1:-build}
