@@ -195,7 +195,8 @@ bool DescriptorLink::PeerPresent() {
 }
 
 bool DescriptorLink::ReadOnce() {
-  if (!activated_ || lost_ || input_.size() >= kInputCapacity) return false;
+  // A quiet line has nothing to read: the watcher would have raised its flag.
+  if (!activated_ || lost_ || watcher_.Quiet() || input_.size() >= kInputCapacity) return false;
   pollfd p{in_, POLLIN, 0};
   const int ready = poll(&p, 1, 0);
   if (ready == 0) watcher_.FoundNothing();
@@ -229,12 +230,12 @@ void DescriptorLink::MarkLost() {
 }
 
 int DescriptorLink::Peek() {
-  if (input_.empty() && !watcher_.Quiet()) FillInput();
+  if (input_.empty()) FillInput();
   return input_.empty() ? -1 : static_cast<unsigned char>(input_.front());
 }
 
 int DescriptorLink::Receive() {
-  if (input_.empty() && !watcher_.Quiet()) FillInput();
+  if (input_.empty()) FillInput();
   if (input_.empty()) return -1;
   int c = static_cast<unsigned char>(input_.front());
   input_.pop_front();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bench/bench.h"
@@ -11,30 +12,30 @@
 #include "platform/local_console.h"
 #include "serial/descriptor_link.h"
 #include "session/session.h"
+#include "support/pty_caller.h"
 
 namespace satchel::bench {
-
-// The two ends of a pty pair; the door's line reads the terminal end.
-struct PtyEnds {
-  PtyEnds();
-  ~PtyEnds();
-  PtyEnds(const PtyEnds&) = delete;
-  PtyEnds& operator=(const PtyEnds&) = delete;
-  int caller = -1, door = -1;
-};
 
 // The caller's line of an in-process row. Every look for a waiting key goes
 // to a real terminal, so it costs what it costs the door on a caller's line.
 // What the door sends is counted and dropped, as a line hands it on: nobody
 // reads the caller's end, and a transcript (about a megabyte in an import)
 // would be a cost no real line has.
-class BenchLine final : private PtyEnds, public serial::DescriptorLink {
+class BenchLine final : private test::PtyCaller, public serial::DescriptorLink {
  public:
-  BenchLine() : DescriptorLink(door, door) {}
+  // The pty pair is made first, as the first base; the door's line reads
+  // its terminal end.
+  BenchLine() : DescriptorLink(DoorEnd(), DoorEnd()) {}
   long long sent_bytes = 0;
 
   void WriteBlock(std::string_view bytes) override { sent_bytes += static_cast<long long>(bytes.size()); }
   void Flush() override {}
+
+ private:
+  int DoorEnd() const {
+    if (!ok()) throw std::runtime_error("no pty for the caller's line");
+    return slave_fd();
+  }
 };
 
 struct BenchSession {
