@@ -60,20 +60,25 @@ else
   tmux="tmux -u -L satchel-demo-$$ -f /dev/null"
   trap '$tmux kill-server 2>/dev/null || true' EXIT
   screen() { $tmux capture-pane -p 2>/dev/null || true; }
-  # Waits for a text on the window's screen; a door that never shows it
-  # ends the demo with the screen as it stands.
-  await() {
+  ended() { [ -f "$demo/door-status" ] || ! $tmux has-session 2>/dev/null; }
+  shows() { screen | grep -qF -- "$1"; }
+  # Waits up to a minute for a check to pass; a door that ends first, or
+  # never passes it, ends the demo with its screen as it stands.
+  wait_for() {
+    what=$1
+    shift
     tries=0
-    until screen | grep -qF -- "$1"; do
+    until "$@"; do
       tries=$((tries + 1))
-      if [ "$tries" -gt 600 ] || ! $tmux has-session 2>/dev/null; then
-        echo "demo: the door never showed \"$1\"; its screen:" >&2
+      if [ "$tries" -gt 600 ] || ended; then
+        echo "demo: the door $what; its screen:" >&2
         screen >&2
         exit 1
       fi
       sleep 0.1
     done
   }
+  await() { wait_for "never showed \"$1\"" shows "$1"; }
   keys() { $tmux send-keys "$@"; }
 
   echo "No terminal here: the session runs in a tmux window and the demo plays the caller."
@@ -90,16 +95,7 @@ else
   keys Enter
   await "Command?"
   keys G Enter
-  tries=0
-  until [ -f "$demo/door-status" ] || ! $tmux has-session 2>/dev/null; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 600 ]; then
-      echo "demo: the door did not end after G; its screen:" >&2
-      screen >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
+  wait_for "did not end after G" ended
 fi
 
 status=$(cat "$demo/door-status" 2>/dev/null || echo 1)

@@ -3,13 +3,10 @@
 // folder; a missing build is refused with a message.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "support/file_bytes.h"
+#include "e2e/door_session.h"
 #include "support/scratch_dir.h"
 
 namespace satchel::e2e {
@@ -24,16 +21,10 @@ struct Ran {
 
 // Runs the demo with no terminal on either end, as a script or CI would.
 Ran RunDemo(const std::string& bin, const std::string& folder) {
-  std::string command = "sh '" SATCHEL_SOURCE_DIR "/tools/demo.sh' '" + bin + "' '" + folder +
-                        "' </dev/null 2>&1";
   Ran ran;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return ran;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) ran.output.append(buf, n);
-  int raw = pclose(p);
-  ran.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  ran.output = RunCommand("sh '" SATCHEL_SOURCE_DIR "/tools/demo.sh' '" + bin + "' '" + folder +
+                              "' </dev/null 2>&1",
+                          &ran.status);
   return ran;
 }
 
@@ -52,7 +43,7 @@ TEST(DemoE2e, WithoutATerminalTheDemoPlaysDAndGAndLeavesThePacket) {
     EXPECT_NE(ran.output.find(name), std::string::npos) << name << "\n" << ran.output;
   }
   // The goodbye was the caller's G, not a time-out or a lost console.
-  EXPECT_NE(testing::ReadFile(folder + "/screen.txt").find("Command? G"), std::string::npos);
+  EXPECT_NE(ReadFile(folder + "/screen.txt").find("Command? G"), std::string::npos);
 }
 
 TEST(DemoE2e, AMissingBuildIsNamedAndNoNodeIsWritten) {

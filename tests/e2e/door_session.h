@@ -16,6 +16,7 @@
 
 #include "support/file_bytes.h"
 #include "support/pty_caller.h"
+#include "support/run_command.h"
 
 namespace satchel::e2e {
 
@@ -23,17 +24,7 @@ using namespace std::chrono_literals;
 using test::PtyCaller;
 
 using testing::ReadFile;
-
-inline std::string RunCommand(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+using testing::RunCommand;
 
 // Waits for a condition; the deadline only stops a broken run from hanging.
 template <typename Pred>

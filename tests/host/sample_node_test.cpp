@@ -1,8 +1,6 @@
 // satchel-mkbbs writes a node that the door's own readers take in whole.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-
 #include "host/conference_table.h"
 #include "host/host_config.h"
 #include "host/message_base.h"
@@ -12,24 +10,16 @@
 #include "mkbbs/sim_host_files.h"
 #include "session/door_config_file.h"
 #include "session/door_info.h"
+#include "support/run_command.h"
 
 namespace satchel {
 namespace {
 
 using testing::DriveMapping;
+using testing::RunCommand;
 using testing::ScratchDir;
 using testing::HostSession;
 namespace sm = sample;
-
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  *status = pclose(p);
-  return out;
-}
 
 class SampleNodeTest : public ::testing::Test {
  protected:

@@ -12,22 +12,13 @@
 
 #include "platform/local_console.h"
 #include "support/file_bytes.h"
+#include "support/run_command.h"
 
 namespace satchel::platform {
 namespace {
 
 using testing::ReadFile;
-
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+using testing::RunCommand;
 
 // Waits for a condition with a generous deadline; the deadline only stops a
 // broken run from hanging, nothing is asserted about speed.
@@ -44,16 +35,16 @@ class TmuxPane {
  public:
   explicit TmuxPane(const std::string& name)
       : socket_("satchel-console-" + name + "-" + std::to_string(getpid())) {}
-  ~TmuxPane() { Run(Tmux("kill-server") + " 2>/dev/null"); }
+  ~TmuxPane() { RunCommand(Tmux("kill-server") + " 2>/dev/null"); }
 
   std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
   bool Start(const std::string& command) const {
     return std::system((Tmux("new-session -d -x 80 -y 25 ") + "'" + command + "'").c_str()) == 0;
   }
   std::string Capture(bool escapes = false) const {
-    return Run(Tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
+    return RunCommand(Tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
   }
-  void SendKeys(const std::string& keys) const { Run(Tmux("send-keys " + keys)); }
+  void SendKeys(const std::string& keys) const { RunCommand(Tmux("send-keys " + keys)); }
 
  private:
   std::string socket_;
