@@ -71,10 +71,10 @@ std::optional<HostConfig> ParseHostConfig(std::string_view text) {
 void ReadHostConfig(Session& s) {
   std::string path = s.config.NodeDirectory + "\\pcboard.dat";
   auto text = platform::ReadWholeFile(path);
-  if (!text) throw StartupError{"Cannot read the host configuration file " + path};
+  if (!text) throw StartupError{path + ": the host configuration file cannot be read"};
   auto config = ParseHostConfig(*text);
   if (!config)
-    throw StartupError{"The host configuration file " + path + " has fewer than " +
+    throw StartupError{path + ": the host configuration file has fewer than " +
                        std::to_string(hd::kLinesNeeded) + " lines"};
   if (config->NetworkFlag != 0) {
     int node = config->NodeNumber < 0 ? -config->NodeNumber : config->NodeNumber;

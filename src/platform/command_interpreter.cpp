@@ -106,13 +106,38 @@ void WriteLine(int fd, std::string_view text) {
   }
 }
 
-Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
+// A line without its '@', leading blanks and line end.
+std::string_view BareLine(std::string_view line) {
   std::size_t start = 0;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '@'))
     ++start;
   line.remove_prefix(start);
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  return line;
+}
 
+// What a command word that is not a built-in runs: a batch file, a
+// program, or nothing found.
+struct Target {
+  enum Kind { Batch, Program, NotFound } kind = NotFound;
+  std::string path;
+};
+
+Target Resolve(const std::string& word) {
+  if (EndsWithBat(word)) return FileExists(word) ? Target{Target::Batch, word} : Target{};
+  if (!HasExtension(word) && FileExists(word + ".BAT")) return {Target::Batch, word + ".BAT"};
+  if (const auto program = FindProgram(word)) return {Target::Program, *program};
+  return {};
+}
+
+// DOS editors end text files with ^Z; nothing after it is a command.
+std::string_view BeforeEndOfFile(std::string_view text) {
+  if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) return text.substr(0, eof);
+  return text;
+}
+
+Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
+  line = BareLine(line);
   const ParsedCommand cmd = ParseCommand(line);
   if (cmd.words.empty()) return {};
   const std::string& word = cmd.words.front().text;
@@ -144,25 +169,18 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
     return {RunBuiltin(*builtin, word, args, out), false};
   }
 
-  if (EndsWithBat(word)) {
-    if (!FileExists(word)) {
-      Report(ctx, kBadCommand);
-      return {std::nullopt, true};
-    }
-    return RunBatch(word, ctx, depth + 1);
-  }
-  if (!HasExtension(word) && FileExists(word + ".BAT")) return RunBatch(word + ".BAT", ctx, depth + 1);
-
-  const auto program = FindProgram(word);
-  if (!program) {
+  const Target target = Resolve(word);
+  if (target.kind == Target::NotFound) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
+  if (target.kind == Target::Batch) return RunBatch(target.path, ctx, depth + 1);
+
   std::vector<std::string> argv = ProgramArguments(cmd.words);
   argv.insert(argv.begin(), word);
   ChildStdio stdio = ctx.stdio;
   if (cmd.stdout_to) stdio.out = redirect_fd;  // -1 is /dev/null
-  const int status = SpawnProgram(*program, argv, stdio);
+  const int status = SpawnProgram(target.path, argv, stdio);
   if (status < 0) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
@@ -180,10 +198,7 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
-  std::string_view rest = *text;
-  // DOS editors end text files with ^Z; nothing after it is a command.
-  if (const std::size_t eof = rest.find('\x1a'); eof != std::string_view::npos)
-    rest = rest.substr(0, eof);
+  std::string_view rest = BeforeEndOfFile(*text);
   Outcome outcome;
   while (!rest.empty()) {
     std::size_t end = rest.find('\n');
@@ -202,6 +217,25 @@ int RunCommandLine(std::string_view line, const CommandContext& ctx) {
 
 int RunBatchFile(std::string_view path, const CommandContext& ctx) {
   return RunBatch(path, ctx, 1).Result();
+}
+
+std::optional<std::string> MissingProgram(std::string_view line, int depth) {
+  const ParsedCommand cmd = ParseCommand(BareLine(line));
+  if (cmd.words.empty()) return std::nullopt;
+  const std::string& word = cmd.words.front().text;
+  if (BuiltinName(word)) return std::nullopt;
+  const Target target = Resolve(word);
+  if (target.kind == Target::NotFound) return word;
+  if (target.kind == Target::Program || depth >= kMaxBatchDepth) return std::nullopt;
+  const auto text = ReadWholeFile(target.path);
+  if (!text) return word;
+  std::string_view rest = BeforeEndOfFile(*text);
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    if (auto missing = MissingProgram(rest.substr(0, end), depth + 1)) return missing;
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return std::nullopt;
 }
 
 }  // namespace satchel::platform

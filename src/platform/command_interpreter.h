@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,11 @@ int RunCommandLine(std::string_view line, const CommandContext& ctx);
 
 // Runs a batch file line by line; the result is that of the last line run.
 int RunBatchFile(std::string_view path, const CommandContext& ctx);
+
+// The first command word of a line that would give "Bad command or file
+// name", found as RunCommandLine finds it and followed into batch files;
+// nullopt when everything is found. Nothing is run.
+std::optional<std::string> MissingProgram(std::string_view line, int depth = 0);
 
 // Starts a program with arguments (no interpretation) and waits.
 // Returns its exit status, or -1 when it could not be started.

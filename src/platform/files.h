@@ -44,6 +44,15 @@ std::optional<FoundFile> FindFirst(std::string_view pattern);
 
 bool FileExists(std::string_view path);
 
+// What a path names, for a check that must change nothing: whether it is
+// there, a directory, and writable by this process (looked up, not tried).
+struct PathAccess {
+  bool exists = false;
+  bool directory = false;
+  bool writable = false;
+};
+PathAccess AccessOf(std::string_view path);  // path mapped; nothing when unmapped
+
 // Which file a path or a descriptor names: a file renamed over another
 // keeps the name but is a different file.
 struct FileId {

@@ -87,6 +87,17 @@ bool FileExists(std::string_view path) {
   return ::stat(m.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+PathAccess AccessOf(std::string_view path) {
+  PathAccess a;
+  MappedPath m = MapPath(path);
+  struct stat st;
+  if (!m.ok() || ::stat(m.path.c_str(), &st) != 0) return a;
+  a.exists = true;
+  a.directory = S_ISDIR(st.st_mode);
+  a.writable = ::faccessat(AT_FDCWD, m.path.c_str(), W_OK, AT_EACCESS) == 0;
+  return a;
+}
+
 bool DeleteFile(std::string_view path) {
   MappedPath m = MapPath(path);
   return m.ok() && ::unlink(m.path.c_str()) == 0;

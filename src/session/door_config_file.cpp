@@ -27,7 +27,7 @@ class ConfigReader {
   int line() const { return line_; }
 
   [[noreturn]] void Fail(int line, const std::string& message) const {
-    throw StartupError{std::string(name_) + " line " + std::to_string(line) + ": " + message};
+    throw StartupError{std::string(name_) + ": " + message + " (line " + std::to_string(line) + ")"};
   }
 
   // The rest of the current line as it stands.
@@ -107,7 +107,8 @@ class ConfigReader {
 
 }  // namespace
 
-DoorConfig ParseDoorConfig(std::string_view text, std::string_view name) {
+DoorConfig ParseDoorConfig(std::string_view text, std::string_view name, DoorConfigLines* lines) {
+  DoorConfigLines at;
   ConfigReader in(text, name);
   DoorConfig c;
   c.BbsId = UpperAscii(in.Line("the BBS id"));
@@ -139,6 +140,7 @@ DoorConfig ParseDoorConfig(std::string_view text, std::string_view name) {
     in.Fail(count_line, "archiver count \"" + count_text + "\" is not a number 1-10");
   if (count < 1 || count > kMaxArchivers)
     in.Fail(count_line, "archiver count " + std::to_string(count) + " is outside 1-10");
+  at.first_archiver = in.line();
   for (int k = 1; k <= count; ++k) {
     const std::string which = "archiver " + std::to_string(k);
     Archiver a;
@@ -147,16 +149,19 @@ DoorConfig ParseDoorConfig(std::string_view text, std::string_view name) {
     a.pack = in.Line("the pack command of " + which);
     c.ArchiverTable.push_back(a);
   }
+  at.local_upload = in.line();
   c.LocalUploadPath = in.Line("the local upload path");
+  at.local_download = in.line();
   c.LocalDownloadPath = in.Line("the local download path");
+  if (lines) *lines = at;
   c.TaglineText = in.Line("the tagline").substr(0, kTaglineWidth);
   return c;
 }
 
-DoorConfig ReadDoorConfigFile(const std::string& path) {
+DoorConfig ReadDoorConfigFile(const std::string& path, DoorConfigLines* lines) {
   std::optional<std::string> text = platform::ReadWholeFile(path);
   if (!text) throw StartupError{path + ": the door configuration file cannot be read"};
-  return ParseDoorConfig(*text, path);
+  return ParseDoorConfig(*text, path, lines);
 }
 
 }  // namespace satchel

@@ -89,7 +89,7 @@ std::optional<std::int16_t> RateLimitFor(const DoorConfig& config, long connect_
   return std::nullopt;
 }
 
-void ReadDoorInfo(Session& s) {
+Bytes ReadDoorInfoRecord(const Session& s) {
   const std::string path = DoorInfoPath(s);
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read))
@@ -99,7 +99,11 @@ void ReadDoorInfo(Session& s) {
   if (record.size() < kDoorInfoRecordSize)
     throw StartupError{path + ": the door information file has " + std::to_string(record.size()) +
                        " bytes, fewer than its 130-byte record"};
-  TakeFields(s, record);
+  return record;
+}
+
+void ReadDoorInfo(Session& s) {
+  TakeFields(s, ReadDoorInfoRecord(s));
   if (!s.caller.LocalMode) SetUpPort(s);
 }
 

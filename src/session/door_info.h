@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/bytes.h"
 #include "session/door_config.h"
 #include "session/session.h"
 
@@ -21,6 +22,9 @@ inline constexpr std::int16_t kLocalMaxMessages = 10000;
 // up the port when not local. Missing or shorter than 130 bytes: throws
 // StartupError naming the file.
 void ReadDoorInfo(Session& s);
+// The 130-byte record alone, nothing taken from it and no port touched;
+// throws StartupError as ReadDoorInfo does.
+Bytes ReadDoorInfoRecord(const Session& s);
 
 // The caller returns to the BBS: only bytes 79-80 change, to the credit
 // minutes (also when they are 0). False when the file could not be written.

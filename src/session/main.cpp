@@ -1,4 +1,5 @@
-// satchel CONFIGPATH: the door, started by the BBS for one caller.
+// satchel CONFIGPATH: the door, started by the BBS for one caller; also
+// --help, --version and --check.
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -7,8 +8,11 @@
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "serial/link.h"
+#include "session/build_describe.h"
+#include "session/command_options.h"
 #include "session/door_config.h"
 #include "session/main_loop.h"
+#include "session/node_check.h"
 #include "session/session.h"
 #include "session/startup.h"
 
@@ -30,13 +34,28 @@ int Stop(satchel::platform::LocalConsole* console, const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '\0') {
-    std::fprintf(stderr, "usage: satchel CONFIGPATH\n");
-    return 1;
+  const satchel::CommandOptions options = satchel::ParseCommandOptions({argv + 1, argv + argc});
+  switch (options.action) {
+    case satchel::CommandAction::Help:
+      std::fputs(satchel::HelpText().c_str(), stdout);
+      return 0;
+    case satchel::CommandAction::Version:
+      std::fputs(satchel::VersionText(satchel::BuildDescribe()).c_str(), stdout);
+      return 0;
+    case satchel::CommandAction::Check:
+      return satchel::RunNodeCheck(options.argument);
+    case satchel::CommandAction::Usage:
+      if (options.error.empty()) {
+        std::fputs(satchel::UsageText().c_str(), stderr);
+        return 1;
+      }
+      std::fprintf(stderr, "satchel: %s\n%s", options.error.c_str(), satchel::UsageText().c_str());
+      return satchel::kUsageStatus;
+    case satchel::CommandAction::RunDoor:
+      break;
   }
   // The door sees the command line as DOS gave it: the words joined again.
-  std::string command_line = argv[1];
-  for (int i = 2; i < argc; ++i) command_line += std::string(" ") + argv[i];
+  const std::string& command_line = options.argument;
 
   std::unique_ptr<satchel::platform::LocalConsole> console;
   try {

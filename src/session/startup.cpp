@@ -34,7 +34,7 @@ std::string TwoDigits(int n) {
 
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
-  return UpperAscii(command_line.substr(0, space));
+  return std::string(command_line.substr(0, space));
 }
 
 std::string TodayStampOf(const platform::CalendarDate& date) {

@@ -10,8 +10,8 @@
 
 namespace satchel {
 
-// The first word of the command line (all of it when it has no space),
-// folded to upper case; the path is found case-insensitively when opened.
+// The first word of the command line (all of it when it has no space), as
+// given: messages name it so, and it is found case-insensitively when opened.
 std::string ConfigPathFromCommandLine(std::string_view command_line);
 // yymmdd
 std::string TodayStampOf(const platform::CalendarDate& date);

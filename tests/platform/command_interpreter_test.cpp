@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/command_interpreter.h"
 #include "platform/files.h"
@@ -215,6 +216,40 @@ TEST(CommandInterpreter, ProgramsAreFoundOnAbsolutePathEntriesAsWrittenThenInLow
   EXPECT_EQ(RunCommandLine("no-such-program-here", rec.ctx), 127);
   EXPECT_EQ(rec.reports, (std::vector<std::string>{"Bad command or file name",
                                                    "Bad command or file name"}));
+}
+
+TEST(MissingProgram, NamesTheWordTheInterpreterWouldNotFindAndRunsNothing) {
+  ScratchDir dir;
+  dir.Write("bin/mytool", "#!/bin/sh\ntouch ran\n");
+  ASSERT_EQ(::chmod((dir / "bin/mytool").c_str(), 0755), 0);
+  dir.Write("cwdtool", "#!/bin/sh\nexit 0\n");
+  ASSERT_EQ(::chmod((dir / "cwdtool").c_str(), 0755), 0);
+  dir.Write("GOOD.BAT", "@ECHO OFF\r\nREM fine\r\nmytool a b\r\nCOPY x y\r\n");
+  dir.Write("BAD.BAT", "mytool\r\nnosuchtool -q\r\n");
+  dir.Write("OUTER.BAT", dir / "GOOD" + "\r\n" + dir / "BAD.BAT" + "\r\n");
+  dir.Write("AFTEREOF.BAT", "mytool\x1a" "nosuchtool\r\n");
+  ScopedCwd cwd(dir.path());
+  ScopedEnv path("PATH", ".:" + dir / "bin" + ":/usr/bin:/bin");
+  struct Case {
+    std::string line;
+    std::optional<std::string> missing;
+  } cases[] = {
+      {"", std::nullopt},
+      {"REM transfer done", std::nullopt},
+      {"copy a b > NUL", std::nullopt},
+      {"mytool -q -j", std::nullopt},
+      {"MYTOOL", std::nullopt},  // found in lower case
+      {"@nosuchtool -o", "nosuchtool"},
+      {"cwdtool", "cwdtool"},  // never from the working directory
+      {dir / "bin/mytool", std::nullopt},
+      {dir / "GOOD.BAT", std::nullopt},
+      {dir / "BAD.BAT", "nosuchtool"},  // followed into the batch
+      {dir / "OUTER", "nosuchtool"},    // and into the batches it calls
+      {dir / "AFTEREOF.BAT", std::nullopt},
+      {dir / "NONE.BAT", dir / "NONE.BAT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MissingProgram(c.line), c.missing) << c.line;
+  EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
 }
 
 TEST(SpawnAndWait, WiresStdioAndReturnsTheExitStatus) {

@@ -147,16 +147,16 @@ TEST(DoorConfig, UnusableFilesStopTheStartUpNamingFileAndLine) {
     std::string message;
   };
   const Case cases[] = {
-      {with_count("0"), "satchel.cfg line 25: archiver count 0 is outside 1-10"},
-      {with_count("11"), "satchel.cfg line 25: archiver count 11 is outside 1-10"},
-      {with_count("-1"), "satchel.cfg line 25: archiver count -1 is outside 1-10"},
-      {with_count("two"), "satchel.cfg line 25: archiver count \"two\" is not a number 1-10"},
-      {with_count("70000"), "satchel.cfg line 25: the archiver count 70000 is outside -32768 to 32767"},
-      {"", "satchel.cfg line 1: the file ends before the BBS id"},
-      {cut_after(17), "satchel.cfg line 18: the file ends before the node number"},
-      {cut_after(21), "satchel.cfg line 22: the file ends before the message limits"},
-      {cut_after(29), "satchel.cfg line 30: the file ends before the unpack command of archiver 2"},
-      {cut_after(33), "satchel.cfg line 34: the file ends before the tagline"},
+      {with_count("0"), "satchel.cfg: archiver count 0 is outside 1-10 (line 25)"},
+      {with_count("11"), "satchel.cfg: archiver count 11 is outside 1-10 (line 25)"},
+      {with_count("-1"), "satchel.cfg: archiver count -1 is outside 1-10 (line 25)"},
+      {with_count("two"), "satchel.cfg: archiver count \"two\" is not a number 1-10 (line 25)"},
+      {with_count("70000"), "satchel.cfg: the archiver count 70000 is outside -32768 to 32767 (line 25)"},
+      {"", "satchel.cfg: the file ends before the BBS id (line 1)"},
+      {cut_after(17), "satchel.cfg: the file ends before the node number (line 18)"},
+      {cut_after(21), "satchel.cfg: the file ends before the message limits (line 22)"},
+      {cut_after(29), "satchel.cfg: the file ends before the unpack command of archiver 2 (line 30)"},
+      {cut_after(33), "satchel.cfg: the file ends before the tagline (line 34)"},
   };
   for (const Case& k : cases) {
     try {

@@ -14,14 +14,14 @@ namespace {
 
 using testing::NodeFixture;
 
-TEST(StartUp, ConfigPathIsTheFirstWordFoldedToUpperCase) {
+TEST(StartUp, ConfigPathIsTheFirstWordAsGiven) {
   struct Case {
     const char* line;
     const char* path;
   } cases[] = {
-      {"c:\\doors\\satchel\\satchel.cfg", "C:\\DOORS\\SATCHEL\\SATCHEL.CFG"},
-      {"c:\\doors\\qwk.cfg /nodes 3", "C:\\DOORS\\QWK.CFG"},
-      {"/srv/bbs/door.cfg", "/SRV/BBS/DOOR.CFG"},
+      {"c:\\doors\\satchel\\satchel.cfg", "c:\\doors\\satchel\\satchel.cfg"},
+      {"c:\\doors\\qwk.cfg /nodes 3", "c:\\doors\\qwk.cfg"},
+      {"/srv/bbs/Door.cfg", "/srv/bbs/Door.cfg"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ConfigPathFromCommandLine(c.line), c.path) << c.line;
@@ -38,7 +38,7 @@ TEST(StartUp, ReadsTheNodeShowsTheBannerAndWaitsForTheReadySecond) {
   ::setenv("DSZLOG", "C:\\BBS\\NODE1\\DSZ.LOG", 1);
   StartUp(f.s, "c:\\doors\\satchel\\satchel.cfg");
 
-  EXPECT_EQ(f.s.run.ConfigPath, "C:\\DOORS\\SATCHEL\\SATCHEL.CFG");
+  EXPECT_EQ(f.s.run.ConfigPath, "c:\\doors\\satchel\\satchel.cfg");
   EXPECT_EQ(f.s.run.TodayStamp, "261222");
   EXPECT_EQ(f.s.run.DszLogPath, "C:\\BBS\\NODE1\\DSZ.LOG");
   EXPECT_EQ(f.s.run.PacketName, "SATDEMO.QWK");

@@ -10,11 +10,29 @@
 
 namespace {
 
+constexpr char kUsage[] =
+    "usage: satchel-mkbbs [--local] [--expert] [--first-visit] [--no-graphics]\n"
+    "                     [--date YYYY-MM-DD] DIR\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: satchel-mkbbs [--local] [--expert] [--first-visit] [--no-graphics]\n"
-               "                     [--date YYYY-MM-DD] DIR\n");
+  std::fputs(kUsage, stderr);
   return 2;
+}
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs("\n"
+             "Writes a sample node for the Satchel door under DIR, which stands for\n"
+             "drive C, and prints how to start the door on it.\n"
+             "\n"
+             "  --local            the caller is at the local console (no line is used)\n"
+             "  --expert           the caller is in expert mode\n"
+             "  --first-visit      the caller has never used the door\n"
+             "  --no-graphics      the caller has no colour\n"
+             "  --date YYYY-MM-DD  the day the node's dates count from (default today)\n"
+             "  -h, --help         this text\n",
+             stdout);
+  return 0;
 }
 
 }  // namespace
@@ -24,7 +42,9 @@ int main(int argc, char** argv) {
   std::string dir;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--local") {
+    if (a == "--help" || a == "-h") {
+      return Help();
+    } else if (a == "--local") {
       options.Local = true;
     } else if (a == "--expert") {
       options.Expert = true;
@@ -39,6 +59,7 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "satchel-mkbbs: unknown option %s\n", a.c_str());
       return Usage();
     } else if (dir.empty()) {
       dir = a;

@@ -1,0 +1,176 @@
+// The real satchel as a sysop meets it before the first caller: --help,
+// --version, a mistyped option, and --check on a sample node, sound or
+// broken in one of the ways a node gets broken.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "e2e/node_fixture.h"
+
+namespace satchel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// satchel with arguments, in dir, stdout and stderr together.
+std::string RunSatchel(const std::string& args, int* status, const std::string& dir = "/",
+                       const std::string& env = "") {
+  return RunCommand("cd " + Quoted(dir) + " && env " + env + " " + SATCHEL_BINARY + " " + args + " 2>&1", status);
+}
+
+TEST(SysopToolsE2e, HelpAndVersionExitZeroAndAnUnknownOptionIsNamed) {
+  for (const char* option : {"--help", "-h"}) {
+    int status = -1;
+    const std::string out = RunSatchel(option, &status);
+    EXPECT_EQ(status, 0) << option;
+    for (const char* word : {"usage: satchel CONFIGPATH", "--check CONFIGPATH", "SATCHEL_DRIVE_C", "SATCHEL_LINK",
+                             "Exit status", "SATCHEL.ERR"})
+      EXPECT_NE(out.find(word), std::string::npos) << option << ": " << word << "\n" << out;
+  }
+
+  // The build's git describe: the commit the tree was at when it was built.
+  const std::string head = RunCommand("git -C " + Quoted(SATCHEL_SOURCE_DIR) + " rev-parse HEAD 2>/dev/null");
+  for (const char* option : {"--version", "-V"}) {
+    int status = -1;
+    const std::string out = RunSatchel(option, &status);
+    EXPECT_EQ(status, 0) << option;
+    EXPECT_EQ(out.rfind("satchel v1.0\xC3\x9F" "16\nbuild ", 0), 0u) << out;
+    const std::string build = out.substr(out.find("build ") + 6);
+    const std::string hash = build.substr(0, build.find_first_of("-\n"));
+    if (!head.empty()) {
+      EXPECT_EQ(head.rfind(hash, 0), 0u) << option << ": " << out << " at " << head;
+    }
+  }
+
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  for (const char* option : {"--HELP", "-x", "--chek"}) {
+    int status = -1;
+    const std::string out =
+        RunSatchel(std::string(option) + " 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                   "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
+    EXPECT_EQ(status, 2) << option;
+    EXPECT_NE(out.find(std::string("satchel: unknown option ") + option), std::string::npos) << out;
+    EXPECT_EQ(out.find("configuration file cannot be read"), std::string::npos) << out;
+  }
+}
+
+TEST(SysopToolsE2e, MkbbsHelpAndAnUnknownOption) {
+  int status = -1;
+  std::string out = RunCommand(std::string(SATCHEL_MKBBS) + " --help 2>&1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out.rfind("usage: satchel-mkbbs ", 0), 0u) << out;
+  EXPECT_NE(out.find("--first-visit"), std::string::npos) << out;
+  out = RunCommand(std::string(SATCHEL_MKBBS) + " --bogus /tmp/never-written 2>&1", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(out.rfind("satchel-mkbbs: unknown option --bogus\nusage: ", 0), 0u) << out;
+  EXPECT_FALSE(fs::exists("/tmp/never-written"));
+}
+
+TEST(SysopToolsE2e, AConfigurationPathIsShownAsGiven) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  int status = -1;
+  const std::string out = RunSatchel("'c:\\doors\\satchel\\Missing.cfg'", &status, node.DoorDir(),
+                                     "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read"),
+            std::string::npos)
+      << out;
+}
+
+// Every file under root with its bytes and modification time.
+std::map<std::string, std::string> Snapshot(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const auto time = fs::last_write_time(e.path()).time_since_epoch().count();
+    files[e.path().string()] = std::to_string(time) + ":" + (e.is_regular_file() ? ReadFile(e.path()) : "dir");
+  }
+  return files;
+}
+
+std::string CheckEnv(const SampleNode& node) {
+  return "-u SATCHEL_DRIVE_D SATCHEL_DRIVE_C=" + Quoted(node.root());
+}
+
+TEST(SysopToolsE2e, CheckOfTheSampleNodeFindsItReadyAndChangesNothing) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  const auto before = Snapshot(node.root());
+  int status = -1;
+  const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                                     CheckEnv(node));
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out, "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: the node is ready.\n");
+  EXPECT_EQ(Snapshot(node.root()), before);
+}
+
+// Replaces the text of one line (from 1) of a CR LF file.
+void SetLine(const std::string& path, int line, const std::string& text) {
+  std::string all = ReadFile(path);
+  std::size_t at = 0;
+  for (int i = 1; i < line; ++i) at = all.find("\r\n", at) + 2;
+  all.replace(at, all.find("\r\n", at) - at, text);
+  hostsim::WriteBytes(path, all);
+}
+
+TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
+  struct Case {
+    const char* name;
+    std::function<void(const SampleNode&)> br;
+    std::string line_start, problem;
+    bool as_other_user = false;
+  } cases[] = {
+      {"missing PCBOARD.DAT", [](const SampleNode& n) { fs::remove(n.NodeDir() + "/PCBOARD.DAT"); },
+       "C:\\BBS\\NODE1\\pcboard.dat: ", "the host configuration file cannot be read"},
+      {"a header that disagrees with its index",
+       [](const SampleNode& n) { fs::resize_file(BasePath(n, 0) + ".NDX", 199 * 4); },
+       "C:\\BBS\\MSGS\\MAIN: ",
+       "the header's messages 1-200 need 200 index records, the index holds 199: the base is damaged "
+       "(conference 0 Main Board)"},
+      {"a protocol word not on PATH",
+       [](const SampleNode& n) { SetLine(n.DoorDir() + "/PROTOCOL.LST", 3, "nosuch-sz -q"); },
+       "C:\\DOORS\\SATCHEL\\PROTOCOL.LST: ", "the send command \"nosuch-sz -q\" runs nosuch-sz, which is no "
+                                            "built-in, batch file or program on PATH"},
+      {"an unmapped drive", [](const SampleNode& n) { SetLine(n.ConfigFile(), 7, "D:\\WORK"); },
+       "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ",
+       "the work directory D:\\WORK: drive D: is not mapped; set SATCHEL_DRIVE_D (line 7)"},
+      {"a short USERS.SYS", [](const SampleNode& n) { fs::resize_file(n.DoorUser(), 100); },
+       "C:\\BBS\\NODE1\\USERS.SYS: ", "the door user file has 100 bytes, fewer than the 304 its header announces"},
+      {"a work directory that is not writable",
+       [](const SampleNode& n) { fs::permissions(n.NodeDir() + "/WORK", fs::perms(0555)); },
+       "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the work directory C:\\BBS\\NODE1\\WORK is not writable", true},
+  };
+  for (const Case& c : cases) {
+    SampleNode node;
+    ASSERT_TRUE(node.ok());
+    c.br(node);
+    // Root writes anywhere: the node is handed to another user, who then
+    // lacks what a door run by that user would lack.
+    std::string prefix;
+    if (c.as_other_user && ::geteuid() == 0) {
+      ASSERT_EQ(RunCommand("chown -R 65534:65534 " + Quoted(node.root()) + " && chmod 0555 " +
+                           Quoted(node.NodeDir() + "/WORK") + " && echo ok"),
+                "ok\n");
+      prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    int status = -1;
+    // A newline in front: every problem then starts after one.
+    const std::string out = "\n" + RunCommand("cd " + Quoted(node.DoorDir()) + " && env " + CheckEnv(node) + " " +
+                                                  prefix + SATCHEL_BINARY +
+                                                  " --check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG' 2>&1",
+                                              &status);
+    EXPECT_EQ(status, 1) << c.name << "\n" << out;
+    EXPECT_NE(out.find("\n" + c.line_start + c.problem), std::string::npos)
+        << c.name << ": wanted " << c.line_start << c.problem << "\n" << out;
+    EXPECT_NE(out.find("C:\\DOORS\\SATCHEL\\SATCHEL.CFG: 1 problem; the node is not ready.\n"), std::string::npos)
+        << c.name << "\n" << out;
+  }
+}
+
+}  // namespace
+}  // namespace satchel::e2e

@@ -1,0 +1,90 @@
+// The check's reading of a message base: the header against its index, and
+// every index entry against the message file.
+#include "session/node_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "mkbbs/sim_files.h"
+#include "mkbbs/sim_message_base.h"
+#include "support/scratch_dir.h"
+
+namespace satchel {
+namespace {
+
+using testing::ScratchDir;
+
+hostsim::SimBase ThreeMessages() {
+  hostsim::SimBase base;
+  for (int n = 11; n <= 13; ++n) {
+    hostsim::SimMessage m;
+    m.Number = n;
+    m.To = "ALL";
+    m.From = "ANNE OTHER";
+    m.Subject = "Message " + std::to_string(n);
+    m.Text = hostsim::QwkText({"Line one of " + std::to_string(n) + ".", std::string(150, 'x')});
+    base.Messages.push_back(m);
+  }
+  return base;
+}
+
+// A counter of block 1 (High at 0, Low at 4) set behind the index's back.
+void SetCounter(const std::string& path, std::size_t at, std::int32_t value) {
+  Bytes file = hostsim::ReadBytes(path).value_or("");
+  file.replace(at, 4, hostsim::SimMbf(value));
+  hostsim::WriteBytes(path, file);
+}
+
+// Index record r (from 1) set to point at block.
+void PointIndex(const std::string& path, int record, std::int32_t block) {
+  Bytes index = hostsim::ReadBytes(path + ".NDX").value_or("");
+  index.replace(static_cast<std::size_t>(record - 1) * 4, 4, hostsim::SimMbf(block));
+  hostsim::WriteBytes(path + ".NDX", index);
+}
+
+TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
+  struct Case {
+    const char* name;
+    std::function<void(hostsim::SimBase&)> change_base;
+    std::function<void(const std::string&)> change_files;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"sound", nullptr, nullptr, {}},
+      {"a removed message is sound", [](hostsim::SimBase& b) { b.Messages[1].Removed = true; }, nullptr, {}},
+      {"header above its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 15); },
+       {"the header's messages 11-15 need 5 index records, the index holds 3: the base is damaged"}},
+      {"header below its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
+       {"the header's messages 11-12 need 2 index records, the index holds 3: the base is damaged"}},
+      {"negative counter", nullptr, [](const std::string& p) { SetCounter(p, 4, -4); },
+       {"the header holds negative counters (high 13, low -4)"}},
+      {"index past the end", nullptr, [](const std::string& p) { PointIndex(p, 2, 400); },
+       {"index record 2 points at block 400, outside the message file"}},
+      {"misnumbered entries",
+       nullptr,
+       [](const std::string& p) {
+         const Bytes index = hostsim::ReadBytes(p + ".NDX").value_or("");
+         hostsim::WriteBytes(p + ".NDX", index.substr(4, 4) + index.substr(0, 4) + index.substr(8));
+       },
+       {"index record 1 should hold message 11 but points at message 12 (and 1 more)"}},
+      {"last message cut short",
+       nullptr,
+       [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 100); },
+       {"index record 3 points at block 8, outside the message file"}},
+      {"message file missing", nullptr, [](const std::string& p) { std::filesystem::remove(p); },
+       {"the message base cannot be opened"}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    const std::string path = dir / "MSGS";
+    hostsim::SimBase base = ThreeMessages();
+    if (c.change_base) c.change_base(base);
+    hostsim::WriteMessageBase(path, base);
+    if (c.change_files) c.change_files(path);
+    EXPECT_EQ(MessageBaseProblems(path), c.problems) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace satchel
