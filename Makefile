@@ -1,11 +1,20 @@
 # Satchel: the two commands a sysop or developer needs, plus a few for the team.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux
+# groff-base checks the manual pages; dpkg-dev and file let CPack find the
+# package's library dependencies.
+PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux \
+           git groff-base dpkg-dev file
 CLANG_PACKAGES = clang libclang-rt-dev
 CMAKE_FLAGS ?=
+# make install: where the files go (DESTDIR is put in front, for packaging).
+PREFIX ?= /usr/local
+DESTDIR ?=
+# make package: where the .deb is written.
+PACKAGE_DIR ?= $(BUILD)
+PROGRAMS = satchel satchel-mkbbs
 
-.PHONY: demo test deps deps-clang build bench fuzz sanitize clean
+.PHONY: demo test deps deps-clang build programs install package bench fuzz sanitize clean
 
 deps-clang:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
@@ -28,8 +37,21 @@ test: deps
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# The two programs and the sample files they install, without the tests;
+# an existing build directory keeps its configuration.
+programs: deps
+	@[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS) satchel_sample_files
+
+demo: programs
 	tools/demo.sh $(BUILD)
+
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: programs
+	cd $(BUILD) && cpack -G DEB -B "$(abspath $(PACKAGE_DIR))"
+	@rm -rf "$(abspath $(PACKAGE_DIR))/_CPack_Packages"
 
 sanitize: deps-clang
 	@command -v clang++ >/dev/null || { echo "make sanitize needs clang++ (apt-get install clang)" >&2; exit 2; }
