@@ -68,10 +68,11 @@ TEST(InstallE2e, ManPagesRenderWithoutWarningsAndShowTheSampleAsItIsWritten) {
             WithoutCr(ReadFile(node.DoorDir() + "/PROTOCOL.LST")));
 }
 
-// make install and make package run the build too: one after the other, so
-// that two builds never share the build directory.
+// The suite's build is done: make takes it as it is (-o programs), since a
+// rebuild under the running suite would replace programs other tests run.
 TEST(InstallE2e, MakeInstallAndMakePackageInstallEveryFileAndThePackageRuns) {
-  const std::string make = "make -s -C " + Quoted(SATCHEL_SOURCE_DIR) + " BUILD=" + Quoted(SATCHEL_BUILD_DIR);
+  const std::string make =
+      "make -s -o programs -C " + Quoted(SATCHEL_SOURCE_DIR) + " BUILD=" + Quoted(SATCHEL_BUILD_DIR);
   {
     SCOPED_TRACE("make install");
     ScratchDir stage;

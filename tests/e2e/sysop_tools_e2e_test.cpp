@@ -141,6 +141,19 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
        "the work directory D:\\WORK: drive D: is not mapped; set SATCHEL_DRIVE_D (line 7)"},
       {"a short USERS.SYS", [](const SampleNode& n) { fs::resize_file(n.DoorUser(), 100); },
        "C:\\BBS\\NODE1\\USERS.SYS: ", "the door user file has 100 bytes, fewer than the 304 its header announces"},
+      {"a missing message base",
+       [](const SampleNode& n) {
+         fs::remove(BasePath(n, 3));
+         fs::remove(BasePath(n, 3) + ".NDX");
+       },
+       "C:\\BBS\\CNAMES.@@@: ", "the message base C:\\BBS\\MSGS\\PROG does not exist"},
+      {"a missing protocol list", [](const SampleNode& n) { fs::remove(n.DoorDir() + "/PROTOCOL.LST"); },
+       "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the protocol list C:\\DOORS\\SATCHEL\\PROTOCOL.LST does not exist"},
+      {"a configuration file cut short",
+       [](const SampleNode& n) { fs::resize_file(n.ConfigFile(), ReadFile(n.ConfigFile()).find("C:\\DOORS\\SATCHEL\\P")); },
+       "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the file ends before the protocol list path (line 13)"},
+      {"a bulletin that is gone", [](const SampleNode& n) { fs::remove(NativeOf(n, sample::kBulletin2)); },
+       "C:\\BBS\\GEN\\BLT.LST: ", "bulletin 2 C:\\BBS\\GEN\\BLT2 does not exist"},
       {"a work directory that is not writable",
        [](const SampleNode& n) { fs::permissions(n.NodeDir() + "/WORK", fs::perms(0555)); },
        "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the work directory C:\\BBS\\NODE1\\WORK is not writable", true},

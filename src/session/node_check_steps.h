@@ -1,0 +1,49 @@
+// The pieces of satchel --check shared by its files: the list of problems
+// and the tests of one file, directory or command each.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/session.h"
+
+namespace satchel::nodecheck {
+
+inline std::string LineOf(int n) { return "line " + std::to_string(n); }
+
+class Problems {
+ public:
+  void Add(std::string_view file, const std::string& what, const std::string& where = "") {
+    std::string line = std::string(file) + ": " + what;
+    if (!where.empty()) line += " (" + where + ")";
+    lines_.push_back(std::move(line));
+  }
+  // A reader's own message already names its file.
+  void Add(const StartupError& e) { lines_.push_back(e.message); }
+  std::vector<std::string> Take() { return std::move(lines_); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// A file the session reads. False (and a problem) when it cannot be.
+bool NeedFile(Problems& p, std::string_view file, const std::string& what, const std::string& path,
+              const std::string& where);
+
+enum class Use { Read, Write };
+// A directory the session reads from, or writes into.
+void NeedDirectory(Problems& p, std::string_view file, const std::string& what, const std::string& path,
+                   const std::string& where, Use use = Use::Write);
+
+// A command line whose programs the interpreter must find.
+void NeedCommand(Problems& p, std::string_view file, const std::string& what, const std::string& line,
+                 const std::string& where);
+
+// The host's data once PCBOARD.DAT and USERS.SYS are read: the conference
+// data, each conference's base, the current conference's lists.
+void CheckConferenceData(Problems& p, Session& s);
+// The files the upload's mail-waiting marks write, and the caller log.
+void CheckUserFilesAndLog(Problems& p, Session& s);
+
+}  // namespace satchel::nodecheck
