@@ -100,12 +100,19 @@ std::string CheckEnv(const SampleNode& node) {
 TEST(SysopToolsE2e, CheckOfTheSampleNodeFindsItReadyAndChangesNothing) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  // Another node is writing to the Main Board: the check neither waits for
+  // its lock nor takes one.
+  platform::File held;
+  ASSERT_TRUE(held.Open(BasePath(node, 0), platform::File::Mode::ReadWrite));
+  ASSERT_TRUE(held.TryLockRegion(16, 6));
   const auto before = Snapshot(node.root());
+  const auto start = std::chrono::steady_clock::now();
   int status = -1;
   const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
                                      CheckEnv(node));
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out, "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: the node is ready.\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);  // six lock attempts would take five
   EXPECT_EQ(Snapshot(node.root()), before);
 }
 
