@@ -226,5 +226,26 @@ TEST(DownloadE2e, LocalSessionCopiesThePacketToThePathGiven) {
   }
 }
 
+TEST(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  Call call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("D\r"));
+  ASSERT_TRUE(call.At(kConfirmPrompt, "Y\r"));
+  ASSERT_EQ(call.Transfer(dir.path()), 0);
+  ASSERT_FALSE(FindInDir(dir.path(), "SATDEMO.QWK").empty());
+  ASSERT_TRUE(call.At(kResendPrompt, "Y\r")) << call.caller.output();
+  // The second sending: the caller cancels at the sender's first header.
+  ASSERT_TRUE(call.At(kTransferPrompt, "\r")) << call.caller.output();
+  ASSERT_TRUE(call.caller.Expect("**\x18" "B00")) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send(std::string(10, '\x18') + std::string(10, '\b')));
+  ASSERT_TRUE(call.At(kResendPrompt, "N\r")) << call.caller.output();
+  EXPECT_EQ(call.Goodbye(), 0) << call.caller.output();
+  // The first sending got through: the same mail is not sent again.
+  EXPECT_EQ(StoredPointers(node), kAllTaken);
+}
+
 }  // namespace
 }  // namespace satchel::e2e
