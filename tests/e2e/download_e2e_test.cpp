@@ -265,17 +265,17 @@ TEST(DownloadE2e, CommentsToTheSysopReachOnlyTheirAddressee) {
       {162, '`', sample::kSysopName, sample::kOtherUser2, false},
       {163, '~', sample::kCallerName, sample::kSysopName, true},
   };
-  hostsim::SimBase main;
-  main.LowMessage = sample::kConferences[0].Low;
-  main.Messages = sample::SampleMessages(0);
+  hostsim::SimBase board;
+  board.LowMessage = sample::kConferences[0].Low;
+  board.Messages = sample::SampleMessages(0);
   for (const Comment& c : comments) {
-    hostsim::SimMessage& m = main.Messages[static_cast<std::size_t>(c.number - main.LowMessage)];
+    hostsim::SimMessage& m = board.Messages[static_cast<std::size_t>(c.number - board.LowMessage)];
     m.Status = c.status;
     m.To = c.to;
     m.From = c.from;
     m.Subject = "Comment " + std::to_string(c.number);
   }
-  hostsim::WriteMessageBase(BasePath(node, 0), main);
+  hostsim::WriteMessageBase(BasePath(node, 0), board);
 
   CallerDir dir;
   Call call(node);
