@@ -209,17 +209,8 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
   return outcome;
 }
 
-}  // namespace
-
-int RunCommandLine(std::string_view line, const CommandContext& ctx) {
-  return RunLine(line, ctx, 0).Result();
-}
-
-int RunBatchFile(std::string_view path, const CommandContext& ctx) {
-  return RunBatch(path, ctx, 1).Result();
-}
-
-std::optional<std::string> MissingProgram(std::string_view line, int depth) {
+// MissingProgram for a line depth batch files deep.
+std::optional<std::string> MissingIn(std::string_view line, int depth) {
   const ParsedCommand cmd = ParseCommand(BareLine(line));
   if (cmd.words.empty()) return std::nullopt;
   const std::string& word = cmd.words.front().text;
@@ -232,10 +223,22 @@ std::optional<std::string> MissingProgram(std::string_view line, int depth) {
   std::string_view rest = BeforeEndOfFile(*text);
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
-    if (auto missing = MissingProgram(rest.substr(0, end), depth + 1)) return missing;
+    if (auto missing = MissingIn(rest.substr(0, end), depth + 1)) return missing;
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+int RunCommandLine(std::string_view line, const CommandContext& ctx) {
+  return RunLine(line, ctx, 0).Result();
+}
+
+int RunBatchFile(std::string_view path, const CommandContext& ctx) {
+  return RunBatch(path, ctx, 1).Result();
+}
+
+std::optional<std::string> MissingProgram(std::string_view line) { return MissingIn(line, 0); }
 
 }  // namespace satchel::platform

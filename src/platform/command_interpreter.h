@@ -43,7 +43,7 @@ int RunBatchFile(std::string_view path, const CommandContext& ctx);
 // The first command word of a line that would give "Bad command or file
 // name", found as RunCommandLine finds it and followed into batch files;
 // nullopt when everything is found. Nothing is run.
-std::optional<std::string> MissingProgram(std::string_view line, int depth = 0);
+std::optional<std::string> MissingProgram(std::string_view line);
 
 // Starts a program with arguments (no interpretation) and waits.
 // Returns its exit status, or -1 when it could not be started.
