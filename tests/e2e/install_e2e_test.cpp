@@ -56,7 +56,7 @@ TEST(InstallE2e, ManPagesRenderWithoutWarningsAndShowTheSampleAsItIsWritten) {
     const std::string warnings = RunCommand("groff -man -ww -z " + Quoted(ManPage(page)) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << page;
     EXPECT_EQ(warnings, "") << page;
-    const std::string shown = RunCommand("MANWIDTH=80 man -l " + Quoted(ManPage(page)) + " 2>&1", &status);
+    const std::string shown = RunCommand("groff -man -Tutf8 -P-cbou " + Quoted(ManPage(page)) + " 2>&1", &status);
     EXPECT_EQ(status, 0) << page;
     EXPECT_NE(shown.find("NAME"), std::string::npos) << page << "\n" << shown;
   }
