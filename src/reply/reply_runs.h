@@ -1,6 +1,7 @@
 // The replies of a reply file as the runs the import stores: the replies to
 // one conference in a row, laid out for its base and with their table lines,
-// in pieces of about 256 KB. A reader thread reads them ahead, so that the
+// in pieces of about 256 KB; or the replies in a row that no base is to be
+// asked to take, with why. A reader thread reads them ahead, so that the
 // import's thread spends its time on the locked writes.
 #pragma once
 

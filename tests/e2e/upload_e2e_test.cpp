@@ -5,75 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
-
-#include "e2e/download_session.h"
-#include "e2e/node_fixture.h"
+#include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
-#include "support/reply_packet.h"
-#include "support/stored_replies.h"
 
 namespace satchel::e2e {
 namespace {
 
 using testing::Appended;
 using testing::Reply;
-
-constexpr char kStartSendingPrompt[] = "' now...";
-constexpr char kPressEnter[] = "Press (Enter) ";
-constexpr auto kImportDone = std::chrono::seconds(60);
-
-std::string Plain(const std::string& text) {
-  static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
-  return std::regex_replace(text, ansi, "");
-}
-
-Reply ReplyTo(int conference, const std::string& to, const std::string& subject,
-              std::vector<std::string> lines) {
-  return testing::ReplyTo(std::to_string(conference), to, subject, std::move(lines));
-}
-
 using Base = testing::BaseFiles;
-Base Snapshot(const SampleNode& node, int conference) { return testing::ReadBaseFiles(BasePath(node, conference)); }
-
-// dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
-std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replies) {
-  const std::string rep = dir + "/SATDEMO.REP";
-  return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
-}
-
-// The caller at the command prompt, then U and the packet sent with sz.
-struct UploadCall {
-  explicit UploadCall(const SampleNode& node) {
-    started = node.StartDoor(caller) && caller.Expect(kCommandPrompt);
-  }
-  // Sends the packet once the door waits for it; the door's answer up to
-  // the Enter prompt, colours removed.
-  std::string Upload(const std::string& packet) {
-    caller.TakeOutput();
-    if (!caller.Send("U\r") || !caller.Expect(kStartSendingPrompt)) return "no upload prompt: " + caller.output();
-    EXPECT_EQ(caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
-    EXPECT_TRUE(caller.Expect(kPressEnter, kImportDone));
-    return Plain(caller.output());
-  }
-  int Goodbye() {
-    if (!caller.AnswerEnter(kCommandPrompt) || !caller.Send("G\r")) return -1;
-    return caller.WaitExit();
-  }
-  PtyCaller caller;
-  bool started = false;
-};
-
-std::string Row(const std::string& conference_name, const Reply& r) {
-  return testing::Padded(conference_name, 25) + "  " + testing::Padded(r.to, 25) + "  " +
-         testing::Padded(r.subject, 25) + "\r\n";
-}
-
-// The row of a reply that was not stored.
-std::string NotStoredRow(const std::string& conference_column, const Reply& r, const std::string& reason) {
-  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
-         "\r\n";
-}
 
 TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   SampleNode node;
