@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/download_session.h"
 #include "e2e/upload_session.h"
 #include "mkbbs/sim_message_base.h"
 
@@ -222,7 +223,7 @@ TEST(ImportE2e, ACallerWhoStopsReadingHoldsNoBaseLocked) {
   const std::int32_t other = AppendOneMore(base, "Another node's message");
   EXPECT_GT(other, high_before) << "the base stayed locked while the caller did not read";
 
-  ASSERT_TRUE(call.caller.Expect(kPressEnter, kImportDone));
+  ASSERT_TRUE(call.caller.Expect(kEnterPrompt, kImportDone));
   const std::string screen = Plain(call.caller.output());
   EXPECT_NE(screen.find("A total of 3000 messages have been imported."), std::string::npos);
   EXPECT_EQ(screen.find("not stored"), std::string::npos);

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "e2e/download_session.h"
+#include "e2e/node_fixture.h"
+#include "e2e/qwk_packet.h"
 #include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
 
@@ -134,42 +137,6 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   EXPECT_TRUE(now1.index == want1.index);
   EXPECT_TRUE(now3.message == b3.message) << "the held base is not touched";
   EXPECT_TRUE(now3.index == b3.index);
-}
-
-// One message of MESSAGES.DAT as an offline reader sees it.
-struct PacketMessage {
-  std::int32_t number = 0;
-  int conference = 0;
-  std::string to, from, subject;
-  std::vector<std::string> lines;
-};
-
-std::vector<PacketMessage> ReadMessagesDat(const std::string& bytes) {
-  std::vector<PacketMessage> out;
-  auto field = [&](std::size_t at, std::size_t width) {
-    std::string f = bytes.substr(at, width);
-    while (!f.empty() && (f.back() == ' ' || f.back() == '\0')) f.pop_back();
-    return f;
-  };
-  for (std::size_t at = 128; at + 128 <= bytes.size();) {
-    PacketMessage m;
-    m.number = std::stoi(field(at + 1, 7));
-    m.to = field(at + 21, 25);
-    m.from = field(at + 46, 25);
-    m.subject = field(at + 71, 25);
-    const int blocks = std::stoi(field(at + 116, 6));
-    m.conference = static_cast<unsigned char>(bytes[at + 123]) | (static_cast<unsigned char>(bytes[at + 124]) << 8);
-    std::string text = field(at + 128, static_cast<std::size_t>(blocks - 1) * 128);
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\xE3', start);
-      m.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    out.push_back(m);
-    at += static_cast<std::size_t>(blocks) * 128;
-  }
-  return out;
 }
 
 TEST(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {

@@ -1,6 +1,6 @@
-// End-to-end helpers for the U command: reply packets for the sample node,
-// the caller who sends one with sz, and the import table's rows as the
-// caller reads them.
+// End-to-end helpers for the U command: reply packets zipped as an offline
+// reader makes them, the caller who sends one with sz, and the import
+// table's rows as the caller reads them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
 #include "support/reply_packet.h"
 #include "support/stored_replies.h"
 
 namespace satchel::e2e {
 
-inline constexpr char kStartSendingPrompt[] = "' now...";
-inline constexpr char kPressEnter[] = "Press (Enter) ";
+inline constexpr char kEnterPrompt[] = "Press (Enter) ";
 inline constexpr auto kImportDone = std::chrono::seconds(60);
 
 // What the caller read, colours removed.
@@ -32,35 +30,37 @@ inline testing::Reply ReplyTo(int conference, const std::string& to, const std::
   return testing::ReplyTo(std::to_string(conference), to, subject, std::move(lines));
 }
 
-inline testing::BaseFiles Snapshot(const SampleNode& node, int conference) {
-  return testing::ReadBaseFiles(BasePath(node, conference));
-}
-
-// dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
+// dir/SATDEMO.REP holding SATDEMO.MSG with the replies; empty when zip failed.
 inline std::string ReplyPacket(const std::string& dir, const std::vector<testing::Reply>& replies) {
   const std::string rep = dir + "/SATDEMO.REP";
   return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
 }
 
+inline testing::BaseFiles Snapshot(const SampleNode& node, int conference) {
+  return testing::ReadBaseFiles(BasePath(node, conference));
+}
+
 // The caller at the command prompt, then U and the packet sent with sz.
 struct UploadCall {
-  explicit UploadCall(const SampleNode& node) { started = node.StartDoor(caller) && caller.Expect(kCommandPrompt); }
+  explicit UploadCall(const SampleNode& node) {
+    started = node.StartDoor(caller) && caller.Expect(kPromptText);
+  }
   // U, and the packet sent once the door waits for it; false when the
   // door did not ask for it or sz failed.
   bool Send(const std::string& packet) {
     caller.TakeOutput();
-    if (!caller.Send("U\r") || !caller.Expect(kStartSendingPrompt)) return false;
+    if (!caller.Send("U\r") || !caller.Expect(kStartSending)) return false;
     return caller.RunOnCallerSide({"sz", "-q", packet}, "") == 0;
   }
   // Sends the packet; the door's answer up to the Enter prompt, colours
   // removed.
   std::string Upload(const std::string& packet) {
     if (!Send(packet)) return "no upload: " + caller.output();
-    EXPECT_TRUE(caller.Expect(kPressEnter, kImportDone));
+    EXPECT_TRUE(caller.Expect(kEnterPrompt, kImportDone));
     return Plain(caller.output());
   }
   int Goodbye() {
-    if (!caller.AnswerEnter(kCommandPrompt) || !caller.Send("G\r")) return -1;
+    if (!caller.AnswerEnter(kPromptText) || !caller.Send("G\r")) return -1;
     return caller.WaitExit();
   }
   PtyCaller caller;
