@@ -7,6 +7,7 @@
 #include "host/conference_table.h"
 #include "host/host_config.h"
 #include "host/message_base.h"
+#include "host/message_base_check.h"
 #include "host/user_records.h"
 #include "platform/files.h"
 #include "session/node_check.h"
@@ -117,17 +118,16 @@ std::vector<std::string> MessageBaseProblems(std::string_view message_path) {
   if (!reader.Open(message_path)) return {"the message base cannot be opened"};
   const BaseCounters counters = reader.Counters();
   const std::int32_t high = counters.HighMessage, low = counters.LowMessage;
-  if (high < 0 || low < 0) {
-    out.push_back("the header holds negative counters (high " + std::to_string(high) + ", low " +
-                  std::to_string(low) + ")");
-    return out;
-  }
-  const std::int32_t expected = high - low + 1 < 1 ? 0 : high - low + 1;
   const std::int32_t records = reader.IndexRecordCount();
-  if (records != expected)
-    out.push_back("the header's messages " + std::to_string(low) + "-" + std::to_string(high) + " need " +
-                  std::to_string(expected) + " index records, the index holds " + std::to_string(records) +
-                  ": the base is damaged");
+  // The import's own rule: a base it would refuse to write to.
+  const BaseDamage damage =
+      CheckBaseConsistency(counters, platform::ReadWholeFile(IndexPathFor(message_path)).value_or(""));
+  if (damage != BaseDamage::None) {
+    out.push_back("the header disagrees with its index: " + std::string(BaseDamageText(damage)) + " (High " +
+                  std::to_string(high) + ", Low " + std::to_string(low) + ", " + std::to_string(records) +
+                  " index records); the base is damaged and replies to it are refused");
+    if (damage == BaseDamage::NegativeHigh || damage == BaseDamage::NegativeLow) return out;
+  }
   // The first entry of each kind tells the story; a count gives the rest.
   int outside = 0, misnumbered = 0;
   std::string first_outside, first_misnumbered;

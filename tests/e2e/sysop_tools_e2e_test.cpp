@@ -137,8 +137,8 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
       {"a header that disagrees with its index",
        [](const SampleNode& n) { fs::resize_file(BasePath(n, 0) + ".NDX", 199 * 4); },
        "C:\\BBS\\MSGS\\MAIN: ",
-       "the header's messages 1-200 need 200 index records, the index holds 199: the base is damaged "
-       "(conference 0 Main Board)"},
+       "the header disagrees with its index: High past the end of the index (High 200, Low 1, 199 index "
+       "records); the base is damaged and replies to it are refused (conference 0 Main Board)"},
       {"a protocol word not on PATH",
        [](const SampleNode& n) { SetLine(n.DoorDir() + "/PROTOCOL.LST", 3, "nosuch-sz -q"); },
        "C:\\DOORS\\SATCHEL\\PROTOCOL.LST: ", "the send command \"nosuch-sz -q\" runs nosuch-sz, which is no "
@@ -157,7 +157,9 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
       {"a missing protocol list", [](const SampleNode& n) { fs::remove(n.DoorDir() + "/PROTOCOL.LST"); },
        "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the protocol list C:\\DOORS\\SATCHEL\\PROTOCOL.LST does not exist"},
       {"a configuration file cut short",
-       [](const SampleNode& n) { fs::resize_file(n.ConfigFile(), ReadFile(n.ConfigFile()).find("C:\\DOORS\\SATCHEL\\P")); },
+       [](const SampleNode& n) {
+         fs::resize_file(n.ConfigFile(), ReadFile(n.ConfigFile()).find("C:\\DOORS\\SATCHEL\\P"));
+       },
        "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the file ends before the protocol list path (line 13)"},
       {"a bulletin that is gone", [](const SampleNode& n) { fs::remove(NativeOf(n, sample::kBulletin2)); },
        "C:\\BBS\\GEN\\BLT.LST: ", "bulletin 2 C:\\BBS\\GEN\\BLT2 does not exist"},

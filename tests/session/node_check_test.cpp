@@ -1,5 +1,5 @@
-// The check's reading of a message base: the header against its index, and
-// every index entry against the message file.
+// The check's reading of a message base: the header against its index (the
+// import's own rule), and every index entry against the message file.
 #include "session/node_check.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +54,21 @@ TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
       {"sound", nullptr, nullptr, {}},
       {"a removed message is sound", [](hostsim::SimBase& b) { b.Messages[1].Removed = true; }, nullptr, {}},
       {"header above its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 15); },
-       {"the header's messages 11-15 need 5 index records, the index holds 3: the base is damaged"}},
-      {"header below its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
-       {"the header's messages 11-12 need 2 index records, the index holds 3: the base is damaged"}},
+       {"the header disagrees with its index: High past the end of the index (High 15, Low 11, 3 index "
+        "records); the base is damaged and replies to it are refused"}},
+      {"a message in the index above High", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
+       {"the header disagrees with its index: messages in the index above High (High 12, Low 11, 3 index "
+        "records); the base is damaged and replies to it are refused"}},
+      {"a removed record above High is sound",
+       nullptr,
+       [](const std::string& p) {
+         SetCounter(p, 0, 12);
+         PointIndex(p, 3, 0);
+       },
+       {}},
       {"negative counter", nullptr, [](const std::string& p) { SetCounter(p, 4, -4); },
-       {"the header holds negative counters (high 13, low -4)"}},
+       {"the header disagrees with its index: Low below 0 (High 13, Low -4, 3 index records); the base is "
+        "damaged and replies to it are refused"}},
       {"index past the end", nullptr, [](const std::string& p) { PointIndex(p, 2, 400); },
        {"index record 2 points at block 400, outside the message file"}},
       {"misnumbered entries",
