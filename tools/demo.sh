@@ -71,6 +71,8 @@ else
     until "$@"; do
       tries=$((tries + 1))
       if [ "$tries" -gt 600 ] || ended; then
+        # The door may have got there just before it ended.
+        if "$@"; then break; fi
         echo "demo: the door $what; its screen:" >&2
         screen >&2
         exit 1
