@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
+#include "e2e/qwk_packet.h"
+#include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
 #include "support/reply_packet.h"
 #include "support/stored_replies.h"
@@ -19,50 +19,8 @@ namespace {
 using testing::Appended;
 using testing::Reply;
 
-constexpr char kStartSendingPrompt[] = "' now...";
-constexpr char kPressEnter[] = "Press (Enter) ";
-constexpr auto kImportDone = std::chrono::seconds(60);
-
-std::string Plain(const std::string& text) {
-  static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
-  return std::regex_replace(text, ansi, "");
-}
-
-Reply ReplyTo(int conference, const std::string& to, const std::string& subject,
-              std::vector<std::string> lines) {
-  return testing::ReplyTo(std::to_string(conference), to, subject, std::move(lines));
-}
-
 using Base = testing::BaseFiles;
 Base Snapshot(const SampleNode& node, int conference) { return testing::ReadBaseFiles(BasePath(node, conference)); }
-
-// dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
-std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replies) {
-  const std::string rep = dir + "/SATDEMO.REP";
-  return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
-}
-
-// The caller at the command prompt, then U and the packet sent with sz.
-struct UploadCall {
-  explicit UploadCall(const SampleNode& node) {
-    started = node.StartDoor(caller) && caller.Expect(kCommandPrompt);
-  }
-  // Sends the packet once the door waits for it; the door's answer up to
-  // the Enter prompt, colours removed.
-  std::string Upload(const std::string& packet) {
-    caller.TakeOutput();
-    if (!caller.Send("U\r") || !caller.Expect(kStartSendingPrompt)) return "no upload prompt: " + caller.output();
-    EXPECT_EQ(caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
-    EXPECT_TRUE(caller.Expect(kPressEnter, kImportDone));
-    return Plain(caller.output());
-  }
-  int Goodbye() {
-    if (!caller.AnswerEnter(kCommandPrompt) || !caller.Send("G\r")) return -1;
-    return caller.WaitExit();
-  }
-  PtyCaller caller;
-  bool started = false;
-};
 
 std::string Row(const std::string& conference_name, const Reply& r) {
   return testing::Padded(conference_name, 25) + "  " + testing::Padded(r.to, 25) + "  " +
@@ -179,42 +137,6 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   EXPECT_TRUE(now1.index == want1.index);
   EXPECT_TRUE(now3.message == b3.message) << "the held base is not touched";
   EXPECT_TRUE(now3.index == b3.index);
-}
-
-// One message of MESSAGES.DAT as an offline reader sees it.
-struct PacketMessage {
-  std::int32_t number = 0;
-  int conference = 0;
-  std::string to, from, subject;
-  std::vector<std::string> lines;
-};
-
-std::vector<PacketMessage> ReadMessagesDat(const std::string& bytes) {
-  std::vector<PacketMessage> out;
-  auto field = [&](std::size_t at, std::size_t width) {
-    std::string f = bytes.substr(at, width);
-    while (!f.empty() && (f.back() == ' ' || f.back() == '\0')) f.pop_back();
-    return f;
-  };
-  for (std::size_t at = 128; at + 128 <= bytes.size();) {
-    PacketMessage m;
-    m.number = std::stoi(field(at + 1, 7));
-    m.to = field(at + 21, 25);
-    m.from = field(at + 46, 25);
-    m.subject = field(at + 71, 25);
-    const int blocks = std::stoi(field(at + 116, 6));
-    m.conference = static_cast<unsigned char>(bytes[at + 123]) | (static_cast<unsigned char>(bytes[at + 124]) << 8);
-    std::string text = field(at + 128, static_cast<std::size_t>(blocks - 1) * 128);
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\xE3', start);
-      m.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    out.push_back(m);
-    at += static_cast<std::size_t>(blocks) * 128;
-  }
-  return out;
 }
 
 TEST(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {

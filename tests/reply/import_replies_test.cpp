@@ -226,10 +226,10 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
     bool marked;
   } cases[] = {
       {"ANNE OTHER", true, true},
-      {"ANNE O", true, true},       // a substring of the index entry
+      {"ANNE O", true, false},      // only a part of the index entry
       {"ANNE", true, false},        // four characters: not looked up
       {"ANNE OTHER", false, false},
-      {"anne other", true, false},  // lower-case initials are not looked up
+      {"anne other", true, true},   // the host's names are upper case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.to) + (c.option ? " with" : " without") + " the option");
