@@ -39,6 +39,7 @@ struct PacketState {
 
 struct ReplyState {
   int ImportedCount = 0;
+  int NotStoredCount = 0;  // replies the import named as not stored
   bool PassedIdCheck = false;
 };
 
