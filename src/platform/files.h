@@ -65,6 +65,9 @@ struct FileStatus {
 };
 // The file a native path names now (links followed); nullopt when none.
 std::optional<FileStatus> StatFile(const std::string& native_path);
+// The file an open descriptor refers to (a pty, a socket too); nullopt when
+// the descriptor is not open.
+std::optional<FileId> DescriptorFileId(int fd);
 bool DeleteFile(std::string_view path);  // false when missing
 // Unlinks every entry of a directory matching the pattern; never follows links.
 int DeleteMatching(std::string_view dir, std::string_view pattern);

@@ -75,12 +75,14 @@ TEST(SysopToolsE2e, AConfigurationPathIsShownAsGiven) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   int status = -1;
-  const std::string out = RunSatchel("'c:\\doors\\satchel\\Missing.cfg'", &status, node.DoorDir(),
-                                     "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
+  RunSatchel("'c:\\doors\\satchel\\Missing.cfg'", &status, node.DoorDir(),
+             "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
   EXPECT_EQ(status, 1);
-  EXPECT_NE(out.find("c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read"),
+  // Its stderr is the caller's line here, so the message is in the error log.
+  const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
+  EXPECT_NE(log.find(" c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read\r\n"),
             std::string::npos)
-      << out;
+      << log;
 }
 
 // Every file under root with its bytes and modification time.
