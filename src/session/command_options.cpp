@@ -68,12 +68,14 @@ std::string HelpText() {
          "\n"
          "Exit status:\n"
          "  0  the session ended; --check: the node is ready\n"
-         "  1  a file the door needs is missing or malformed (the message names it);\n"
-         "     --check: the node has problems\n"
-         "  2  the caller's line could not be used, or the command line was wrong\n"
+         "  1  a file the door needs is missing or malformed (the message names it),\n"
+         "     or the door stopped on an error; --check: the node has problems\n"
+         "  2  the caller's line could not be used (the caller is still on the BBS),\n"
+         "     or the command line was wrong\n"
          "\n"
-         "Start-up errors are written to SATCHEL.ERR in the directory the door\n"
-         "starts in, and to standard error. See satchel(1) and satchel.cfg(5).\n";
+         "Messages for the sysop go to the local screen, to standard error unless\n"
+         "that is the caller's line, and to the error log SATCHEL.ERR in the\n"
+         "directory the door starts in. See satchel(1) and satchel.cfg(5).\n";
 }
 
 std::string VersionText(const std::string& build_describe) {

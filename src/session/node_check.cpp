@@ -12,6 +12,7 @@
 #include "packet/protocol_list.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
+#include "platform/error_log.h"
 #include "platform/files.h"
 #include "platform/local_console.h"
 #include "serial/no_link.h"
@@ -104,7 +105,8 @@ void CheckDoorConfig(Problems& p, const std::string& cfg, const DoorConfig& c, c
     NeedDirectory(p, cfg, "the local download path", c.LocalDownloadPath, LineOf(at.local_download));
 }
 
-// The menus and help come from the directory the door starts in.
+// The menus and help come from the directory the door starts in, and the
+// error log goes there.
 void CheckDoorDirectory(Problems& p) {
   const std::string home = platform::CurrentDirectoryAsDos();
   // Named as the sysop would write it: a DOS path, or a native one.
@@ -115,6 +117,12 @@ void CheckDoorDirectory(Problems& p) {
     if (!platform::FileExists(path))
       p.Add(path, "missing; the door shows it from the directory it starts in (start the door there)");
   }
+  // The error log is appended to there, by every node.
+  const std::string log = path_of + platform::kErrorLogName;
+  const platform::PathAccess a = platform::AccessOf(log);
+  if (a.exists ? !a.writable : !platform::AccessOf(home).writable)
+    p.Add(log, "the error log cannot be written; give the door's user write access to " +
+                   platform::NativePath(a.exists ? log : home));
 }
 
 void CheckProtocolList(Problems& p, const std::string& cfg, Session& s) {

@@ -165,6 +165,13 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
        "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the file ends before the protocol list path (line 13)"},
       {"a bulletin that is gone", [](const SampleNode& n) { fs::remove(NativeOf(n, sample::kBulletin2)); },
        "C:\\BBS\\GEN\\BLT.LST: ", "bulletin 2 C:\\BBS\\GEN\\BLT2 does not exist"},
+      {"an error log that cannot be written",
+       [](const SampleNode& n) {
+         hostsim::WriteBytes(n.DoorDir() + "/SATCHEL.ERR", "");
+         fs::permissions(n.DoorDir() + "/SATCHEL.ERR", fs::perms(0444));
+       },
+       "C:\\DOORS\\SATCHEL\\SATCHEL.ERR: ", "the error log cannot be written; give the door's user write access to ",
+       true},
       {"a work directory that is not writable",
        [](const SampleNode& n) { fs::permissions(n.NodeDir() + "/WORK", fs::perms(0555)); },
        "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: ", "the work directory C:\\BBS\\NODE1\\WORK is not writable", true},
@@ -177,9 +184,7 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
     // lacks what a door run by that user would lack.
     std::string prefix;
     if (c.as_other_user && ::geteuid() == 0) {
-      ASSERT_EQ(RunCommand("chown -R 65534:65534 " + Quoted(node.root()) + " && chmod 0555 " +
-                           Quoted(node.NodeDir() + "/WORK") + " && echo ok"),
-                "ok\n");
+      ASSERT_EQ(RunCommand("chown -R 65534:65534 " + Quoted(node.root()) + " && echo ok"), "ok\n");
       prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     int status = -1;
