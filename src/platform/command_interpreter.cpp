@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "common/text.h"
 #include "platform/child_process.h"
 #include "platform/command_builtins.h"
 #include "platform/command_words.h"
@@ -39,17 +38,6 @@ struct Outcome {
 };
 
 Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth);
-
-bool EndsWithBat(std::string_view w) {
-  if (w.size() < 4) return false;
-  return UpperAscii(w.substr(w.size() - 4)) == ".BAT";
-}
-
-bool HasExtension(std::string_view w) {
-  const std::size_t slash = w.find_last_of("/\\:");
-  const std::size_t dot = w.find_last_of('.');
-  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-}
 
 bool NamesAPath(std::string_view a) {
   return a.find('\\') != std::string_view::npos ||
@@ -144,25 +132,17 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
     return {RunBuiltin(*builtin, word, args, out), false};
   }
 
-  if (EndsWithBat(word)) {
-    if (!FileExists(word)) {
-      Report(ctx, kBadCommand);
-      return {std::nullopt, true};
-    }
-    return RunBatch(word, ctx, depth + 1);
-  }
-  if (!HasExtension(word) && FileExists(word + ".BAT")) return RunBatch(word + ".BAT", ctx, depth + 1);
-
-  const auto program = FindProgram(word);
-  if (!program) {
+  const auto found = FindCommand(word);
+  if (!found) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
+  if (found->batch) return RunBatch(found->path, ctx, depth + 1);
   std::vector<std::string> argv = ProgramArguments(cmd.words);
   argv.insert(argv.begin(), word);
   ChildStdio stdio = ctx.stdio;
   if (cmd.stdout_to) stdio.out = redirect_fd;  // -1 is /dev/null
-  const int status = SpawnProgram(*program, argv, stdio);
+  const int status = SpawnProgram(found->path, argv, stdio, ctx.control);
   if (status < 0) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};

@@ -317,18 +317,104 @@ int PtyCaller::RunOnCallerSide(const std::vector<std::string>& argv, const std::
   std::vector<std::string> args = argv;
   std::vector<char*> c_args = CStrings(args);
 
+  // The program speaks through pipes that this process relays to the
+  // master, as a remote caller's modem would carry it: on the master itself
+  // it would share the door side's terminal settings, and its closing flush
+  // would throw away its own last bytes.
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return -1;
+  if (pipe2(out, O_CLOEXEC) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return -1;
+  }
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) {
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    return -1;
+  }
   if (pid == 0) {
     ResetSignals();
-    dup2(master_, 0);
-    dup2(master_, 1);
+    dup2(in[0], 0);
+    dup2(out[1], 1);
     CloseFrom(3);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execv(program.c_str(), c_args.data());
     _exit(127);
   }
-  return ReapBy(pid, SteadyClock::now() + timeout, [] { poll(nullptr, 0, 10); });
+  close(out[1]);
+  // The read end of its input stays here too: what the program left unread
+  // goes back to the output, where the test may expect it.
+  const int unread = in[0];
+  int feed = in[1], from = out[0];
+  // Not the read end: the program shares its file description.
+  fcntl(feed, F_SETFL, O_NONBLOCK);
+  std::string to_program;
+  auto deadline = SteadyClock::now() + timeout;
+  int status = -1;
+  bool ended = false;
+  while (!ended || from >= 0) {
+    if (SteadyClock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    if (!ended) {
+      int st = 0;
+      if (waitpid(pid, &st, WNOHANG) == pid) {
+        ended = true;
+        status = DecodeStatus(st);
+      }
+    }
+    pollfd p[3] = {{from, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
+    if (!ended && master_ >= 0 && !eof_ && to_program.empty()) p[1] = {master_, POLLIN, 0};
+    if (!to_program.empty() && feed >= 0) p[2] = {feed, POLLOUT, 0};
+    if (poll(p, 3, 10) < 0 && errno != EINTR) break;
+    char buf[4096];
+    if (p[0].revents != 0) {
+      const ssize_t n = read(from, buf, sizeof buf);
+      if (n > 0) {
+        for (ssize_t done = 0; done < n && master_ >= 0;) {
+          const ssize_t w = write(master_, buf + done, static_cast<std::size_t>(n - done));
+          if (w > 0) done += w;
+          else if (w < 0 && errno != EINTR && errno != EAGAIN) break;
+          else {
+            pollfd q{master_, POLLOUT, 0};
+            poll(&q, 1, 10);
+          }
+        }
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        close(from);
+        from = -1;
+      }
+    }
+    if (p[1].revents != 0) {
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) to_program.assign(buf, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) eof_ = true;
+    }
+    if (p[2].revents != 0) {
+      const ssize_t w = write(feed, to_program.data(), to_program.size());
+      if (w > 0) to_program.erase(0, static_cast<std::size_t>(w));
+      else if (w < 0 && errno != EINTR && errno != EAGAIN) to_program.clear();
+    }
+  }
+  if (from >= 0) close(from);
+  close(feed);
+  char buf[4096];
+  for (pollfd p{unread, POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
+    const ssize_t n = read(unread, buf, sizeof buf);
+    if (n <= 0) break;
+    output_.append(buf, static_cast<std::size_t>(n));
+  }
+  close(unread);
+  output_ += to_program;
+  if (!ended) {
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    return -1;
+  }
+  return status;
 }
 
 }  // namespace satchel::test

@@ -75,13 +75,11 @@ class PtyCaller {
   // in time; it is then killed.
   int WaitExit(Ms timeout = kDefaultTimeout);
 
-  // Runs a program on the caller's side with stdin and stdout on the
-  // master (e.g. `rz -q -y` or `sz -q FILE`) and waits for it; nothing else
-  // reads the master meanwhile. Returns its exit status, or -1 when it could
-  // not start or did not end in time (it is then killed).
-  // When the caller uploads with sz, the program's rz sometimes discards the
-  // closing "OO" and waits out three 10-second tries before it ends: give
-  // WaitExit after an upload 40 seconds or more.
+  // Runs a program on the caller's side (e.g. `rz -q -y` or `sz -q FILE`)
+  // and waits for it; its stdin and stdout are pipes relayed to the master,
+  // and nothing else reads the master meanwhile (what it left unread goes
+  // to the output). Returns its exit status, or -1 when it could not start
+  // or did not end in time (it is then killed).
   int RunOnCallerSide(const std::vector<std::string>& argv, const std::string& cwd,
                       Ms timeout = Ms(60000));
 
