@@ -81,5 +81,51 @@ TEST(CallerFilesE2e, FilesNamedLikeTheBatchCommandsNeverRunAndTheReplyIsImported
     EXPECT_NE(e.path().filename().string().rfind("RAN-", 0), 0u) << e.path() << " was written by a caller's file";
 }
 
+// rz makes the directories of a path sent with sz -f: caller A plants
+// directories under the names of the packet's message file and of the
+// reply file; the next caller still downloads and uploads.
+TEST(CallerFilesE2e, DirectoriesPlantedInTheWorkDirectoryAreGoneForTheNextCaller) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  for (const char* planted : {"MESSAGES.DAT/x", "SATDEMO.MSG/x", "SATDEMO.MSG/deeper/y"})
+    hostsim::WriteBytes(dir.path() + "/" + planted, "planted");
+  const std::string work = NativeOf(node, sample::kWorkDir);
+  const std::string door_info = ReadFile(node.DoorInfo());
+  {
+    Session a(node);
+    ASSERT_TRUE(a.started) << a.caller.output();
+    const std::string screen = a.Upload(dir.path(), {"-f", "MESSAGES.DAT/x", "SATDEMO.MSG/x", "SATDEMO.MSG/deeper/y"});
+    EXPECT_NE(screen.find(", no packet was received."), std::string::npos) << screen;
+    EXPECT_EQ(a.Goodbye(), 0);
+  }
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(work, ec)) << "left after logoff";
+
+  // The host brings the next caller in; A's directories are planted again
+  // before each of B's commands, as a caller on a node sharing the work
+  // directory could.
+  hostsim::WriteBytes(node.DoorInfo(), door_info);
+  for (const char* planted : {"MESSAGES.DAT/x", "SATDEMO.MSG/x"}) hostsim::WriteBytes(work + "/" + planted, "planted");
+  Session b(node);
+  ASSERT_TRUE(b.started) << b.caller.output();
+  ASSERT_TRUE(b.caller.Send("D\r") && b.caller.Expect(kConfirmPrompt)) << b.caller.output();
+  ASSERT_TRUE(b.caller.Send("Y\r") && b.caller.Expect(kTransferPrompt) && b.caller.Send("\r"));
+  CallerDir got;
+  EXPECT_EQ(ReceiveByZmodem(b.caller, got.path()), 0);
+  ASSERT_TRUE(b.caller.Expect(kResendPrompt) && b.caller.Send("N\r")) << b.caller.output();
+  ASSERT_TRUE(b.caller.Expect(kPromptText)) << b.caller.output();
+  EXPECT_FALSE(FindInDir(got.path(), "SATDEMO.QWK").empty());
+
+  for (const char* planted : {"SATDEMO.MSG/x", "SATDEMO.REP/x"}) hostsim::WriteBytes(work + "/" + planted, "planted");
+  CallerDir up;
+  ASSERT_FALSE(WriteReplyPacket(up.path(), {TestReply{}}).empty());
+  const std::int32_t high = HighOf(node, kRegisteredConf);
+  const std::string screen = b.Upload(up.path(), {"SATDEMO.REP"});
+  EXPECT_NE(screen.find("A total of 1 messages have been imported."), std::string::npos) << screen;
+  EXPECT_EQ(b.Goodbye(), 0);
+  EXPECT_EQ(HighOf(node, kRegisteredConf), high + 1);
+}
+
 }  // namespace
 }  // namespace satchel::e2e
