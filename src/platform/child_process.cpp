@@ -86,6 +86,8 @@ std::optional<FoundCommand> FindAs(std::string_view word, At at) {
 // in the absolute PATH entries. The current directory, relative paths and
 // relative PATH entries are never searched: the work directory holds files
 // the caller sent, and a caller's SCROLL.BAT or UNZIP.BAT must never run.
+const int kFileLimitStatus = 128 + SIGXFSZ;
+
 std::optional<FoundCommand> FindCommand(std::string_view word) {
   if (word.empty()) return std::nullopt;
   if (NamesADirectory(word)) {

@@ -30,6 +30,9 @@ struct ChildControl {
   long long max_file_size = 0;
 };
 
+// The exit status of a child that the file-size limit ended (128 + SIGXFSZ).
+extern const int kFileLimitStatus;
+
 struct CommandContext {
   ChildStdio stdio;            // for every program run
   ChildControl control;        // likewise

@@ -6,6 +6,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
 
@@ -125,6 +127,113 @@ TEST(CallerFilesE2e, DirectoriesPlantedInTheWorkDirectoryAreGoneForTheNextCaller
   EXPECT_NE(screen.find("A total of 1 messages have been imported."), std::string::npos) << screen;
   EXPECT_EQ(b.Goodbye(), 0);
   EXPECT_EQ(HighOf(node, kRegisteredConf), high + 1);
+}
+
+// A small filesystem of its own for the work directory, as a full disk
+// would be; nothing when it cannot be mounted here (not root).
+struct SmallDisk {
+  explicit SmallDisk(const std::string& dir) : dir_(dir) {
+    mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8m") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted = false;
+
+ private:
+  std::string dir_;
+};
+
+// A packet of 100 MB of zeros and a reply, some hundred kilobytes in all,
+// is refused from its ZIP directory before anything is unpacked; an
+// unpacker that writes more than the limit anyway is stopped by the
+// file-size limit. Either way the caller is told, nothing is imported, the
+// work directory is empty again, and the next packet goes in.
+TEST(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
+  struct Case {
+    const char* name;
+    bool zeros_in_packet;    // else the sysop's unpacker writes them
+  } cases[] = {{"by the ZIP directory", true}, {"by the file-size limit", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleNode node;
+    ASSERT_TRUE(node.ok());
+    CallerDir dir;
+    const std::string work = NativeOf(node, sample::kWorkDir);
+    std::vector<std::string> env;
+    std::string limit = "67108864";
+    std::optional<SmallDisk> disk;
+    if (c.zeros_in_packet) {
+      disk.emplace(work);
+      // Without a small disk of its own the limit is lowered below the zeros.
+      if (!disk->mounted) limit = "4000000";
+      const std::string msg = ReplyFileBytes({TestReply{}});
+      ASSERT_TRUE(testing::ZipPacket(dir.path() + "/SATDEMO.REP",
+                                     {{"ZEROS", std::string(100'000'000, '\0')}, {"SATDEMO.MSG", msg}},
+                                     dir.path() + "/build"));
+      std::filesystem::remove_all(dir.path() + "/build");
+    } else {
+      limit = "1000000";
+      const std::string unpacker = dir.path() + "/unpack.sh";
+      hostsim::WriteBytes(unpacker, "#!/bin/sh\nhead -c 100000000 /dev/zero > ZEROS\nexec unzip -o -j -qq \"$1\"\n");
+      ASSERT_EQ(::chmod(unpacker.c_str(), 0755), 0);
+      ASSERT_TRUE(ChangeConfigLine(node, "unzip -o -j -qq", unpacker));
+      ASSERT_FALSE(WriteReplyPacket(dir.path(), {TestReply{}}).empty());
+    }
+    env.push_back("SATCHEL_UNPACK_LIMIT=" + limit);
+    const std::int32_t high = HighOf(node, kRegisteredConf);
+
+    Session call(node, env);
+    ASSERT_TRUE(call.started) << call.caller.output();
+    const std::string screen = call.Upload(dir.path(), {"SATDEMO.REP"});
+    EXPECT_NE(screen.find("\r\nYour reply packet unpacks to more than " + limit + " bytes; nothing was imported.\r\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("A total of"), std::string::npos) << screen;
+    std::error_code ec;
+    EXPECT_TRUE(std::filesystem::is_empty(work, ec)) << "the packet and what it unpacked are removed";
+    EXPECT_EQ(HighOf(node, kRegisteredConf), high);
+
+    if (c.zeros_in_packet) {
+      // The disk is free for the next packet of the same call.
+      CallerDir next;
+      ASSERT_FALSE(WriteReplyPacket(next.path(), {TestReply{}}).empty());
+      ASSERT_TRUE(call.caller.AnswerEnter(kPromptText)) << call.caller.output();
+      const std::string again = call.Upload(next.path(), {"SATDEMO.REP"});
+      EXPECT_NE(again.find("A total of 1 messages have been imported."), std::string::npos) << again;
+      EXPECT_EQ(HighOf(node, kRegisteredConf), high + 1);
+    }
+    EXPECT_EQ(call.Goodbye(), 0);
+  }
+}
+
+// A reply packet made for another BBS: the caller is told whose it is,
+// nothing is stored, and the upload still counts.
+TEST(CallerFilesE2e, AReplyPacketForAnotherBbsIsNamedAndStillCounted) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  std::vector<testing::Reply> replies(1);
+  ASSERT_TRUE(testing::ZipPacket(dir.path() + "/SATDEMO.REP",
+                                 {{"SATDEMO.MSG", testing::ReplyFileBytes(replies, "OTHERBBS")}},
+                                 dir.path() + "/build"));
+  auto uploads = [&] {
+    const std::string image = ReadFile(node.DoorUser());
+    return GetI16(image, hostsim::DoorUserLayoutOf(image).app + 15);
+  };
+  const std::int16_t before = uploads();
+  const std::int32_t high = HighOf(node, kRegisteredConf);
+
+  Session call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  const std::string screen = call.Upload(dir.path(), {"SATDEMO.REP"});
+  EXPECT_NE(screen.find("\r\nThat reply packet is for another BBS (OTHERBBS); nothing was imported.\r\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("A total of"), std::string::npos);
+  EXPECT_EQ(call.Goodbye(), 0);
+  EXPECT_EQ(uploads(), before + 1);
+  EXPECT_EQ(HighOf(node, kRegisteredConf), high);
 }
 
 }  // namespace
