@@ -70,7 +70,8 @@ else
     tries=0
     until "$@"; do
       tries=$((tries + 1))
-      if [ "$tries" -gt 600 ] || ended; then
+      # A door that ended between the two looks may still have passed it.
+      if [ "$tries" -gt 600 ] || { ended && ! "$@"; }; then
         echo "demo: the door $what; its screen:" >&2
         screen >&2
         exit 1

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "host/mbf.h"
+#include "host/message_base_check.h"
 #include "host/message_base_format.h"
 #include "session/session.h"
 
@@ -168,7 +169,10 @@ bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
 void KeptBaseFiles::Put(Kept kept) { kept_.push_back(std::move(kept)); }
 
 std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
-                                                     KeptBaseFiles* keep) {
+                                                     KeptBaseFiles* keep, LockFailure* failure) {
+  LockFailure ignored;
+  LockFailure& why = failure != nullptr ? *failure : ignored;
+  why = LockFailure::Locked;
   std::unique_ptr<LockedMessageBase> base(new LockedMessageBase());
   std::optional<KeptBaseFiles::Kept> kept;
   if (keep != nullptr) kept = keep->Take(message_path);
@@ -246,26 +250,57 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   char head[mb::kBlock];
   const std::size_t head_size = base->message_.ReadInto(0, head, sizeof head);
   base->counters_ = DecodeBaseHeader(std::string_view(head, head_size));
-  if (base->counters_.HighMessage < 0) base->counters_.HighMessage = 0;
-  if (base->counters_.LowMessage < 0) base->counters_.LowMessage = 0;
-  long long p = static_cast<long long>(base->counters_.HighMessage) - base->counters_.LowMessage + 1;
+  const BaseCounters& c = base->counters_;
+  long long p = static_cast<long long>(c.HighMessage) - c.LowMessage + 1;
   if (p < 1) p = 0;
+  // Read under the lock, like the counters: what an append would write over.
+  const long long index_size = base->index_.Size();
+  const long long past_at = p * static_cast<long long>(mb::kIndexRecord);
+  const Bytes past = past_at < index_size && c.HighMessage >= 0 && c.LowMessage >= 0
+                         ? base->index_.ReadAt(past_at, static_cast<std::size_t>(index_size - past_at))
+                         : Bytes();
+  if (CheckBaseConsistency(c, index_size / static_cast<long long>(mb::kIndexRecord), past) != BaseDamage::None) {
+    // Numbered from this header, the next message would go over another
+    // one's index record: the base is left exactly as it is.
+    base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
+    base->message_.Close();
+    base->index_.Close();
+    base->lock_held_ = false;
+    base->keep_ = nullptr;
+    base->finished_ = true;
+    why = LockFailure::Damaged;
+    return nullptr;
+  }
   base->index_record_ = static_cast<std::int32_t>(std::min<long long>(p, std::numeric_limits<std::int32_t>::max() - 1) + 1);
+  why = LockFailure::None;
   return base;
 }
 
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep) {
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep,
+                                                   LockFailure* failure) {
+  if (failure != nullptr) *failure = LockFailure::Locked;
   std::size_t element = static_cast<std::size_t>(conference) + 1;
   if (conference < 0 || element >= s.host.ConferenceTable.size()) return nullptr;
   std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
   if (path.empty()) return nullptr;
-  return LockMessageBaseAt(s.clock, path, keep);
+  return LockMessageBaseAt(s.clock, path, keep, failure);
 }
 
 bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }
 
 MessageFields FieldsOf(const NewMessage& m) {
   return MessageFields{m.Status, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From, m.Subject, m.Echo, m.Text};
+}
+
+std::string_view MessageRun::Header(std::size_t i) const {
+  return std::string_view(blocks_).substr(starts_.at(i), mb::kBlock);
+}
+
+void MessageRun::KeepFirst(std::size_t n) {
+  if (n >= starts_.size()) return;
+  blocks_.resize(starts_[n]);
+  starts_.resize(n);
+  if (starts_.empty()) base_ = nullptr;
 }
 
 void MessageRun::Clear() {
@@ -289,10 +324,12 @@ bool MessageRun::Add(const MessageFields& m) {
   return true;
 }
 
-bool LockedMessageBase::Takes(std::size_t count) const {
-  const auto n = static_cast<long long>(count);
-  return index_record_ - 1LL + n <= kMaxIndexPosition &&
-         counters_.HighMessage + n <= std::numeric_limits<std::int32_t>::max();
+bool LockedMessageBase::Takes(std::size_t count) const { return count <= Room(); }
+
+std::size_t LockedMessageBase::Room() const {
+  const long long by_index = kMaxIndexPosition - (index_record_ - 1LL);
+  const long long by_number = std::numeric_limits<std::int32_t>::max() - static_cast<long long>(counters_.HighMessage);
+  return static_cast<std::size_t>(std::max(0LL, std::min(by_index, by_number)));
 }
 
 bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
@@ -304,10 +341,7 @@ bool LockedMessageBase::Stage(MessageRun& run, const MessageFields& m) const {
 
 bool LockedMessageBase::Store(MessageRun& run) {
   const std::size_t count = run.Messages();
-  if (finished_ || !index_.is_open() || run.StagedForOther(this) || (count > 0 && !Takes(count))) {
-    run.Clear();
-    return false;
-  }
+  if (finished_ || !index_.is_open() || run.StagedForOther(this) || (count > 0 && !Takes(count))) return false;
   if (count == 0) return true;
 
   run.entries_.resize(count * mb::kIndexRecord);
@@ -323,14 +357,13 @@ bool LockedMessageBase::Store(MessageRun& run) {
   const long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
   const bool stored = message_.WriteAt(offset, run.blocks_) &&
                       index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, run.entries_);
-  if (stored) {
-    counters_.HighMessage += static_cast<std::int32_t>(count);
-    counters_.ActiveMessages += static_cast<std::int32_t>(count);
-    index_record_ += static_cast<std::int32_t>(count);
-    next_block_ += static_cast<std::int32_t>(run.blocks_.size() / mb::kBlock);
-  }
+  if (!stored) return false;
+  counters_.HighMessage += static_cast<std::int32_t>(count);
+  counters_.ActiveMessages += static_cast<std::int32_t>(count);
+  index_record_ += static_cast<std::int32_t>(count);
+  next_block_ += static_cast<std::int32_t>(run.blocks_.size() / mb::kBlock);
   run.Clear();
-  return stored;
+  return true;
 }
 
 bool LockedMessageBase::Write(MessageRun& run) {

@@ -109,6 +109,13 @@ MessageFields FieldsOf(const NewMessage& message);
 
 class LockedMessageBase;
 
+// Why LockMessageBaseAt gave no base.
+enum class LockFailure {
+  None,
+  Locked,   // held by another writer for all six tries, or not to be opened
+  Damaged,  // the header disagrees with the index (message_base_check.h)
+};
+
 // The files of bases written again and again (an import's runs), kept open
 // from one lock to the next so that a run maps, opens and closes nothing.
 // Only the descriptors are kept, never the lock. Before kept files are used
@@ -121,7 +128,8 @@ class KeptBaseFiles {
 
  private:
   friend class LockedMessageBase;
-  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
+  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*,
+                                                              LockFailure*);
   // Which files a base's paths named when they were opened.
   struct Names {
     std::string path;                           // as given to LockMessageBaseAt
@@ -155,6 +163,10 @@ class MessageRun {
   bool Add(const MessageFields& message);
   std::size_t Messages() const { return starts_.size(); }
   std::size_t Size() const { return blocks_.size(); }  // bytes of blocks
+  // Message i's header block as the run holds it (numbered or not).
+  std::string_view Header(std::size_t i) const;
+  // Drops the messages after the first n.
+  void KeepFirst(std::size_t n);
   void Clear();
 
  private:
@@ -186,8 +198,8 @@ class LockedMessageBase {
   // it was, when AppendAll would refuse the message.
   bool Stage(MessageRun& run, const MessageFields& message) const;
   // Stores the run as AppendAll stores its messages, then clears it. False,
-  // and nothing counted, when a write fails, the run is another base's or
-  // the base cannot number all of it.
+  // nothing counted and the run kept for the caller to report, when a write
+  // fails, the run is another base's or the base cannot number all of it.
   bool Write(MessageRun& run);
   // Writes the counters back and releases the lock; later calls do nothing.
   bool Finish();
@@ -195,13 +207,16 @@ class LockedMessageBase {
   // run is stored and counted on disk.
   bool WriteAndFinish(MessageRun& run);
 
+  // How many more messages the index and the numbers can take.
+  std::size_t Room() const;
   bool finished() const { return finished_; }
   const BaseCounters& counters() const { return counters_; }
   std::int32_t NextBlock() const { return next_block_; }
   std::int32_t IndexRecord() const { return index_record_; }  // next to be written
 
  private:
-  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*);
+  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*,
+                                                              LockFailure*);
   LockedMessageBase() = default;
   // Whether count more messages fit the index and the numbers.
   bool Takes(std::size_t count) const;
@@ -222,17 +237,21 @@ class LockedMessageBase {
 };
 
 inline constexpr int kLockAttempts = 6;
+
 // The index position is a signed 16-bit count on the host.
 inline constexpr std::int32_t kMaxIndexPosition = 32767;
 
 // Six attempts one second apart; nullptr when the base stays locked by
-// someone else (or cannot be opened), and then nothing is left open. With
-// keep, files kept there are used when their paths still name them, and
-// the finish hands the files back instead of closing them.
+// someone else (or cannot be opened), or when its header disagrees with its
+// index, and then nothing is left open and nothing written; failure, when
+// given, says which. With keep, files kept there are used when their paths
+// still name them, and the finish hands the files back instead of closing
+// them.
 std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
-                                                     KeptBaseFiles* keep = nullptr);
+                                                     KeptBaseFiles* keep = nullptr, LockFailure* failure = nullptr);
 // The base of conference c (its ConfMessagePath).
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep = nullptr);
+std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep = nullptr,
+                                                   LockFailure* failure = nullptr);
 // False, and nothing written, for a block count outside 1..255, text of the
 // wrong size, a finished base or a full index.
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message);

@@ -2,6 +2,7 @@
 #include "host/user_records.h"
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "platform/files.h"
 #include "session/session.h"
 
@@ -10,15 +11,19 @@ namespace satchel {
 namespace uf = userfiles;
 
 std::string NameIndexPath(std::string_view index_dir, std::string_view name) {
-  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return {};
-  return std::string(index_dir) + "PCBNDX." + name[0];
+  const std::string initial = UpperAscii(name.substr(0, 1));
+  if (initial.empty() || initial[0] < 'A' || initial[0] > 'Z') return {};
+  return std::string(index_dir) + "PCBNDX." + initial;
 }
 
 std::optional<std::int32_t> FindInNameIndex(std::string_view index, std::string_view name) {
-  if (name.empty()) return std::nullopt;
+  const std::string_view wanted = TrimmedView(name);
+  if (wanted.empty()) return std::nullopt;
   for (std::size_t at = 0; at + uf::kIndexRecord <= index.size(); at += uf::kIndexRecord) {
-    std::string_view field = index.substr(at + uf::kIndexName, uf::kIndexNameWidth);
-    if (field.find(name) != std::string_view::npos) return GetI16(index, at + uf::kIndexUserRecord);
+    // The host stores names upper case; a reply may name its addressee in
+    // any case. Record numbers past 32767 are the unsigned 16-bit value.
+    if (SameUpperAscii(FieldView(index, at + uf::kIndexName, uf::kIndexNameWidth), wanted))
+      return GetU16(index, at + uf::kIndexUserRecord);
   }
   return std::nullopt;
 }
@@ -40,46 +45,42 @@ std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name) {
 namespace {
 
 // Only the changed byte is written back, so a change another node made to
-// the rest of the record in the meantime is not undone.
-void SetUsersFileMark(std::string_view path, std::int32_t record) {
+// the rest of the record in the meantime is not undone. True when written.
+bool SetUsersFileMark(std::string_view path, std::int32_t record) {
   platform::File f;
-  if (!f.Open(path, platform::File::Mode::ReadWrite)) return;
+  if (!f.Open(path, platform::File::Mode::ReadWrite)) return false;
   long long at = (static_cast<long long>(record) - 1) * uf::kUserRecord;
   Bytes r = f.ReadAt(at, uf::kUserRecord);
-  if (r.size() < uf::kUserRecord) return;  // no such user record
+  if (r.size() < uf::kUserRecord) return false;  // no such user record
   auto flags = static_cast<std::uint8_t>(ByteAt(r, uf::kUserFlags) | uf::kMailWaitingBit);
-  f.WriteAt(at + static_cast<long long>(uf::kUserFlags), std::string(1, static_cast<char>(flags)));
+  return f.WriteAt(at + static_cast<long long>(uf::kUserFlags), std::string(1, static_cast<char>(flags)));
 }
 
-void SetConferenceMark(std::string_view path, std::int32_t record, int conference) {
+bool SetConferenceMark(std::string_view path, std::int32_t record, int conference) {
   platform::File f;
-  if (!f.Open(path, platform::File::Mode::ReadWrite)) return;
+  if (!f.Open(path, platform::File::Mode::ReadWrite)) return false;
   Bytes head = f.ReadAt(0, uf::kExtHeaderRead);
-  if (head.size() < uf::kExtRecordSize + 4) return;
+  if (head.size() < uf::kExtRecordSize + 4) return false;
   std::uint16_t fixed = GetU16(head, uf::kExtFixedSize);
   auto area = static_cast<std::uint32_t>(GetI32(head, uf::kExtConfAreaSize));
   std::uint16_t apps = GetU16(head, uf::kExtAppCount);
   auto size = static_cast<std::uint32_t>(GetI32(head, uf::kExtRecordSize));
   std::size_t byte = static_cast<std::size_t>(conference) / 8;
-  if (byte >= area) return;  // the bit would land in someone else's data
+  if (byte >= area) return false;  // the bit would land in someone else's data
   long long at = ExtendedRecordOffset(apps, size, record);
   Bytes r = f.ReadAt(at, static_cast<std::size_t>(fixed) + area);
-  if (r.size() < static_cast<std::size_t>(fixed) + area) return;  // no such record
+  if (r.size() < static_cast<std::size_t>(fixed) + area) return false;  // no such record
   std::size_t pos = fixed + byte;
   auto value = static_cast<std::uint8_t>(ByteAt(r, pos) | (1u << (conference % 8)));
-  f.WriteAt(at + static_cast<long long>(pos), std::string(1, static_cast<char>(value)));
+  return f.WriteAt(at + static_cast<long long>(pos), std::string(1, static_cast<char>(value)));
 }
 
-}  // namespace
-
-namespace {
-
+// The caller reads that mail-waiting pointers were updated only when one was.
 void MarkRecord(Session& s, const std::optional<std::int32_t>& record, int conference) {
-  if (!record) return;
-  s.host.MailFlagsUpdated = true;
-  if (*record < 1 || conference < 0) return;  // no record to address
-  SetUsersFileMark(s.host.Config.UsersFilePath, *record);
-  SetConferenceMark(s.host.Config.UsersInfoPath, *record, conference);
+  if (!record || *record < 1 || conference < 0) return;  // no record to address
+  const bool user = SetUsersFileMark(s.host.Config.UsersFilePath, *record);
+  const bool in_conference = SetConferenceMark(s.host.Config.UsersInfoPath, *record, conference);
+  if (user || in_conference) s.host.MailFlagsUpdated = true;
 }
 
 }  // namespace
@@ -89,14 +90,17 @@ void SetMailWaiting(Session& s, std::string_view name, int conference) {
 }
 
 bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
-  const auto it = names_.find(TrimmedView(name));
+  const auto it = names_.find(UpperAscii(TrimmedView(name)));
   return it != names_.end() && it->second.conferences.contains(conference);
 }
 
 void MailWaitingMarks::Mark(Session& s, std::string_view name, int conference) {
-  const std::string_view wanted = TrimmedView(name);
+  std::string wanted = UpperAscii(TrimmedView(name));
   auto it = names_.find(wanted);
-  if (it == names_.end()) it = names_.emplace(std::string(wanted), Name{FindUserByName(s, wanted), {}}).first;
+  if (it == names_.end()) {
+    std::optional<std::int32_t> record = FindUserByName(s, wanted);
+    it = names_.emplace(std::move(wanted), Name{record, {}}).first;
+  }
   if (it->second.conferences.insert(conference).second) MarkRecord(s, it->second.record, conference);
 }
 

@@ -16,7 +16,7 @@ struct Session;
 
 namespace userfiles {
 inline constexpr std::size_t kIndexRecord = 27;
-inline constexpr std::size_t kIndexUserRecord = 0;  // signed 16-bit
+inline constexpr std::size_t kIndexUserRecord = 0;  // 16-bit, read unsigned
 inline constexpr std::size_t kIndexName = 2;
 inline constexpr std::size_t kIndexNameWidth = 25;
 
@@ -35,16 +35,17 @@ inline constexpr std::size_t kExtAppEntry = 34;
 }  // namespace userfiles
 
 // "PCBNDX." and the upper-case initial after the index directory; empty
-// when the name does not start with A-Z.
+// when the name does not start with a letter A-Z (either case).
 std::string NameIndexPath(std::string_view index_dir, std::string_view name);
-// The first index record whose name field contains the whole name.
+// The user record (1-65535, 0 when the entry names none) of the first index
+// entry whose name is the name, both trimmed, compared case-blind.
 std::optional<std::int32_t> FindInNameIndex(std::string_view index_bytes, std::string_view name);
 // Where record r (from 1) of the extended user file starts.
 long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_size, std::int32_t record);
 
 std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name);
 // Marks mail waiting in the users file and for the conference in the
-// extended user file; sets MailFlagsUpdated when the name is found.
+// extended user file; sets MailFlagsUpdated when a mark was written.
 void SetMailWaiting(Session& s, std::string_view name, int conference);
 
 // The marks of one upload: a name is looked up in the name index once, and
@@ -60,7 +61,7 @@ class MailWaitingMarks {
     std::optional<std::int32_t> record;
     std::set<int> conferences;  // marked for
   };
-  std::map<std::string, Name, std::less<>> names_;  // by trimmed name
+  std::map<std::string, Name, std::less<>> names_;  // by trimmed name, upper case
 };
 
 }  // namespace satchel

@@ -170,6 +170,12 @@ void DrainLine(Session& s) {
 }
 
 void DeliverPacket(Session& s, std::int16_t messages_today) {
+  // Once one transfer of the packet got through, the caller has its mail:
+  // an abort, a short time or a failure on a re-send takes nothing back.
+  bool delivered = false;
+  auto roll_back_unless_delivered = [&] {
+    if (!delivered) RollBackPointers(s, messages_today);
+  };
   for (;;) {
     ShowStatusLine(s);
     if (s.caller.LocalMode) {
@@ -177,7 +183,7 @@ void DeliverPacket(Session& s, std::int16_t messages_today) {
       break;
     }
     if (!ShowTransferInformation(s)) {
-      RollBackPointers(s, messages_today);
+      roll_back_unless_delivered();
       break;
     }
     const Next next = TransferPrompt(s);
@@ -186,17 +192,18 @@ void DeliverPacket(Session& s, std::int16_t messages_today) {
       continue;
     }
     if (next == Next::Finish) {
-      RollBackPointers(s, messages_today);
+      roll_back_unless_delivered();
       break;
     }
 
     int noted_row = 1;
     // The batch file ends with the status of the driver: non-zero means the
-    // caller may not have the packet, so its mail is offered again.
-    const bool sent = SendPacket(s, noted_row) == 0;
+    // caller may not have the packet, so unless an earlier sending got
+    // through, its mail is offered again.
+    if (SendPacket(s, noted_row) == 0) delivered = true;
     if (s.packet.ProtocolKind == kBothWaysKind) {
       ImportReplyOfSameRun(s);
-      if (!sent) RollBackPointers(s, messages_today);
+      roll_back_unless_delivered();
       break;
     }
     if (!s.run.GoodbyeAfterTransfer) {
@@ -205,7 +212,7 @@ void DeliverPacket(Session& s, std::int16_t messages_today) {
       Ask(s, 2);
       if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
     }
-    if (!sent) RollBackPointers(s, messages_today);
+    roll_back_unless_delivered();
     break;
   }
   // A session that is ending is logged off by the main loop.

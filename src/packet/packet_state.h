@@ -42,6 +42,7 @@ inline constexpr long long kDefaultUnpackLimit = 64LL * 1024 * 1024;
 
 struct ReplyState {
   int ImportedCount = 0;
+  int NotStoredCount = 0;  // replies the import named as not stored
   bool PassedIdCheck = false;
   long long UnpackLimit = kDefaultUnpackLimit;  // bytes
 };

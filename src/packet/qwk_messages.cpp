@@ -115,7 +115,7 @@ std::string ProducerBlock() {
 
 bool IsPrivateStatus(char status) {
   switch (status) {
-    case '*': case '+': case '%': case '^': case '!': case '#': case '$':
+    case '*': case '+': case '~': case '`': case '%': case '^': case '!': case '#': case '$':
       return true;
     default:
       return false;

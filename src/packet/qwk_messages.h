@@ -23,7 +23,8 @@ inline constexpr std::size_t kMaxTextBlocks = 254;
 std::string ProducerBlock();
 
 // Statuses that keep a message from anybody it is not addressed to (or,
-// with ReceiveFromYou, from): private, private and read, and passwords.
+// with ReceiveFromYou, from): private, comments to the sysop, both unread
+// and read, and passwords.
 bool IsPrivateStatus(char status);
 
 struct Selection {

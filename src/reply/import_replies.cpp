@@ -1,15 +1,21 @@
 // The import: each reply of the reply file appended to the message base of
-// its conference, one lock per run of replies to the same conference. The
-// runs are read ahead while the import writes.
+// its conference, one lock per run (or piece of a run) of replies to the
+// same conference, or named as not stored. The runs are read ahead while
+// the import writes.
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "host/message_base.h"
+#include "host/message_base_format.h"
 #include "host/user_records.h"
 #include "reply/reply_file.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
+#include "reply/skipped_reply.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -46,12 +52,115 @@ void ShowBaseFailure(Session& s, const char* what, long long conference) {
   s.clock.WaitSeconds(kLockFailurePause);
 }
 
+void ShowDamagedBase(Session& s, long long conference) {
+  const std::string name = TrimField(ImportConferenceName(s, conference));
+  PrintLine(s, std::string(kCrLf) + "The message base of " + name + " is damaged; messages to " + name +
+                   " need to be re-sent!");
+  SendText(s, "\a");
+  s.clock.WaitSeconds(kLockFailurePause);
+}
+
+// The import of one reply file: the files and names it keeps from one run
+// to the next, and what it found out about bases that store nothing more.
+class Import {
+ public:
+  explicit Import(Session& s) : s_(s) {}
+  void Skip(const ReplyRun& p);
+  void Store(ReplyRun& p);
+
+ private:
+  // Lines for messages [from, to) of the run, which no base stored.
+  void Refuse(const ReplyRun& p, std::size_t from, std::size_t to, SkipReason why);
+  void ReportFull(long long conference);
+
+  Session& s_;
+  // The bases' files stay open from one run to the next; the lock does not.
+  KeptBaseFiles kept_files_;
+  // Each addressee is looked up once, however many conferences mark it.
+  MailWaitingMarks marks_;
+  // Bases that take no more replies in this import, and why: each is
+  // reported once, not tried again.
+  std::map<long long, SkipReason> refused_;
+  bool told_unavailable_ = false;
+};
+
+void Import::Skip(const ReplyRun& p) {
+  if (p.skipped.front().reason == SkipReason::ConferenceUnavailable && !told_unavailable_) {
+    ShowConferenceUnavailable(s_);
+    told_unavailable_ = true;
+  }
+  for (const ReplyRun::Skipped& r : p.skipped) ShowSkippedReply(s_, p.conference, r.to, r.reason);
+}
+
+void Import::Refuse(const ReplyRun& p, std::size_t from, std::size_t to, SkipReason why) {
+  for (std::size_t i = from; i < to; ++i)
+    ShowSkippedReply(s_, p.conference, FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth), why);
+}
+
+void Import::ReportFull(long long conference) {
+  WriteCallerLog(s_, "      Message base of " + TrimField(ImportConferenceName(s_, conference)) + " is full");
+  EndLogLine(s_);
+}
+
+// A run is shown, counted and marked only once it is stored, and only once
+// its base is finished: nothing waits on the caller's line with a base
+// locked, whatever the caller does meanwhile.
+void Import::Store(ReplyRun& p) {
+  const long long c = p.conference;
+  const std::size_t count = p.run.Messages();
+  if (const auto it = refused_.find(c); it != refused_.end()) {
+    Refuse(p, 0, count, it->second);
+    return;
+  }
+  LockFailure failure = LockFailure::None;
+  std::unique_ptr<LockedMessageBase> base = LockMessageBase(s_, static_cast<int>(c), &kept_files_, &failure);
+  if (!base) {
+    const SkipReason why = failure == LockFailure::Damaged ? SkipReason::BaseDamaged : SkipReason::BaseLocked;
+    refused_[c] = why;
+    if (why == SkipReason::BaseDamaged) {
+      ShowDamagedBase(s_, c);
+    } else {
+      ShowBaseFailure(s_, "Unable to LOCK the message file.", c);
+    }
+    Refuse(p, 0, count, why);
+    return;
+  }
+  // A base at its limit takes what fits; the To fields of the rest are
+  // kept for their lines before the run drops them.
+  const std::size_t fits = std::min(count, base->Room());
+  std::vector<std::string> full_to;
+  for (std::size_t i = fits; i < count; ++i)
+    full_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth));
+  p.run.KeepFirst(fits);
+  p.table.KeepFirst(fits);
+
+  const bool stored = WriteRunAndFinish(*base, p.run);
+  base.reset();
+  if (!stored) {
+    refused_[c] = SkipReason::WriteFailed;
+    ShowBaseFailure(s_, "Unable to WRITE the message file.", c);
+    Refuse(p, 0, fits, SkipReason::WriteFailed);
+    for (const std::string& to : full_to) ShowSkippedReply(s_, c, to, SkipReason::WriteFailed);
+    return;
+  }
+  s_.reply.ImportedCount += static_cast<int>(fits);
+  p.table.Show(s_);
+  for (const ReplyRun::Addressee& a : p.addressees)
+    if (a.message < fits) marks_.Mark(s_, a.name, static_cast<int>(c));
+  if (!full_to.empty()) {
+    refused_[c] = SkipReason::BaseFull;
+    ReportFull(c);
+    for (const std::string& to : full_to) ShowSkippedReply(s_, c, to, SkipReason::BaseFull);
+  }
+}
+
 }  // namespace
 
 void ImportReplies(Session& s) {
   platform::File file;
   if (!OpenReplyFile(s, file)) {
     s.reply.ImportedCount = 0;
+    s.reply.NotStoredCount = 0;
     s.reply.PassedIdCheck = false;
     return;
   }
@@ -61,6 +170,7 @@ void ImportReplies(Session& s) {
 void ImportReplies(Session& s, const platform::File& file) {
   ReplyState& r = s.reply;
   r.ImportedCount = 0;
+  r.NotStoredCount = 0;
   r.PassedIdCheck = false;
   platform::Screen& screen = s.console.screen();
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
@@ -74,54 +184,21 @@ void ImportReplies(Session& s, const platform::File& file) {
   SetColour(s, TextColour::Green);
   PrintLine(s, "-------------------------  -------------------------  -------------------------");
 
-  // The bases' files stay open from one run to the next; the lock does not.
-  KeptBaseFiles kept_files;
-  std::unique_ptr<LockedMessageBase> base;
-  long long locked_conference = -1;
-  // Each addressee is looked up once, however many conferences mark it.
-  MailWaitingMarks marks;
-
-  // A run is shown, counted and marked only once it is stored.
-  auto store = [&](ReplyRun& p) -> bool {
-    const std::size_t count = p.run.Messages();
-    if (count == 0) {
-      if (p.ends_lock) FinishMessageBase(*base);
-      return true;
-    }
-    const bool stored = p.ends_lock ? WriteRunAndFinish(*base, p.run) : WriteRun(*base, p.run);
-    if (!stored) {
-      ShowBaseFailure(s, "Unable to WRITE the message file.", locked_conference);
-      return false;
-    }
-    r.ImportedCount += static_cast<int>(count);
-    p.table.Show(s);
-    for (const std::string& addressee : p.addressees) marks.Mark(s, addressee, static_cast<int>(locked_conference));
-    return true;
-  };
-
+  Import import(s);
   ReplyRunReader reader(file, ReplyRunRules(s));
   for (;;) {
     ReplyRun p = reader.Next();
     if (p.stop != ReplyRun::Stop::None) {
-      if (base) FinishMessageBase(*base);
       if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
-      if (p.stop == ReplyRun::Stop::UnavailableConference) ShowConferenceUnavailable(s);
       break;
     }
-    if (!base || p.conference != locked_conference) {
-      if (base) FinishMessageBase(*base);
-      base.reset();
-      base = LockMessageBase(s, static_cast<int>(p.conference), &kept_files);
-      if (!base) {
-        ShowBaseFailure(s, "Unable to LOCK the message file.", p.conference);
-        break;
-      }
-      locked_conference = p.conference;
+    if (!p.skipped.empty()) {
+      import.Skip(p);
+    } else {
+      import.Store(p);
     }
-    if (!store(p)) break;
     reader.Recycle(std::move(p));
   }
-  if (base) FinishMessageBase(*base);  // when a stop left it locked
 }
 
 }  // namespace satchel

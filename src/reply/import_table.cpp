@@ -45,6 +45,17 @@ void ImportTable::Clear() {
   one_row_each_ = true;
 }
 
+void ImportTable::KeepFirst(std::size_t n) {
+  if (n >= ends_.size()) return;
+  if (n == 0) {
+    Clear();
+    return;
+  }
+  lines_.resize(ends_[n - 1]);
+  sent_.resize(ends_[n - 1] + (n - 1) * colour_.size());
+  ends_.resize(n);
+}
+
 std::optional<long long> ImportTable::Scrolls(const Session& s) const {
   const platform::Screen& screen = s.console.screen();
   const long long row = screen.row(), bottom = screen.window_bottom();

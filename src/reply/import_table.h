@@ -22,6 +22,8 @@ class ImportTable {
   void SetLineColour(std::string_view colour);
   void Add(std::string_view conference_name, std::string_view to, std::string_view subject);
   void Clear();  // the lines; the colour stays
+  // Drops the lines after the first n.
+  void KeepFirst(std::size_t n);
   // The colour, then the lines on both screens: the caller receives what
   // one colour and one line per reply would have sent, in one write.
   void Show(Session& s) const;

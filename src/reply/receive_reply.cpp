@@ -123,6 +123,8 @@ void ShowSummary(Session& s) {
   const std::string count = PrintedNumber(s.reply.ImportedCount);
   SetColour(s, TextColour::White);
   PrintLine(s, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
+  if (s.reply.NotStoredCount > 0)
+    PrintLine(s, std::to_string(s.reply.NotStoredCount) + " replies were not stored; see above.");
   WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
   EndLogLine(s);
   if (s.host.MailFlagsUpdated) {
@@ -144,6 +146,7 @@ void ReceiveReplyPacket(Session& s) {
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
   s.reply.ImportedCount = 0;
+  s.reply.NotStoredCount = 0;
   s.reply.PassedIdCheck = false;
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {

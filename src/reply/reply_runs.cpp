@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "host/conference_table.h"
 #include "platform/threads.h"
 #include "session/session.h"
 #include "terminal/output.h"
@@ -20,12 +21,12 @@ namespace {
 constexpr std::size_t kConfNameWidth = 25;
 constexpr std::size_t kMinLookupName = 5;
 
-MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view text) {
+MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from, std::string_view text) {
   const std::int32_t reference =
       h.Reference > 0 && h.Reference <= INT32_MAX ? static_cast<std::int32_t>(h.Reference) : 0;
   // No conference data the door reads marks a conference as echoed.
   constexpr bool kEcho = false;
-  return MessageFields{h.Status, reference, static_cast<int>(h.BlockCount), h.Date, h.Time, h.To, h.From,
+  return MessageFields{h.Status, reference, static_cast<int>(h.BlockCount), h.Date, h.Time, h.To, from,
                        h.Subject, kEcho, text};
 }
 
@@ -41,19 +42,23 @@ void ReplyRun::Clear() {
   stop = Stop::None;
   reply_number = 0;
   conference = -1;
-  ends_lock = true;
   run.Clear();
   table.Clear();
+  skipped.clear();
   addressees.clear();
 }
 
 ReplyRunRules::ReplyRunRules(const Session& s)
     : conference_count(s.host.ConferenceCount),
-      registered(s.host.ConfRegistered),
+      from(s.caller.UserName),
       mark_mail(s.config.ReplyImportOption),
       line_colour(ColourSequence(s, kImportTableColour)) {
   const int named = std::clamp(conference_count, 0, kConfSlots);
-  for (int c = 0; c < named; ++c) names.push_back(ImportConferenceName(s, c));
+  for (int c = 0; c < named; ++c) {
+    names.push_back(ImportConferenceName(s, c));
+    // Whatever the session did before: an upload first stores as much.
+    usable[static_cast<std::size_t>(c)] = IsAvailable(s, c);
+  }
 }
 
 // ---- the source
@@ -71,14 +76,20 @@ ReplyRun::Stop ReplyRunSource::ReadHeader() {
   std::copy(read.begin(), read.end(), head_.begin());
   header_ = DecodeReplyHeaderFields(std::string_view(head_.data(), read.size()));
   const long long blocks = header_.BlockCount;
-  // Where the next reply starts is unknown after a header like this.
-  if (read.size() != rf::kBlock || blocks < 1 || blocks > rf::kMaxBlocks ||
-      at_ + blocks * static_cast<long long>(rf::kBlock) > length_)
+  // Where the next reply starts is unknown after a header like this. A
+  // reply too long for a host message still says where the next one is.
+  if (read.size() != rf::kBlock || blocks < 1 || blocks > (length_ - at_) / static_cast<long long>(rf::kBlock))
     return stop_ = Stop::DamagedReply;
-  const long long c = header_.Conference;
-  if (c < 0 || c > rules_.conference_count - 1 || c >= kConfSlots) return stop_ = Stop::UnavailableConference;
   waiting_ = true;
   return Stop::None;
+}
+
+std::optional<SkipReason> ReplyRunSource::SkipOf() const {
+  const long long c = header_.Conference;
+  if (c < 0 || c > rules_.conference_count - 1 || c >= kConfSlots) return SkipReason::ConferenceUnavailable;
+  if (!rules_.usable[static_cast<std::size_t>(c)]) return SkipReason::MayNotPost;
+  if (header_.BlockCount > rf::kMaxBlocks) return SkipReason::TooLong;
+  return std::nullopt;
 }
 
 void ReplyRunSource::Next(ReplyRun& out) {
@@ -87,27 +98,33 @@ void ReplyRunSource::Next(ReplyRun& out) {
   const auto block = static_cast<long long>(rf::kBlock);
   for (;;) {
     const ReplyRun::Stop stop = ReadHeader();
+    const bool empty = out.run.Messages() == 0 && out.skipped.empty();
     if (stop != ReplyRun::Stop::None) {
       // The run read so far goes first; the stop comes with the next call.
-      if (out.conference >= 0) return;
+      if (!empty) return;
       out.stop = stop;
       if (stop == ReplyRun::Stop::DamagedReply) out.reply_number = reply_number_;
       stop_ = ReplyRun::Stop::End;
       return;
     }
     const long long c = header_.Conference;
-    if (out.conference < 0) {
+    const std::optional<SkipReason> skip = SkipOf();
+    if (empty) {
       out.conference = c;
-    } else if (c != out.conference) {
+    } else if (c != out.conference || skip.has_value() != !out.skipped.empty()) {
       return;  // the header begins the next run
     }
     waiting_ = false;
-    const auto text_size = static_cast<std::size_t>((header_.BlockCount - 1) * block);
-    const std::string_view text = window_.Read(at_ + block, text_size);
+    const long long at = at_;
     at_ += header_.BlockCount * block;
+    if (skip) {
+      out.skipped.push_back({*skip, std::string(header_.To)});
+      continue;
+    }
+    const auto text_size = static_cast<std::size_t>((header_.BlockCount - 1) * block);
+    const std::string_view text = window_.Read(at + block, text_size);
     const auto slot = static_cast<std::size_t>(c);
-    if (!rules_.registered[slot]) continue;
-    if (!out.run.Add(ToMessageFields(header_, text))) {
+    if (!out.run.Add(ToMessageFields(header_, rules_.from, text))) {
       // The file ended short of what its length promised.
       stop_ = ReplyRun::Stop::DamagedReply;
       continue;
@@ -116,12 +133,10 @@ void ReplyRunSource::Next(ReplyRun& out) {
     const std::string_view addressee = TrimmedView(header_.To);
     if (rules_.mark_mail && addressee.size() >= kMinLookupName) {
       std::set<std::string, std::less<>>& named = named_[c];
-      if (!named.contains(addressee)) out.addressees.emplace_back(*named.emplace(addressee).first);
+      if (!named.contains(addressee))
+        out.addressees.push_back({out.run.Messages() - 1, *named.emplace(addressee).first});
     }
-    if (out.run.Size() >= kReplyPieceBytes) {
-      out.ends_lock = false;
-      return;
-    }
+    if (out.run.Size() >= kReplyPieceBytes) return;
   }
 }
 

@@ -1,6 +1,7 @@
 // The replies of a reply file as the runs the import stores: the replies to
 // one conference in a row, laid out for its base and with their table lines,
-// in pieces of about 256 KB. A reader thread reads them ahead, so that the
+// in pieces of about 256 KB; or the replies in a row that no base is to be
+// asked to take, with why. A reader thread reads them ahead, so that the
 // import's thread spends its time on the locked writes.
 #pragma once
 
@@ -24,6 +25,7 @@
 #include "platform/files.h"
 #include "reply/import_table.h"
 #include "reply/reply_file.h"
+#include "reply/skipped_reply.h"
 
 namespace satchel {
 
@@ -37,20 +39,29 @@ std::string ImportConferenceName(const Session& s, long long conference);
 
 struct ReplyRun {
   // What ends the import instead of a run.
-  enum class Stop { None, End, DamagedReply, UnavailableConference };
+  enum class Stop { None, End, DamagedReply };
   Stop stop = Stop::None;
   int reply_number = 0;  // of a damaged reply, counted from 1
   long long conference = -1;
-  // False for a piece that more replies to the same conference follow.
-  bool ends_lock = true;
-  // Empty for a conference the caller is not registered in: its base is
-  // still locked and finished, as for any other.
+  // Replies to store, laid out for the base; a run holds these or skipped
+  // ones, never both, so that every line comes in the file's order.
   MessageRun run;
   ImportTable table;
-  // Names to mark, when the door marks mail: each only in the first run
-  // that has it for the conference, since a run that is not stored ends
-  // the import.
-  std::vector<std::string> addressees;
+  // Replies that no base is asked to take, with their To fields.
+  struct Skipped {
+    SkipReason reason;
+    std::string to;
+  };
+  std::vector<Skipped> skipped;
+  // Names to mark, when the door marks mail, with the message of the run
+  // they come from: each only in the first run that has it for the
+  // conference, since a base that does not store a run stores nothing more
+  // in this import.
+  struct Addressee {
+    std::size_t message;
+    std::string name;
+  };
+  std::vector<Addressee> addressees;
   void Clear();
 };
 
@@ -59,8 +70,9 @@ struct ReplyRun {
 struct ReplyRunRules {
   explicit ReplyRunRules(const Session& s);
   int conference_count = 0;
-  std::array<bool, kConfSlots> registered{};
+  std::array<bool, kConfSlots> usable{};  // the conferences the caller may post in
   std::vector<std::string> names;  // by conference, as the table shows them
+  std::string from;  // the caller's name: every reply is stored as theirs
   bool mark_mail = false;
   std::string line_colour;  // of the table's lines, for the caller
 };
@@ -78,6 +90,8 @@ class ReplyRunSource {
  private:
   // Reads the header at at_ unless one is waiting; the stop it causes, if any.
   ReplyRun::Stop ReadHeader();
+  // Why the waiting header's reply is not to be stored, if it is not.
+  std::optional<SkipReason> SkipOf() const;
 
   ReplyRunRules rules_;
   long long length_ = 0;

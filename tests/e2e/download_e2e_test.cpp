@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "e2e/download_session.h"
+#include "e2e/node_fixture.h"
+#include "e2e/qwk_packet.h"
 
 namespace satchel::e2e {
 namespace {
@@ -223,6 +225,83 @@ TEST(DownloadE2e, LocalSessionCopiesThePacketToThePathGiven) {
     ASSERT_FALSE(packet.empty()) << target;
     EXPECT_FALSE(UnpackPacket(packet, elsewhere.path()).empty());
     EXPECT_EQ(StoredPointers(node), kAllTaken);
+  }
+}
+
+TEST(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  CallerDir dir;
+  Call call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("D\r"));
+  ASSERT_TRUE(call.At(kConfirmPrompt, "Y\r"));
+  ASSERT_EQ(call.Transfer(dir.path()), 0);
+  ASSERT_FALSE(FindInDir(dir.path(), "SATDEMO.QWK").empty());
+  ASSERT_TRUE(call.At(kResendPrompt, "Y\r")) << call.caller.output();
+  // The second sending: the caller cancels at the sender's first header.
+  ASSERT_TRUE(call.At(kTransferPrompt, "\r")) << call.caller.output();
+  ASSERT_TRUE(call.caller.Expect("**\x18" "B00")) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send(std::string(10, '\x18') + std::string(10, '\b')));
+  ASSERT_TRUE(call.At(kResendPrompt, "N\r")) << call.caller.output();
+  EXPECT_EQ(call.Goodbye(), 0) << call.caller.output();
+  // The first sending got through: the same mail is not sent again.
+  EXPECT_EQ(StoredPointers(node), kAllTaken);
+}
+
+// Comments to the sysop (status "~", and "`" once read) are private mail.
+TEST(DownloadE2e, CommentsToTheSysopReachOnlyTheirAddressee) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  struct Comment {
+    std::int32_t number;
+    char status;
+    const char* to;
+    const char* from;
+    bool exported;
+  };
+  const Comment comments[] = {
+      {161, '~', sample::kSysopName, sample::kOtherUser1, false},
+      {162, '`', sample::kSysopName, sample::kOtherUser2, false},
+      {163, '~', sample::kCallerName, sample::kSysopName, true},
+  };
+  hostsim::SimBase board;
+  board.LowMessage = sample::kConferences[0].Low;
+  board.Messages = sample::SampleMessages(0);
+  for (const Comment& c : comments) {
+    hostsim::SimMessage& m = board.Messages[static_cast<std::size_t>(c.number - board.LowMessage)];
+    m.Status = c.status;
+    m.To = c.to;
+    m.From = c.from;
+    m.Subject = "Comment " + std::to_string(c.number);
+  }
+  hostsim::WriteMessageBase(BasePath(node, 0), board);
+
+  CallerDir dir;
+  Call call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("D\r"));
+  ASSERT_TRUE(call.At(kConfirmPrompt, "Y\r"));
+  ASSERT_EQ(call.Transfer(dir.path()), 0);
+  ASSERT_TRUE(call.At(kResendPrompt, "N\r")) << call.caller.output();
+  EXPECT_EQ(call.Goodbye(), 0);
+
+  const std::string packet = FindInDir(dir.path(), "SATDEMO.QWK");
+  ASSERT_FALSE(packet.empty());
+  ASSERT_FALSE(UnpackPacket(packet, dir.path()).empty());
+  const std::vector<PacketMessage> messages =
+      ReadMessagesDat(ReadFile(FindInDir(dir.path() + "/packet", "MESSAGES.DAT")));
+  const std::vector<std::int32_t> personal =
+      ReadIndexBlocks(ReadFile(FindInDir(dir.path() + "/packet", "PERSONAL.NDX")));
+  for (const Comment& c : comments) {
+    SCOPED_TRACE("message " + std::to_string(c.number));
+    const auto found = std::find_if(messages.begin(), messages.end(), [&](const PacketMessage& m) {
+      return m.conference == 0 && m.number == c.number;
+    });
+    ASSERT_EQ(found != messages.end(), c.exported);
+    if (!c.exported) continue;
+    EXPECT_EQ(found->status, c.status);
+    EXPECT_NE(std::find(personal.begin(), personal.end(), found->block), personal.end()) << "not in PERSONAL.NDX";
   }
 }
 

@@ -5,69 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
+#include "e2e/qwk_packet.h"
+#include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
-#include "support/reply_packet.h"
-#include "support/stored_replies.h"
 
 namespace satchel::e2e {
 namespace {
 
 using testing::Appended;
 using testing::Reply;
-
-constexpr char kStartSendingPrompt[] = "' now...";
-constexpr char kPressEnter[] = "Press (Enter) ";
-constexpr auto kImportDone = std::chrono::seconds(60);
-
-std::string Plain(const std::string& text) {
-  static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
-  return std::regex_replace(text, ansi, "");
-}
-
-Reply ReplyTo(int conference, const std::string& to, const std::string& subject,
-              std::vector<std::string> lines) {
-  return testing::ReplyTo(std::to_string(conference), to, subject, std::move(lines));
-}
-
 using Base = testing::BaseFiles;
-Base Snapshot(const SampleNode& node, int conference) { return testing::ReadBaseFiles(BasePath(node, conference)); }
-
-// dir/SATDEMO.REP holding SATDEMO.MSG with the replies.
-std::string ReplyPacket(const std::string& dir, const std::vector<Reply>& replies) {
-  const std::string rep = dir + "/SATDEMO.REP";
-  return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
-}
-
-// The caller at the command prompt, then U and the packet sent with sz.
-struct UploadCall {
-  explicit UploadCall(const SampleNode& node) {
-    started = node.StartDoor(caller) && caller.Expect(kCommandPrompt);
-  }
-  // Sends the packet once the door waits for it; the door's answer up to
-  // the Enter prompt, colours removed.
-  std::string Upload(const std::string& packet) {
-    caller.TakeOutput();
-    if (!caller.Send("U\r") || !caller.Expect(kStartSendingPrompt)) return "no upload prompt: " + caller.output();
-    EXPECT_EQ(caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
-    EXPECT_TRUE(caller.Expect(kPressEnter, kImportDone));
-    return Plain(caller.output());
-  }
-  int Goodbye() {
-    if (!caller.AnswerEnter(kCommandPrompt) || !caller.Send("G\r")) return -1;
-    return caller.WaitExit();
-  }
-  PtyCaller caller;
-  bool started = false;
-};
-
-std::string Row(const std::string& conference_name, const Reply& r) {
-  return testing::Padded(conference_name, 25) + "  " + testing::Padded(r.to, 25) + "  " +
-         testing::Padded(r.subject, 25) + "\r\n";
-}
 
 TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   SampleNode node;
@@ -92,12 +41,17 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   EXPECT_NE(screen.find("Conference                 To                         Subject\r\n"
                         "-------------------------  -------------------------  -------------------------\r\n" +
                         Row("Registered", to_anne) + Row("Programming", to_mary) +
+                        NotStoredRow("Sysop Talk", unregistered, "you may not post in this conference") +
                         "\r\n Your packet has mail in it for a conference number\r\n"
                         " which is unavailable on this bbs.\r\n"
-                        " The highest conference available is # 3!\r\n"),
+                        " The highest conference available is # 3!\r\n" +
+                        NotStoredRow("#7", too_high, "conference unavailable")),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"), std::string::npos);
+  EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
+                        "2 replies were not stored; see above.\r\n"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("\r\nMail waiting pointers have been updated!\r\n"), std::string::npos);
 
   auto expect_base = [&](int conference, const testing::ExpectedBase& want) {
@@ -109,7 +63,7 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   };
   expect_base(1, Appended(b1.message, b1.index, {to_anne}));
   expect_base(3, Appended(b3.message, b3.index, {to_mary}));
-  expect_base(2, Appended(b2.message, b2.index, {}));  // locked for the skipped reply, nothing added
+  expect_base(2, Appended(b2.message, b2.index, {}));  // nothing added
   EXPECT_TRUE(Snapshot(node, 0).message == b0.message);
   EXPECT_EQ(BaseProblems(BasePath(node, 1)), "");
   EXPECT_EQ(BaseProblems(BasePath(node, 3)), "");
@@ -129,14 +83,15 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   EXPECT_EQ(log.rfind(line + std::string(62 - line.size(), ' ') + "\r\n", 0), 0u) << log;
 }
 
-// Another node holds the Programming base for the whole upload.
+// Another node holds the Programming base for the whole upload: its reply
+// is named, the base left alone, and the import goes on without it.
 TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   CallerDir dir;
   const Reply first = ReplyTo(kRegisteredConf, "ALL", "Stored", {"This one goes in."});
   const Reply blocked = ReplyTo(kProgrammingConf, "ALL", "Locked out", {"This one cannot."});
-  const Reply later = ReplyTo(kRegisteredConf, "ALL", "Never tried", {"Nor this one."});
+  const Reply later = ReplyTo(kRegisteredConf, "ALL", "Stored after", {"This one goes in too."});
   const std::string packet = ReplyPacket(dir.path(), {first, blocked, later});
   ASSERT_FALSE(packet.empty());
   const Base b1 = Snapshot(node, 1), b3 = Snapshot(node, 3);
@@ -168,53 +123,20 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
 
   EXPECT_NE(screen.find(Row("Registered", first) +
                         "\r\nUnable to LOCK the message file.  Messages to Programming\r\n"
-                        "need to be re-sent!\r\n\a"),
+                        "need to be re-sent!\r\n\a" +
+                        NotStoredRow("Programming", blocked, "base locked by another node") +
+                        Row("Registered", later)),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("\r\nA total of 1 messages have been imported.\r\n"), std::string::npos);
-  EXPECT_EQ(screen.find("Never tried"), std::string::npos);
+  EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
+                        "1 replies were not stored; see above.\r\n"),
+            std::string::npos);
   const Base now1 = Snapshot(node, 1), now3 = Snapshot(node, 3);
-  const testing::ExpectedBase want1 = Appended(b1.message, b1.index, {first});
+  const testing::ExpectedBase want1 = Appended(b1.message, b1.index, {first, later});
   EXPECT_TRUE(now1.message == want1.message);
   EXPECT_TRUE(now1.index == want1.index);
   EXPECT_TRUE(now3.message == b3.message) << "the held base is not touched";
   EXPECT_TRUE(now3.index == b3.index);
-}
-
-// One message of MESSAGES.DAT as an offline reader sees it.
-struct PacketMessage {
-  std::int32_t number = 0;
-  int conference = 0;
-  std::string to, from, subject;
-  std::vector<std::string> lines;
-};
-
-std::vector<PacketMessage> ReadMessagesDat(const std::string& bytes) {
-  std::vector<PacketMessage> out;
-  auto field = [&](std::size_t at, std::size_t width) {
-    std::string f = bytes.substr(at, width);
-    while (!f.empty() && (f.back() == ' ' || f.back() == '\0')) f.pop_back();
-    return f;
-  };
-  for (std::size_t at = 128; at + 128 <= bytes.size();) {
-    PacketMessage m;
-    m.number = std::stoi(field(at + 1, 7));
-    m.to = field(at + 21, 25);
-    m.from = field(at + 46, 25);
-    m.subject = field(at + 71, 25);
-    const int blocks = std::stoi(field(at + 116, 6));
-    m.conference = static_cast<unsigned char>(bytes[at + 123]) | (static_cast<unsigned char>(bytes[at + 124]) << 8);
-    std::string text = field(at + 128, static_cast<std::size_t>(blocks - 1) * 128);
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\xE3', start);
-      m.lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    out.push_back(m);
-    at += static_cast<std::size_t>(blocks) * 128;
-  }
-  return out;
 }
 
 TEST(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {

@@ -121,13 +121,14 @@ TEST_F(MessageBaseTest, AppendsFollowEachOtherWithTheirIndexRecords) {
 TEST_F(MessageBaseTest, IndexPositionComesFromHighAndLow) {
   const struct {
     std::int32_t high, low, record;
-  } cases[] = {{0, 0, 2}, {0, 1, 1}, {10, 1, 11}, {160, 101, 61}, {-4, -9, 2}, {3, 7, 1}};
+  } cases[] = {{0, 0, 2}, {0, 1, 1}, {10, 1, 11}, {160, 101, 61}, {3, 4, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.high) + "/" + std::to_string(c.low));
     Bytes f = BaseFile(0, 0, 128);
     f.replace(0, 4, LongToMbf(c.high));
     f.replace(4, 4, LongToMbf(c.low));
-    std::string path = Base(f);
+    // The index holds a record for every number up to High.
+    std::string path = Base(f, Bytes(static_cast<std::size_t>(c.record - 1) * 4, '\0'));
     auto base = LockMessageBaseAt(clock, path);
     ASSERT_TRUE(base);
     EXPECT_EQ(base->IndexRecord(), c.record);
@@ -136,7 +137,42 @@ TEST_F(MessageBaseTest, IndexPositionComesFromHighAndLow) {
     auto back = hostsim::ReadMessageBaseBack(path);
     ASSERT_EQ(back.IndexRecords, c.record);
     EXPECT_EQ(hostsim::SimMbfValue(dir.Read("MSGS.NDX").substr((c.record - 1) * 4, 4)), 2);
-    EXPECT_EQ(back.High, std::max(c.high, 0) + 1);
+    EXPECT_EQ(back.High, c.high + 1);
+  }
+}
+
+// Numbered from a header like these, the next message would go over another
+// one's index record: the base is given back untouched, at once.
+TEST_F(MessageBaseTest, ABaseWhoseHeaderDisagreesWithItsIndexIsNotLockedAndNotChanged) {
+  Bytes live_above(8 * 4, '\0');
+  live_above.replace(6 * 4, 4, LongToMbf(9));  // record 7: a message numbered above High 5
+  const struct {
+    const char* what;
+    std::int32_t high, low;
+    Bytes index;
+  } cases[] = {
+      {"High negative", -4, 1, ""},
+      {"Low negative", 4, -9, Bytes(14 * 4, '\0')},
+      {"Low above High", 3, 7, ""},
+      {"High past the index", 10, 1, Bytes(4 * 4, '\0')},
+      {"a message above High", 5, 1, live_above},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes f = BaseFile(0, 0, 3 * 128);
+    f.replace(0, 4, LongToMbf(c.high));
+    f.replace(4, 4, LongToMbf(c.low));
+    const std::string path = Base(f, c.index);
+    const long long waited = clock.waited_ms();
+    LockFailure failure = LockFailure::None;
+    EXPECT_FALSE(LockMessageBaseAt(clock, path, nullptr, &failure));
+    EXPECT_EQ(failure, LockFailure::Damaged);
+    EXPECT_EQ(clock.waited_ms(), waited) << "not tried again";
+    EXPECT_TRUE(dir.Read("MSGS") == f);
+    EXPECT_TRUE(dir.Read("MSGS.NDX") == c.index);
+    platform::File other;
+    ASSERT_TRUE(other.Open(path, platform::File::Mode::ReadWrite));
+    EXPECT_TRUE(other.TryLockRegion(16, 6)) << "the lock was given back";
   }
 }
 
@@ -181,10 +217,12 @@ TEST_F(MessageBaseTest, AppendRefusesWhatWouldBreakTheBase) {
 }
 
 TEST_F(MessageBaseTest, AppendStopsWhenTheIndexPositionReaches32767) {
-  std::string path = Base(BaseFile(32766, 1, 128));
+  std::string path = Base(BaseFile(32766, 1, 128), Bytes(32766 * 4, '\0'));
   auto base = LockMessageBaseAt(clock, path);
   ASSERT_TRUE(base);
+  EXPECT_EQ(base->Room(), 1u);
   EXPECT_TRUE(AppendMessage(*base, Message(1)));  // position 32766 -> record 32767
+  EXPECT_EQ(base->Room(), 0u);
   EXPECT_FALSE(AppendMessage(*base, Message(1)));
   base->Finish();
   EXPECT_EQ(hostsim::ReadMessageBaseBack(path).High, 32767);

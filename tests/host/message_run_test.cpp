@@ -107,7 +107,8 @@ TEST_F(MessageRunTest, ARunWrittenWithTheFinishLeavesWhatWriteThenFinishLeave) {
   EXPECT_TRUE(ReadFile(together + ".NDX") == ReadFile(apart + ".NDX")) << "index files differ";
   EXPECT_TRUE(LockMessageBaseAt(clock, together)) << "the lock was given up";
 
-  // A run the base cannot store is dropped, and the base is finished all the same.
+  // A run the base cannot store is kept for the caller to report, and the
+  // base is finished all the same.
   auto c = LockMessageBaseAt(clock, apart);
   auto d = LockMessageBaseAt(clock, together);
   ASSERT_TRUE(c && d);
@@ -115,13 +116,13 @@ TEST_F(MessageRunTest, ARunWrittenWithTheFinishLeavesWhatWriteThenFinishLeave) {
   ASSERT_TRUE(StageMessage(*c, foreign, FieldsOf(Message(1, 'x', "For the other base"))));
   EXPECT_FALSE(WriteRunAndFinish(*d, foreign));
   EXPECT_TRUE(d->finished());
-  EXPECT_EQ(foreign.Messages(), 0u);
+  EXPECT_EQ(foreign.Messages(), 1u);
   EXPECT_TRUE(ReadFile(together) == ReadFile(apart)) << "nothing was stored";
 }
 
 TEST_F(MessageRunTest, ARefusedMessageLeavesTheRunAsItWas) {
   // High 32766, Low 1: one index position is left.
-  const std::string path = Base("MSGS", BaseFile(32766, 1, 2), "");
+  const std::string path = Base("MSGS", BaseFile(32766, 1, 2), Bytes(32766 * 4, '\0'));
   auto base = LockMessageBaseAt(clock, path);
   ASSERT_TRUE(base);
   MessageRun run;
@@ -151,7 +152,9 @@ TEST_F(MessageRunTest, ARunIsNumberedWhenItIsStoredAfterWhatTheBaseTookMeanwhile
   ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "For one"))));
   EXPECT_FALSE(StageMessage(*second, run, FieldsOf(Message(1, 'a', "For two")))) << "begun on another base";
   EXPECT_FALSE(WriteRun(*second, run));
-  EXPECT_EQ(run.Messages(), 0u) << "a refused run is dropped";
+  EXPECT_EQ(run.Messages(), 1u) << "a refused run is kept as it was";
+  EXPECT_EQ(ReadFile(two), file);
+  run.Clear();
 
   // Staged, then the base takes another message: the run follows it.
   ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(2, 'a', "Staged first"))));
@@ -184,15 +187,17 @@ TEST_F(MessageRunTest, ARunLaidOutOnItsOwnGoesWholeToTheBaseThatStoresItOrNotAtA
   EXPECT_EQ(run.Size(), 3u * 128);
 
   // One index position is left: two messages are refused together.
-  const Bytes full = BaseFile(32766, 1, 2);
-  const std::string nearly_full = Base("FULL", full, "");
+  const Bytes full = BaseFile(32766, 1, 2), full_index(32766 * 4, '\0');
+  const std::string nearly_full = Base("FULL", full, full_index);
   auto base = LockMessageBaseAt(clock, nearly_full);
   ASSERT_TRUE(base);
+  EXPECT_EQ(base->Room(), 1u);
   EXPECT_FALSE(WriteRun(*base, run));
-  EXPECT_EQ(run.Messages(), 0u);
+  EXPECT_EQ(run.Messages(), 2u);
   FinishMessageBase(*base);
   EXPECT_EQ(ReadFile(nearly_full).size(), full.size());
-  EXPECT_EQ(ReadFile(nearly_full + ".NDX"), "");
+  EXPECT_TRUE(ReadFile(nearly_full + ".NDX") == full_index);
+  run.Clear();
 
   const std::string roomy = Base("ROOMY", BaseFile(2, 1, 3), Bytes(2 * 4, '\0'));
   auto other = LockMessageBaseAt(clock, roomy);

@@ -13,33 +13,39 @@ namespace {
 using testing::ScratchDir;
 using testing::HostSession;
 
-TEST(NameIndex, FirstRecordContainingTheWholeNameWins) {
-  Bytes index = hostsim::NameIndexFile({{"JOHN SMITHSON", 7}, {"JOHN SMITH", 3}, {"BIG JOHN SMITH", 9}});
+TEST(NameIndex, OnlyTheWholeNameMatchesAnEntry) {
+  Bytes index = hostsim::NameIndexFile(
+      {{"JOHN SMITHSON", 7}, {"JOHN SMITH", 3}, {"BIG JOHN SMITH", 9}, {"JOHN SMITH", 4}, {"ANNE OTHER", 40000}});
   const struct {
     const char* name;
     std::optional<std::int32_t> record;
   } cases[] = {
-      {"JOHN SMITH", 7},   // substring of the first record
-      {"SMITHSON", 7},     // anywhere in the field
-      {"BIG JOHN", 9},
+      {"JOHN SMITH", 3},          // not the longer name before it
+      {"JOHN SMITH   ", 3},       // trailing blanks of the reply's field
+      {"john smith", 3},          // the host keeps names upper case
+      {"John Smithson", 7},
+      {"BIG JOHN SMITH", 9},
+      {"SMITHSON", std::nullopt}, // a part of a name is no name
+      {"BIG JOHN", std::nullopt},
       {"JOHN SMITHY", std::nullopt},
-      {"john smith", std::nullopt},  // case-sensitive
+      {"ANNE OTHER", 40000},      // record numbers are unsigned 16-bit
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FindInNameIndex(index, c.name), c.record);
   }
-  // A record number field is signed 16-bit, sign-extended.
-  EXPECT_EQ(FindInNameIndex(hostsim::NameIndexFile({{"NEG", -2}}), "NEG"), -2);
+  EXPECT_EQ(FindInNameIndex(index, std::string_view("JOHN SMITH\0\0", 12)), 3);
+  EXPECT_EQ(FindInNameIndex(hostsim::NameIndexFile({{"TOP", 65535}}), "TOP"), 65535);
   // A torn last record is not read.
-  EXPECT_EQ(FindInNameIndex(index.substr(0, 27 * 2 + 20), "BIG JOHN"), std::nullopt);
+  EXPECT_EQ(FindInNameIndex(index.substr(0, 27 * 3 + 20), "BIG JOHN SMITH"), 9);
+  EXPECT_EQ(FindInNameIndex(index.substr(0, 27 * 2 + 20), "BIG JOHN SMITH"), std::nullopt);
 }
 
 TEST(NameIndex, PathGluesPrefixAndInitial) {
   EXPECT_EQ(NameIndexPath("C:\\BBS\\MAIN\\", "SUE"), "C:\\BBS\\MAIN\\PCBNDX.S");
   EXPECT_EQ(NameIndexPath("C:\\BBS\\MAIN", "SUE"), "C:\\BBS\\MAINPCBNDX.S");
-  EXPECT_EQ(NameIndexPath("C:\\X\\", "sue"), "");
+  EXPECT_EQ(NameIndexPath("C:\\X\\", "sue"), "C:\\X\\PCBNDX.S");
   EXPECT_EQ(NameIndexPath("C:\\X\\", "1ST"), "");
   EXPECT_EQ(NameIndexPath("C:\\X\\", ""), "");
 }
@@ -100,19 +106,21 @@ TEST_F(MailWaitingTest, FoundNameGetsBothMarksAndOnlyThose) {
   EXPECT_EQ(static_cast<unsigned char>(ext_after[area + 1]), 2);
 }
 
-TEST_F(MailWaitingTest, TheSubstringRuleMarksTheFirstMatch) {
+TEST_F(MailWaitingTest, OnlyTheAddresseeIsMarkedWhateverComesFirst) {
   SetMailWaiting(s, "JOHN SMITH", 0);
   Bytes u = dir.Read("USERS");
-  EXPECT_TRUE(hostsim::UserMailWaiting(u, 3));   // JOHN SMITHSON comes first
-  EXPECT_FALSE(hostsim::UserMailWaiting(u, 1));
+  EXPECT_TRUE(hostsim::UserMailWaiting(u, 1));
+  EXPECT_FALSE(hostsim::UserMailWaiting(u, 3));  // JOHN SMITHSON comes first in the index
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(dir.Read("USERS.INF"), 1, 0));
+  EXPECT_FALSE(hostsim::ConferenceMailWaiting(dir.Read("USERS.INF"), 3, 0));
 }
 
-TEST_F(MailWaitingTest, UnknownOrLowerCaseNamesChangeNothing) {
+TEST_F(MailWaitingTest, UnknownNamesChangeNothing) {
   SetMailWaiting(s, "ANNE OTHER", 1);  // an earlier find in the same upload
   s.host.MailFlagsUpdated = false;
   Bytes users_before = dir.Read("USERS");
   Bytes ext_before = dir.Read("USERS.INF");
-  for (const char* name : {"anne other", "ZED NOBODY", "ANNE OTHERS", "", "9LIVES"}) {
+  for (const char* name : {"ZED NOBODY", "ANNE OTHERS", "ANNE", "", "9LIVES"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(FindUserByName(s, name));
     SetMailWaiting(s, name, 1);
@@ -122,12 +130,36 @@ TEST_F(MailWaitingTest, UnknownOrLowerCaseNamesChangeNothing) {
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
 }
 
+TEST_F(MailWaitingTest, ANameInAnyCaseMarksTheUser) {
+  EXPECT_EQ(FindUserByName(s, "anne other"), 2);
+  SetMailWaiting(s, "Anne Other", 3);
+  EXPECT_TRUE(s.host.MailFlagsUpdated);
+  EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), 2));
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(dir.Read("USERS.INF"), 2, 3));
+}
+
+// Record numbers are 16 bits, unsigned: a host's users file may hold more
+// than 32767 users.
+TEST_F(MailWaitingTest, RecordsAbove32767AreReached) {
+  constexpr std::uint16_t kRecord = 40000;
+  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"ZED FARAWAY", kRecord}});
+  dir.Write("USERS", hostsim::UsersFile({{"ZED FARAWAY", kRecord}}));
+  ext.Users = kRecord;
+  dir.Write("USERS.INF", hostsim::ExtendedUserFile(ext));
+  SetMailWaiting(s, "ZED FARAWAY", 5);
+  EXPECT_TRUE(s.host.MailFlagsUpdated);
+  EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), kRecord));
+  const Bytes info = dir.Read("USERS.INF");
+  EXPECT_TRUE(hostsim::ConferenceMailWaiting(info, kRecord, 5));
+}
+
 TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
   MailWaitingMarks marks;
   marks.Mark(s, "ANNE OTHER  ", 1);
   marks.Mark(s, "ZED NOBODY", 1);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_TRUE(marks.Marked("ANNE OTHER", 1));
+  EXPECT_TRUE(marks.Marked("Anne Other", 1));  // one name, whatever its case
   EXPECT_FALSE(marks.Marked("ANNE OTHER", 9));
   // The index files go: what was found, and what was not, is remembered.
   ::remove((dir.path() + "/PCBNDX.A").c_str());
@@ -142,19 +174,33 @@ TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
   EXPECT_FALSE(hostsim::UserMailWaiting(dir.Read("USERS"), 1));
 }
 
-TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWritten) {
-  // The index names record 9 and a conference beyond the area; the files
-  // must not grow or change in someone else's record.
-  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"GHOST", 9}, {"ANNE OTHER", 2}});
+TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWrittenNorReported) {
+  // The index names records that the users file does not hold (or none),
+  // and a conference beyond the area; the files must not grow or change in
+  // someone else's record, and nothing counts as updated.
+  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"GHOST", 9}, {"GONE USER", 0}, {"ANNE OTHER", 2}});
   Bytes users_before = dir.Read("USERS");
   Bytes ext_before = dir.Read("USERS.INF");
   SetMailWaiting(s, "GHOST", 1);
-  EXPECT_TRUE(s.host.MailFlagsUpdated);  // the name was found
+  SetMailWaiting(s, "GONE USER", 1);
+  EXPECT_FALSE(s.host.MailFlagsUpdated);
+  EXPECT_EQ(dir.Read("USERS"), users_before);
+  EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
+
+  // The users file's mark alone is still a mark.
   SetMailWaiting(s, "ANNE OTHER", static_cast<int>(ext.K) * 8);
+  EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
   Bytes u = dir.Read("USERS");
   EXPECT_EQ(u.size(), users_before.size());
   EXPECT_TRUE(hostsim::UserMailWaiting(u, 2));
+}
+
+TEST_F(MailWaitingTest, NothingIsReportedWhenTheUserFilesAreMissing) {
+  s.host.Config.UsersFilePath = dir / "NO-USERS";
+  s.host.Config.UsersInfoPath = dir / "NO-USERS.INF";
+  SetMailWaiting(s, "ANNE OTHER", 1);
+  EXPECT_FALSE(s.host.MailFlagsUpdated);
 }
 
 }  // namespace

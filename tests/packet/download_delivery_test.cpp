@@ -79,31 +79,39 @@ TEST(DownloadDelivery, PacketHoldsTheExtrasTheCallerAskedFor) {
   }
 }
 
-TEST(DownloadDelivery, FailedTransferGivesThePointersBackUnlessResent) {
+TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
+  // Fails the first time it runs and works afterwards, or the other way round.
+  testing::ScratchDir scripts;
+  const std::string flaky = scripts.Write("flaky.sh", "#!/bin/sh\n[ -e \"$0.ran\" ] && exit 0\n: > \"$0.ran\"\nexit 1\n");
+  const std::string once = scripts.Write("once.sh", "#!/bin/sh\n[ -e \"$0.ran\" ] && exit 1\n: > \"$0.ran\"\nexit 0\n");
+  for (const std::string& script : {flaky, once}) fs::permissions(script, fs::perms::owner_all);
+
+  const Answer yes = kTakeIt[0], transfer = kTakeIt[1], no_resend = kTakeIt[2];
+  const Answer resend = {"Re-send file (N, y)? ", "Y\r"};
+  const Answer abort = {"(ENTER)=being transfer? ", "A\r"};
   struct Case {
     const char* name;
     std::string send;  // the protocol's send command
-    std::string resend;
+    std::vector<Answer> answers;
     bool kept;
   };
-  // Fails the first time it runs, works the second.
-  testing::ScratchDir scripts;
-  const std::string flaky = scripts.Write("flaky.sh", "#!/bin/sh\n[ -e \"$0.ran\" ] && exit 0\n: > \"$0.ran\"\nexit 1\n");
-  fs::permissions(flaky, fs::perms::owner_all);
-
-  for (const Case& c : {Case{"driver worked", "true", "N", true}, Case{"driver failed", "false", "N", false},
-                        Case{"failed, then re-sent", flaky, "Y", true},
-                        Case{"no protocol chosen", "", "N", false}}) {
+  for (const Case& c : {
+           Case{"driver worked", "true", kTakeIt, true},
+           Case{"driver failed", "false", kTakeIt, false},
+           Case{"no protocol chosen", "", kTakeIt, false},
+           Case{"failed, then re-sent", flaky, {yes, transfer, resend, transfer, no_resend}, true},
+           Case{"failed twice", "false", {yes, transfer, resend, transfer, no_resend}, false},
+           Case{"failed, re-send aborted", "false", {yes, transfer, resend, abort}, false},
+           Case{"worked, re-send failed", once, {yes, transfer, resend, transfer, no_resend}, true},
+           Case{"worked, re-send aborted", "true", {yes, transfer, resend, abort}, true},
+       }) {
     SCOPED_TRACE(c.name);
-    fs::remove(flaky + ".ran");
+    for (const std::string& script : {flaky, once}) fs::remove(script + ".ran");
     DownloadFixture f;
     const std::int16_t today = f.s.run.MessagesToday;
     if (c.send.empty()) f.s.packet.ProtocolChoice = 0;
     else f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = c.send;
-    std::vector<Answer> answers = kTakeIt;
-    answers.back().keys = c.resend + "\r";
-    if (c.resend == "Y") answers.insert(answers.end(), kTakeIt.begin() + 1, kTakeIt.end());
-    f.Answers(answers);
+    f.Answers(c.answers);
     f.Run();
     EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
     EXPECT_EQ(f.Pointer(3), c.kept ? 160 : 140);

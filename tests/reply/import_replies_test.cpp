@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <regex>
+
 #include "host/message_base.h"
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
@@ -38,6 +40,18 @@ void ExpectBase(const UploadFixture& f, int conference, const testing::ExpectedB
 std::string TableLine(const std::string& conference_name, const Reply& r) {
   return testing::Padded(conference_name, 25) + "  " + testing::Padded(r.to, 25) + "  " +
          testing::Padded(r.subject, 25) + "\r\n";
+}
+
+// What the caller received, colours left out.
+std::string Plain(const std::string& sent) {
+  static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
+  return std::regex_replace(sent, ansi, "");
+}
+
+// The line of a reply not stored, as Plain leaves it.
+std::string SkippedLine(const std::string& conference_column, const Reply& r, const std::string& reason) {
+  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
+         "\r\n";
 }
 
 bool Marked(const UploadFixture& f, int record, int conference) {
@@ -77,6 +91,10 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   EXPECT_LT(first, second);
   EXPECT_LT(second, third);
   EXPECT_NE(third, std::string::npos);
+  EXPECT_NE(Plain(sent).find(SkippedLine("Sysop Talk", unregistered, "you may not post in this conference")),
+            std::string::npos)
+      << sent;
+  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
   EXPECT_EQ(sent.find("Not for this caller"), std::string::npos);
 
   EXPECT_TRUE(f.s.host.MailFlagsUpdated);
@@ -105,24 +123,32 @@ TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRu
   }
 }
 
-TEST(ImportReplies, AConferenceOutsideTheTableStopsTheImportWithThreeLines) {
+TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
   for (const char* conference : {"4", "12", "-1"}) {
     SCOPED_TRACE(std::string("conference ") + conference);
     UploadFixture f;
     const Reply before = To("1", "ALL", "Stored"), bad = To(conference, "ALL", "Nowhere");
-    const Reply after = To("3", "ALL", "Never read");
+    const Reply after = To("3", "ALL", "Stored after"), again = To(conference, "BOB", "Nowhere again");
     const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
-    f.WriteReplyFile(testing::ReplyFileBytes({before, bad, after}));
+    f.WriteReplyFile(testing::ReplyFileBytes({before, bad, after, again}));
 
     ImportReplies(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_EQ(f.s.reply.ImportedCount, 2);
+    EXPECT_EQ(f.s.reply.NotStoredCount, 2);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before}));
-    EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
-    const std::string& sent = f.link.sent;
-    EXPECT_NE(sent.find("\r\n Your packet has mail in it for a conference number\r\n"), std::string::npos);
-    EXPECT_NE(sent.find(" which is unavailable on this bbs.\r\n"), std::string::npos);
-    EXPECT_NE(sent.find(" The highest conference available is # 3!\r\n"), std::string::npos);
+    ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {after}));
+    const std::string sent = Plain(f.link.sent);
+    const std::string column = std::string("#") + conference;
+    // The three lines come once, before the first reply they explain.
+    const std::string three = "\r\n Your packet has mail in it for a conference number\r\n"
+                              " which is unavailable on this bbs.\r\n"
+                              " The highest conference available is # 3!\r\n";
+    EXPECT_NE(sent.find(TableLine("Registered", before) + three + SkippedLine(column, bad, "conference unavailable") +
+                        TableLine("Programming", after) + SkippedLine(column, again, "conference unavailable")),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(sent.find("Your packet has mail", sent.find(three) + 4), std::string::npos);
   }
 }
 
@@ -136,8 +162,8 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
       {"block count 0", "0", false, ""},
       {"blank block count", "      ", false, ""},
       {"negative block count", "-2", false, ""},
-      {"block count above 255", "256", false, ""},
       {"blocks past the end of the file", "9", true, ""},
+      {"too long and past the end of the file", "300", true, ""},
       {"a partial header at the end", "", true, std::string(60, 'Z')},
   };
   for (const Case& c : cases) {
@@ -159,8 +185,8 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {good}));
     EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
     EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
-    EXPECT_NE(f.link.sent.find(" Reply #2 in your packet is damaged.\r\n"), std::string::npos) << f.link.sent;
-    EXPECT_NE(f.link.sent.find(" It and the replies after it need to be re-sent!\r\n"), std::string::npos);
+    EXPECT_NE(Plain(f.link.sent).find(" Reply #2 in your packet is damaged.\r\n"), std::string::npos) << f.link.sent;
+    EXPECT_NE(Plain(f.link.sent).find(" It and the replies after it need to be re-sent!\r\n"), std::string::npos);
   }
 }
 
@@ -174,16 +200,39 @@ TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
   EXPECT_FALSE(f.s.reply.PassedIdCheck);
   EXPECT_EQ(f.s.reply.ImportedCount, 0);
   EXPECT_EQ(ReadFile(f.Base(1)), b1.message);
-  EXPECT_EQ(f.link.sent.find("Conference"), std::string::npos);
+  EXPECT_EQ(Plain(f.link.sent).find("Conference"), std::string::npos);
+}
+
+// A reply longer than a host message holds is named; the file says where
+// the next one starts, and the import goes on there.
+TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
+  UploadFixture f;
+  const Reply before = To("3", "ALL", "Before");
+  // 255 text blocks of 127 characters and a line end each: 256 in all.
+  const Reply too_long = To("3", sample::kOtherUser1, "Long", std::vector<std::string>(255, std::string(127, 'x')));
+  const Reply after = To("3", "ALL", "After");
+  const BaseFiles b3 = Snapshot(f, 3);
+  f.WriteReplyFile(testing::ReplyFileBytes({before, too_long, after}));
+
+  ImportReplies(f.s);
+
+  EXPECT_EQ(f.s.reply.ImportedCount, 2);
+  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {before, after}));
+  EXPECT_NE(Plain(f.link.sent).find(TableLine("Programming", before) + SkippedLine("Programming", too_long, "too long") +
+                             TableLine("Programming", after)),
+            std::string::npos)
+      << f.link.sent;
 }
 
 // Another node holds the base of conference 3 while the import runs.
-TEST(ImportReplies, ABaseLockedByAnotherProcessStopsTheImportAfterSixTries) {
+TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesStillStore) {
   UploadFixture f;
   const Reply before = To("1", "ALL", "Stored first");
-  const Reply blocked = To("3", "ALL", "Cannot go in"), after = To("1", "ALL", "Not reached");
+  const Reply blocked = To("3", "ALL", "Cannot go in"), after = To("1", "ALL", "Stored after");
+  const Reply blocked_again = To("3", "BOB", "Not tried again");
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
-  f.WriteReplyFile(testing::ReplyFileBytes({before, blocked, after}));
+  f.WriteReplyFile(testing::ReplyFileBytes({before, blocked, after, blocked_again}));
 
   int ready[2], release[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -207,16 +256,22 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessStopsTheImportAfterSixTries) {
 
   (void)!write(release[1], "x", 1);
   waitpid(holder, nullptr, 0);
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before}));
+  EXPECT_EQ(f.s.reply.ImportedCount, 2);
+  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before, after}));
   EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
   EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
-  const std::string& sent = f.link.sent;
-  const auto at = sent.find("\r\nUnable to LOCK the message file.  Messages to Programming\r\nneed to be re-sent!\r\n");
-  ASSERT_NE(at, std::string::npos) << sent;
-  EXPECT_NE(sent.find('\a', at), std::string::npos);
-  EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);  // six tries, then the pause
-  EXPECT_EQ(sent.find("Not reached"), std::string::npos);
+  const std::string sent = Plain(f.link.sent);
+  const std::string failure =
+      "\r\nUnable to LOCK the message file.  Messages to Programming\r\nneed to be re-sent!\r\n\a";
+  EXPECT_NE(sent.find(TableLine("Registered", before) + failure +
+                      SkippedLine("Programming", blocked, "base locked by another node") +
+                      TableLine("Registered", after) +
+                      SkippedLine("Programming", blocked_again, "base locked by another node")),
+            std::string::npos)
+      << sent;
+  // Six tries and the pause once: the base is not tried again.
+  EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
 }
 
 TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
@@ -226,10 +281,10 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
     bool marked;
   } cases[] = {
       {"ANNE OTHER", true, true},
-      {"ANNE O", true, true},       // a substring of the index entry
+      {"ANNE O", true, false},      // only a part of the index entry
       {"ANNE", true, false},        // four characters: not looked up
       {"ANNE OTHER", false, false},
-      {"anne other", true, false},  // lower-case initials are not looked up
+      {"anne other", true, true},   // the host's names are upper case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.to) + (c.option ? " with" : " without") + " the option");
@@ -257,24 +312,30 @@ void WriteEmptyBaseNumberedTo(UploadFixture& f, int c, std::int32_t high) {
 }
 
 // A base whose index position has reached the host's signed 16-bit limit
-// cannot take another message: the caller is told, nothing is counted.
-TEST(ImportReplies, ABaseThatCannotTakeTheReplyIsReportedNotCounted) {
+// takes no more: its replies are named, the others stored, and the sysop's
+// log names the base once.
+TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
   UploadFixture f;
   WriteEmptyBaseNumberedTo(f, 1, 32767);
   const Reply stored = To("3", "ALL", "Goes in"), refused = To("1", "ALL", "Cannot go in");
+  const Reply later = To("3", "ALL", "Goes in too"), refused_again = To("1", "BOB", "Nor this");
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
-  f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, To("3", "ALL", "Not reached")}));
+  f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, later, refused_again}));
 
   ImportReplies(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {stored}));
+  EXPECT_EQ(f.s.reply.ImportedCount, 2);
+  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {stored, later}));
   EXPECT_EQ(ReadFile(f.Base(1)).substr(128), b1.message.substr(128));
   EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
-  EXPECT_NE(f.link.sent.find("\r\nUnable to WRITE the message file.  Messages to Registered\r\nneed to be re-sent!\r\n"),
+  EXPECT_NE(Plain(f.link.sent).find(TableLine("Programming", stored) + SkippedLine("Registered", refused, "base full") +
+                             TableLine("Programming", later) + SkippedLine("Registered", refused_again, "base full")),
             std::string::npos)
       << f.link.sent;
-  EXPECT_EQ(f.link.sent.find("Cannot go in"), std::string::npos);
+  EXPECT_EQ(Plain(f.link.sent).find("Unable to WRITE"), std::string::npos);
+  const std::string line = "      Message base of Registered is full";
+  EXPECT_EQ(ReadFile(f.CallerLogPath()), line + std::string(62 - line.size(), ' ') + "\r\n");
 }
 
 // The table lines of a run go out together; the caller receives what one
@@ -315,23 +376,93 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
   }
 }
 
-// A base that can take only the first of two replies of a run refuses the
-// run as a whole: neither is stored, shown or counted.
-TEST(ImportReplies, ARunTheBaseCannotTakeIsRefusedAsAWhole) {
+// A base that can take only the first of two replies of a run stores that
+// one and names the other; its addressee alone is marked.
+TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
   UploadFixture f;
+  f.s.config.ReplyImportOption = true;
   WriteEmptyBaseNumberedTo(f, 1, 32766);
   const BaseFiles b1 = Snapshot(f, 1);
-  f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Would fit"), To("1", "ALL", "Would not")}));
+  const Reply fits = To("1", sample::kOtherUser1, "Would fit"), over = To("1", sample::kOtherUser2, "Would not");
+  f.WriteReplyFile(testing::ReplyFileBytes({fits, over}));
 
   ImportReplies(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 0);
-  EXPECT_EQ(ReadFile(f.Base(1)), b1.message);
-  EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
-  const std::string& sent = f.link.sent;
-  EXPECT_NE(sent.find("\r\nUnable to WRITE the message file.  Messages to Registered\r\nneed to be re-sent!\r\n"),
-            std::string::npos);
-  EXPECT_EQ(sent.find("Would fit"), std::string::npos);
+  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {fits}));
+  EXPECT_NE(Plain(f.link.sent).find(TableLine("Registered", fits) + SkippedLine("Registered", over, "base full")),
+            std::string::npos)
+      << f.link.sent;
+  EXPECT_TRUE(Marked(f, sample::kOtherUser1Record, 1));
+  EXPECT_FALSE(Marked(f, sample::kOtherUser2Record, 1)) << "a reply not stored marks nobody";
+}
+
+// A base whose header disagrees with its index is named once, left exactly
+// as it was, and the import goes on with the other conferences.
+TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
+  UploadFixture f;
+  hostsim::SimBase damaged;  // Low above High: the next append would go to record 1
+  damaged.LowMessage = 50;
+  damaged.HighMessage = 40;
+  damaged.ActiveMessages = 0;
+  hostsim::WriteMessageBase(f.Base(3), damaged);
+  const Reply first = To("3", "ALL", "Into the damage"), other = To("1", "ALL", "Elsewhere");
+  const Reply second = To("3", "BOB", "Again");
+  const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
+  f.WriteReplyFile(testing::ReplyFileBytes({first, other, second}));
+  const long long waited_before = f.clock.waited_ms();
+
+  ImportReplies(f.s);
+
+  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {other}));
+  EXPECT_TRUE(ReadFile(f.Base(3)) == b3.message);
+  EXPECT_TRUE(ReadFile(f.Base(3) + ".NDX") == b3.index);
+  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be "
+                             "re-sent!\r\n\a" +
+                             SkippedLine("Programming", first, "base damaged") + TableLine("Registered", other) +
+                             SkippedLine("Programming", second, "base damaged")),
+            std::string::npos)
+      << f.link.sent;
+  EXPECT_EQ(f.clock.waited_ms() - waited_before, 3000) << "the pause once, no tries";
+}
+
+// Whoever a reply says it is from, it is stored as the caller's; every
+// other field is kept.
+TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
+  UploadFixture f;
+  Reply forged = To("1", sample::kOtherUser1, "Private word", {"From the sysop, honest."});
+  forged.from = sample::kSysopName;
+  forged.status = '*';
+  forged.reference = "12";
+  Reply blank = To("1", "ALL", "No sender");
+  blank.from = "";
+  const BaseFiles b1 = Snapshot(f, 1);
+  f.WriteReplyFile(testing::ReplyFileBytes({forged, blank}));
+
+  ImportReplies(f.s);
+
+  ASSERT_EQ(f.s.reply.ImportedCount, 2);
+  Reply as_stored = forged, blank_stored = blank;
+  as_stored.from = blank_stored.from = sample::kCallerName;
+  ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {as_stored, blank_stored}));
+}
+
+// A caller who has not joined a public conference open to their level may
+// post there, whatever they did before in the session.
+TEST(ImportReplies, APublicConferenceIsUsableWithoutAScanFirst) {
+  UploadFixture f;
+  ASSERT_FALSE(f.s.host.ConfRegistered[0]);
+  const Reply to_main = To("0", "ALL", "Upload first");
+  const BaseFiles b0 = Snapshot(f, 0);
+  f.WriteReplyFile(testing::ReplyFileBytes({to_main}));
+
+  ImportReplies(f.s);
+
+  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  ExpectBase(f, 0, testing::Appended(b0.message, b0.index, {to_main}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sample node: a four-conference host with one caller on node 1.
 #include "mkbbs/sample_node.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -112,6 +113,23 @@ std::string SamplePath(const std::string& drive_c, const std::string& dos_path) 
   return Native(drive_c, dos_path);
 }
 
+void WriteSampleUsers(const std::string& dir, const std::vector<SimUser>& extra) {
+  auto path = [&](const std::string& dos) { return Native(dir, dos); };
+  std::vector<SimUser> users{{kCallerName, kCallerRecord, 0},
+                             {kOtherUser1, kOtherUser1Record, 0},
+                             {kOtherUser2, kOtherUser2Record, 0}};
+  users.insert(users.end(), extra.begin(), extra.end());
+  WriteNameIndexFiles(path(kUserIndexDir), users);
+  WriteBytes(path(kUsersFile), UsersFile(users));
+  ExtendedUserDesc ext;
+  ext.A = kExtendedA;
+  ext.F = kExtendedF;
+  ext.K = kExtendedK;
+  ext.Users = 0;
+  for (const SimUser& u : users) ext.Users = std::max<int>(ext.Users, u.Record);
+  WriteBytes(path(kUsersInfoFile), ExtendedUserFile(ext));
+}
+
 void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   auto path = [&](const std::string& dos) { return Native(dir, dos); };
   const Date today = Today(o);
@@ -216,18 +234,7 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   }
   WriteBytes(path(std::string(kConferenceData) + ".@@@"), ConferenceDataFile(confs));
 
-  // Users.
-  std::vector<SimUser> users{{kCallerName, kCallerRecord, 0},
-                             {kOtherUser1, kOtherUser1Record, 0},
-                             {kOtherUser2, kOtherUser2Record, 0}};
-  WriteNameIndexFiles(path(kUserIndexDir), users);
-  WriteBytes(path(kUsersFile), UsersFile(users));
-  ExtendedUserDesc ext;
-  ext.A = kExtendedA;
-  ext.F = kExtendedF;
-  ext.K = kExtendedK;
-  ext.Users = 3;
-  WriteBytes(path(kUsersInfoFile), ExtendedUserFile(ext));
+  WriteSampleUsers(dir);
 
   // Screens the packet carries.
   WriteBytes(path(kWelcomeFile), CrLfLines({"@X0FWelcome to the Satchel Demo BBS!", ""}));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mkbbs/sim_host_files.h"
 #include "mkbbs/sim_message_base.h"
 
 namespace satchel::sample {
@@ -111,6 +112,12 @@ struct SampleOptions {
 
 // Writes the whole node under drive_c (created when missing).
 void WriteSampleNode(const std::string& drive_c, const SampleOptions& options = {});
+
+// The user-name index, the users file and the extended user file: the
+// caller and the two other users, then `extra` in the order given (the
+// index files keep that order). WriteSampleNode writes them without extra
+// users; a test may write them again with some.
+void WriteSampleUsers(const std::string& drive_c, const std::vector<hostsim::SimUser>& extra = {});
 
 // The native path of one of the DOS paths above.
 std::string SamplePath(const std::string& drive_c, const std::string& dos_path);

@@ -41,8 +41,8 @@ Bytes ConferenceDataFile(const std::vector<SimConference>& confs, int record_siz
 
 struct SimUser {
   std::string Name;
-  std::int16_t Record = 0;  // record number in the users file, from 1
-  std::uint8_t Flags = 0;   // byte 100
+  std::uint16_t Record = 0;  // record number in the users file, from 1 (unsigned 16-bit)
+  std::uint8_t Flags = 0;    // byte 100
 };
 inline constexpr std::size_t kIndexRecordSize = 27;
 inline constexpr std::size_t kUserRecordSize = 400;

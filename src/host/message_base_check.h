@@ -1,0 +1,38 @@
+// Whether a message base's header agrees with its index: an append numbers
+// after HighMessage and writes the index record that follows High's, so a
+// header that disagrees would put the next message over another one's.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/message_base.h"
+
+namespace satchel {
+
+enum class BaseDamage {
+  None,
+  NegativeHigh,       // HighMessage below 0
+  NegativeLow,        // LowMessage below 0
+  LowAboveHigh,       // LowMessage above HighMessage + 1 (High + 1 is an empty base)
+  HighPastIndex,      // the index ends before HighMessage's record
+  MessagesAboveHigh,  // index records after HighMessage's hold messages
+};
+
+// index_records: the index file's length in 4-byte records; past_high: its
+// bytes after HighMessage's record (empty when it ends there), which an
+// append would write over.
+BaseDamage CheckBaseConsistency(const BaseCounters& counters, std::int64_t index_records,
+                                std::string_view past_high);
+// The same from the whole index file.
+BaseDamage CheckBaseConsistency(const BaseCounters& counters, std::string_view index);
+
+// Where in the index HighMessage's record ends, in records: the number of
+// records a sound base's index holds at least (0 for a base that never
+// held a message). Only meaningful when High and Low are not negative.
+std::int64_t IndexRecordsThroughHigh(const BaseCounters& counters);
+
+// A short text for a sysop's report ("Low above High", ...); empty for None.
+std::string_view BaseDamageText(BaseDamage damage);
+
+}  // namespace satchel

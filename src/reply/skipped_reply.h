@@ -1,0 +1,34 @@
+// A reply the import does not store, and the table line that says so in
+// its place: the reasons and their texts in one table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "session/session.h"
+
+namespace satchel {
+
+enum class SkipReason {
+  MayNotPost,             // a conference of this BBS the caller may not use
+  ConferenceUnavailable,  // no such conference on this BBS
+  TooLong,                // more text blocks than a host message holds
+  BaseDamaged,
+  BaseFull,
+  BaseLocked,
+  WriteFailed,
+};
+
+// "not stored: ...", shown in the Subject column.
+std::string_view SkipReasonText(SkipReason reason);
+
+// The conference column of a reply's line: the name as stored (25
+// characters), or "#N" for a number this BBS does not have.
+std::string ImportConferenceColumn(const Session& s, long long conference);
+
+// The line of one reply not stored: its conference and To as a stored
+// reply's line has them, the reason in the warning colour where the Subject
+// goes. Counted in NotStoredCount.
+void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason);
+
+}  // namespace satchel
