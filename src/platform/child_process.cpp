@@ -81,13 +81,13 @@ std::optional<FoundCommand> FindAs(std::string_view word, At at) {
 
 }  // namespace
 
+const int kFileLimitStatus = 128 + SIGXFSZ;
+
 // The lookup rule: a command word is a built-in (handled before this), an
 // absolute or drive path that the door or the sysop wrote, or a name found
 // in the absolute PATH entries. The current directory, relative paths and
 // relative PATH entries are never searched: the work directory holds files
 // the caller sent, and a caller's SCROLL.BAT or UNZIP.BAT must never run.
-const int kFileLimitStatus = 128 + SIGXFSZ;
-
 std::optional<FoundCommand> FindCommand(std::string_view word) {
   if (word.empty()) return std::nullopt;
   if (NamesADirectory(word)) {

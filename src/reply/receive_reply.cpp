@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "packet/transfer.h"
 #include "common/bytes.h"
+#include "common/text.h"
+#include "packet/transfer.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
@@ -98,7 +99,7 @@ Unpacked Unpack(Session& s) {
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
-    if (f.size > s.reply.UnpackLimit) return Unpacked::TooLarge;
+    if (f.size > s.reply.UnpackLimit && UpperAscii(f.name) != s.run.ReplyName) return Unpacked::TooLarge;
   return Unpacked::Done;
 }
 
