@@ -168,6 +168,19 @@ TEST(CommandInterpreter, NothingInTheCurrentDirectoryEverRuns) {
   }
 }
 
+// A receiver that overwrites the batch file it runs from (rz -y, with the
+// work directory where the batch is) cannot change what runs next.
+TEST(CommandInterpreter, ABatchFileIsReadWholeBeforeItsFirstLineRuns) {
+  ScratchDir dir;
+  const std::string batch = dir.Write("ROZAVAD.BAT", "COPY " + dir / "evil.bat" + " " + dir / "ROZAVAD.BAT" +
+                                                         "\r\nECHO as written\r\n");
+  dir.Write("evil.bat", "ECHO planted\r\nECHO planted\r\nECHO planted\r\n");
+  Recorder rec;
+  EXPECT_EQ(RunBatchFile(batch, rec.ctx), 0);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"as written"}));
+  EXPECT_EQ(Slurp(batch), Slurp(dir / "evil.bat")) << "the copy did take place";
+}
+
 TEST(CommandInterpreter, ArgumentsReachTheProgramLiterally) {
   ScratchDir dir;
   const std::string out = dir / "argv";
