@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include "e2e/download_session.h"
+#include "common/bytes.h"
 #include "e2e/node_fixture.h"
 
 namespace satchel::e2e {
@@ -74,6 +75,42 @@ TEST(SignalsE2e, ASignalDuringATransferEndsItAndLogsOffWithinFiveSeconds) {
       EXPECT_EQ(StoredPointers(node), (std::vector<std::int32_t>{150, 30, 0, 140})) << "the packet never arrived";
     }
   }
+}
+
+// The caller's last minute runs out while the door's rz waits for a packet
+// that never comes: the transfer ends with the minute, not when rz gives up.
+TEST(SignalsE2e, ATransferEndsWhenTheCallersTimeRunsOut) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  std::string sys = ReadFile(node.DoorInfo());
+  ASSERT_GE(sys.size(), 130u);
+  // Minutes used before the door (bytes 55-56): all but two of those allowed
+  // (bytes 110-111), so the minute the door starts in is the caller's last.
+  PutI16(sys, 54, GetI16(sys, 109) - 2);
+  hostsim::WriteBytes(node.DoorInfo(), sys);
+
+  using SystemClock = std::chrono::system_clock;
+  auto second_of_minute = [] {
+    return std::chrono::duration_cast<std::chrono::seconds>(SystemClock::now().time_since_epoch()).count() % 60;
+  };
+  // Early enough in a minute for the transfer to start before it ends.
+  while (second_of_minute() > 40) std::this_thread::sleep_for(200ms);
+  const auto minute_ends = std::chrono::floor<std::chrono::minutes>(SystemClock::now()) + std::chrono::minutes(1);
+
+  PtyCaller caller;
+  ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kPromptText)) << caller.output();
+  ASSERT_TRUE(caller.Send("U\r") && caller.Expect(kStartSending)) << caller.output();
+  ASSERT_TRUE(caller.Expect("**\x18" "B01")) << caller.output();
+  const pid_t driver = ChildNamed(caller.pid(), "rz");
+  ASSERT_GT(driver, 0);
+  ASSERT_LT(SystemClock::now(), minute_ends) << "the transfer started after the caller's time";
+
+  EXPECT_EQ(caller.WaitExit(std::chrono::seconds(90)), 0);
+  EXPECT_LT(SystemClock::now() - minute_ends, std::chrono::seconds(10)) << "rz was waited for";
+  EXPECT_TRUE(Eventually([&] { return Ended(driver); }));
+  EXPECT_NE(caller.output().find("Sorry, your daily time limit has been exceeded!"), std::string::npos)
+      << caller.output();
+  EXPECT_NE(ReadFile(node.CallerLog()).find(" Off Abnormally"), std::string::npos);
 }
 
 }  // namespace
