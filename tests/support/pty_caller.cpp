@@ -311,109 +311,89 @@ int PtyCaller::WaitExit(Ms timeout) {
 }
 
 int PtyCaller::RunOnCallerSide(const std::vector<std::string>& argv, const std::string& cwd, Ms timeout) {
-  if (master_ < 0 || argv.empty()) return -1;
+  if (master_ < 0 || eof_ || argv.empty()) return -1;
   std::string program = FindProgram(argv[0]);
   if (program.empty()) return -1;
   std::vector<std::string> args = argv;
   std::vector<char*> c_args = CStrings(args);
 
-  // The program speaks through pipes that this process relays to the
-  // master, as a remote caller's modem would carry it: on the master itself
-  // it would share the door side's terminal settings, and its closing flush
-  // would throw away its own last bytes.
-  int in[2], out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return -1;
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
+  // The program speaks on pipes that this process relays to the master, as
+  // a remote caller's modem would: on the master itself its terminal
+  // settings would be the door side's too, and its flush at exit would
+  // throw away the last bytes the door's program waits for.
+  int to_program[2] = {-1, -1};
+  int from_program[2] = {-1, -1};
+  if (pipe2(to_program, O_CLOEXEC) != 0) return -1;
+  if (pipe2(from_program, O_CLOEXEC) != 0) {
+    close(to_program[0]);
+    close(to_program[1]);
     return -1;
   }
   pid_t pid = fork();
-  if (pid < 0) {
-    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    return -1;
-  }
   if (pid == 0) {
     ResetSignals();
-    dup2(in[0], 0);
-    dup2(out[1], 1);
+    dup2(to_program[0], 0);
+    dup2(from_program[1], 1);
     CloseFrom(3);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     execv(program.c_str(), c_args.data());
     _exit(127);
   }
-  close(out[1]);
-  // The read end of its input stays here too: what the program left unread
-  // goes back to the output, where the test may expect it.
-  const int unread = in[0];
-  int feed = in[1], from = out[0];
-  // Not the read end: the program shares its file description.
-  fcntl(feed, F_SETFL, O_NONBLOCK);
-  std::string to_program;
-  auto deadline = SteadyClock::now() + timeout;
-  int status = -1;
-  bool ended = false;
-  while (!ended || from >= 0) {
-    if (SteadyClock::now() >= deadline) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    if (!ended) {
-      int st = 0;
-      if (waitpid(pid, &st, WNOHANG) == pid) {
-        ended = true;
-        status = DecodeStatus(st);
-      }
-    }
-    pollfd p[3] = {{from, POLLIN, 0}, {-1, 0, 0}, {-1, 0, 0}};
-    if (!ended && master_ >= 0 && !eof_ && to_program.empty()) p[1] = {master_, POLLIN, 0};
-    if (!to_program.empty() && feed >= 0) p[2] = {feed, POLLOUT, 0};
-    if (poll(p, 3, 10) < 0 && errno != EINTR) break;
-    char buf[4096];
-    if (p[0].revents != 0) {
-      const ssize_t n = read(from, buf, sizeof buf);
-      if (n > 0) {
-        for (ssize_t done = 0; done < n && master_ >= 0;) {
-          const ssize_t w = write(master_, buf + done, static_cast<std::size_t>(n - done));
-          if (w > 0) done += w;
-          else if (w < 0 && errno != EINTR && errno != EAGAIN) break;
-          else {
-            pollfd q{master_, POLLOUT, 0};
-            poll(&q, 1, 10);
-          }
-        }
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        close(from);
-        from = -1;
-      }
-    }
-    if (p[1].revents != 0) {
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n > 0) to_program.assign(buf, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) eof_ = true;
-    }
-    if (p[2].revents != 0) {
-      const ssize_t w = write(feed, to_program.data(), to_program.size());
-      if (w > 0) to_program.erase(0, static_cast<std::size_t>(w));
-      else if (w < 0 && errno != EINTR && errno != EAGAIN) to_program.clear();
-    }
+  close(from_program[1]);
+  if (pid < 0) {
+    for (int fd : {to_program[0], to_program[1], from_program[0]}) close(fd);
+    return -1;
   }
-  if (from >= 0) close(from);
-  close(feed);
-  char buf[4096];
-  for (pollfd p{unread, POLLIN, 0}; poll(&p, 1, 0) > 0 && (p.revents & POLLIN);) {
-    const ssize_t n = read(unread, buf, sizeof buf);
+  const int master_flags = fcntl(master_, F_GETFL);
+  // Not the program's own stdin: it reads that blocking.
+  for (int fd : {master_, to_program[1], from_program[0]}) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+  const auto deadline = SteadyClock::now() + timeout;
+  std::string for_line, for_program;
+  bool program_talks = true;
+  auto write_some = [](int fd, std::string& pending) {
+    ssize_t n = write(fd, pending.data(), pending.size());
+    if (n > 0) pending.erase(0, static_cast<std::size_t>(n));
+  };
+  // Until the program closes its output, and then until its last bytes are
+  // on the line; a line that is gone hears nothing more.
+  while (SteadyClock::now() < deadline) {
+    if (eof_) for_line.clear();
+    if (!program_talks && for_line.empty()) break;
+    const short from_line = program_talks ? POLLIN : 0;
+    pollfd p[3] = {{from_program[0], static_cast<short>(program_talks ? POLLIN : 0), 0},
+                   {eof_ ? -1 : master_, static_cast<short>(from_line | (for_line.empty() ? 0 : POLLOUT)), 0},
+                   {to_program[1], static_cast<short>(for_program.empty() ? 0 : POLLOUT), 0}};
+    if (poll(p, 3, 100) < 0 && errno != EINTR) break;
+    char buf[4096];
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(from_program[0], buf, sizeof buf);
+      if (n > 0) for_line.append(buf, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) program_talks = false;
+    }
+    // A hang-up can come with the door's last bytes still to be read.
+    if (p[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) for_program.append(buf, static_cast<std::size_t>(n));
+      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) eof_ = true;  // no one holds the slave
+    }
+    if (p[1].revents & POLLOUT) write_some(master_, for_line);
+    // The door's last bytes ("OO") may come just before its side hangs up.
+    if (!for_program.empty()) write_some(to_program[1], for_program);
+  }
+  const int status = ReapBy(pid, deadline, [] { poll(nullptr, 0, 10); });
+  // What came from the line after the program's last read was meant for
+  // the caller: the door is already talking again.
+  fcntl(to_program[0], F_SETFL, fcntl(to_program[0], F_GETFL) | O_NONBLOCK);
+  for (;;) {
+    char buf[4096];
+    ssize_t n = read(to_program[0], buf, sizeof buf);
     if (n <= 0) break;
     output_.append(buf, static_cast<std::size_t>(n));
   }
-  close(unread);
-  output_ += to_program;
-  if (!ended) {
-    int st = 0;
-    while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-    }
-    return -1;
-  }
+  output_ += for_program;
+  for (int fd : {to_program[0], to_program[1], from_program[0]}) close(fd);
+  fcntl(master_, F_SETFL, master_flags);
   return status;
 }
 

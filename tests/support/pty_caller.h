@@ -76,10 +76,10 @@ class PtyCaller {
   int WaitExit(Ms timeout = kDefaultTimeout);
 
   // Runs a program on the caller's side (e.g. `rz -q -y` or `sz -q FILE`)
-  // and waits for it; its stdin and stdout are pipes relayed to the master,
-  // and nothing else reads the master meanwhile (what it left unread goes
-  // to the output). Returns its exit status, or -1 when it could not start
-  // or did not end in time (it is then killed).
+  // with its stdin and stdout relayed to the master, and waits for it;
+  // nothing else reads the master meanwhile, and what the line sent that
+  // the program never read is kept as output. Returns its exit status, or
+  // -1 when it could not start or did not end in time (it is then killed).
   int RunOnCallerSide(const std::vector<std::string>& argv, const std::string& cwd,
                       Ms timeout = Ms(60000));
 
