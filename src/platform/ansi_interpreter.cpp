@@ -1,5 +1,7 @@
 // The console device: escape sequences acted on as the DOS ANSI driver does,
 // plain bytes written at the cursor with the BIOS teletype's wrap and scroll.
+// Everything stays inside the screen's text window: the rows below it are
+// the sysop's status lines, which a display file must not clear or overwrite.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -110,10 +112,17 @@ void AnsiInterpreter::WriteChar(char c) {
   Plain(c);
 }
 
+int AnsiInterpreter::WindowRow(int row) const {
+  return std::clamp(row, screen_.window_top(), screen_.window_bottom());
+}
+
+void AnsiInterpreter::MoveInWindow(int row, int col) { screen_.MoveCursor(WindowRow(row), col); }
+
 void AnsiInterpreter::LineFeed() {
   Screen& s = screen_;
-  if (s.row() == Screen::kRows) {
-    s.ScrollUp(1, Screen::kRows, s.attr());
+  if (s.row() >= s.window_bottom()) {
+    s.ScrollUp(s.window_top(), s.window_bottom(), s.attr());
+    s.MoveCursor(s.window_bottom(), s.col());
   } else {
     s.MoveCursor(s.row() + 1, s.col());
   }
@@ -170,13 +179,13 @@ void AnsiInterpreter::Execute(std::string_view sequence) {
       break;
     case 'H':
     case 'f':
-      s.MoveCursor(std::max(1, Param(params, 0, 1)), std::max(1, Param(params, 1, 1)));
+      MoveInWindow(std::max(1, Param(params, 0, 1)), std::max(1, Param(params, 1, 1)));
       break;
     case 'A':
-      s.MoveCursor(s.row() - n, s.col());
+      MoveInWindow(s.row() - n, s.col());
       break;
     case 'B':
-      s.MoveCursor(s.row() + n, s.col());
+      MoveInWindow(s.row() + n, s.col());
       break;
     case 'C':
       s.MoveCursor(s.row(), s.col() + n);
@@ -195,7 +204,7 @@ void AnsiInterpreter::Execute(std::string_view sequence) {
       saved_col_ = s.col();
       break;
     case 'u':
-      s.MoveCursor(saved_row_, saved_col_);
+      MoveInWindow(saved_row_, saved_col_);
       break;
     default:
       break;  // unknown sequences are swallowed
@@ -211,16 +220,17 @@ void AnsiInterpreter::EraseLine(int mode) {
 
 void AnsiInterpreter::EraseDisplay(int mode) {
   Screen& s = screen_;
+  const int top = s.window_top(), bottom = s.window_bottom();
   if (mode == 2) {
-    s.ClearRows(1, Screen::kRows, s.attr());
-    s.MoveCursor(1, 1);
+    s.ClearRows(top, bottom, s.attr());
+    s.MoveCursor(top, 1);
     return;
   }
   if (mode == 0) {
     EraseLine(0);
-    if (s.row() < Screen::kRows) s.ClearRows(s.row() + 1, Screen::kRows, s.attr());
+    if (s.row() < bottom) s.ClearRows(s.row() + 1, bottom, s.attr());
   } else if (mode == 1) {
-    if (s.row() > 1) s.ClearRows(1, s.row() - 1, s.attr());
+    if (s.row() > top) s.ClearRows(top, s.row() - 1, s.attr());
     EraseLine(1);
   }
 }

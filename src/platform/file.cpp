@@ -103,11 +103,13 @@ std::optional<FileStatus> StatxAt(int dirfd, const char* path, int flags) {
 std::optional<FileStatus> StatusOf(int fd) { return fd < 0 ? std::nullopt : StatxAt(fd, "", AT_EMPTY_PATH); }
 }  // namespace
 
-std::optional<FileId> File::Id() const {
-  const auto status = StatusOf(fd_);
+std::optional<FileId> DescriptorFileId(int fd) {
+  const auto status = StatusOf(fd);
   if (!status) return std::nullopt;
   return status->id;
 }
+
+std::optional<FileId> File::Id() const { return DescriptorFileId(fd_); }
 
 long long File::Size() const {
   const auto status = StatusOf(fd_);

@@ -56,6 +56,9 @@ struct FileStatus {
 };
 // The file a native path names now (links followed); nullopt when none.
 std::optional<FileStatus> StatFile(const std::string& native_path);
+// The file an open descriptor refers to (a pty, a socket too); nullopt when
+// the descriptor is not open.
+std::optional<FileId> DescriptorFileId(int fd);
 bool DeleteFile(std::string_view path);  // false when missing
 // Removes everything in a directory, subdirectories included, never
 // following a link out of it; the directory itself stays. False when

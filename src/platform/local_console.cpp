@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/error_log.h"
+#include "platform/files.h"
 #include "platform/ncurses_console.h"
 
 namespace satchel::platform {
@@ -44,12 +47,13 @@ bool SameDevice(int a, int b) {
   return TerminalDevice(a, &da) && TerminalDevice(b, &db) && da == db;
 }
 
-// stderr may be the caller's own line; a console complaint must not go there.
+// The sysop learns why the console stays dark, from stderr unless that is
+// the caller's own line, and from the error log in the door's directory.
 void Complain(int caller_fd, const std::string& message) {
-  if (!isatty(STDERR_FILENO) || SameDevice(STDERR_FILENO, caller_fd)) return;
-  std::string line = "satchel: " + message + "\n";
-  ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  const int caller[] = {caller_fd};
+  TellStderr(message, caller);
+  RealClock clock;
+  AppendErrorLog(clock, CurrentDirectoryAsDos(), message);
 }
 
 void WriteDumpFile(const char* path, const std::string& text) {

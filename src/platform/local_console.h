@@ -20,7 +20,8 @@ struct Cell {
 };
 
 // Keys: 0-255 are ordinary bytes (Backspace arrives as 8, ESC as 27);
-// extended keys are kExtendedKey + the PC scan code.
+// extended keys are kExtendedKey + the PC scan code, and a key the PC has
+// no code for is kExtendedKey itself.
 constexpr int kNoKey = -1;
 constexpr int kExtendedKey = 0x100;
 constexpr int kKeyF5 = kExtendedKey + 0x3F;
@@ -97,7 +98,9 @@ char32_t Cp437ToUnicode(std::uint8_t ch);
 // Plays the DOS console driver: bytes written to the console device are
 // interpreted here (SGR colours with bold and blink, cursor position and
 // moves, erase line, erase screen, save and restore cursor). Plain bytes are
-// written at the cursor; past row 25 the whole screen scrolls, as DOS does.
+// written at the cursor. It keeps to the screen's text window: a clear
+// blanks the window and homes the cursor there, a move stops at its edges,
+// and a line feed past its bottom scrolls the window alone.
 class AnsiInterpreter {
  public:
   explicit AnsiInterpreter(Screen& screen) : screen_(screen) {}
@@ -106,6 +109,8 @@ class AnsiInterpreter {
 
  private:
   void Plain(char c);
+  int WindowRow(int row) const;
+  void MoveInWindow(int row, int col);
   void LineFeed();
   void Execute(std::string_view sequence);
   void EraseLine(int mode);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/input_watcher.h"
 
@@ -25,6 +26,15 @@ namespace {
 constexpr int kEscDelayMs = 25;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kBrightBit = 0x08;
+
+// Curses key codes and the PC scan codes of the same keys.
+constexpr std::pair<int, int> kScanCodes[] = {
+    {KEY_F(1), 0x3B},  {KEY_F(2), 0x3C},  {KEY_F(3), 0x3D},  {KEY_F(4), 0x3E},  {KEY_F(5), 0x3F},
+    {KEY_F(6), 0x40},  {KEY_F(7), 0x41},  {KEY_F(8), 0x42},  {KEY_F(9), 0x43},  {KEY_F(10), 0x44},
+    {KEY_F(11), 0x85}, {KEY_F(12), 0x86}, {KEY_HOME, 0x47},  {KEY_UP, 0x48},    {KEY_PPAGE, 0x49},
+    {KEY_LEFT, 0x4B},  {KEY_RIGHT, 0x4D}, {KEY_END, 0x4F},   {KEY_DOWN, 0x50},  {KEY_NPAGE, 0x51},
+    {KEY_IC, 0x52},    {KEY_DC, 0x53},
+};
 
 // The PC's colour bits are blue, green, red; curses numbers them red, green,
 // blue. The same table converts both ways.
@@ -119,15 +129,17 @@ class NcursesConsole final : public LocalConsole {
   }
 
  private:
+  // Every key is the sysop's activity, so none is dropped here: keys the
+  // door has no use for still arrive, as the PC's extended codes.
   static int TranslateKey(int ch) {
     if (ch == KEY_BACKSPACE || ch == 127) return 8;
     if (ch >= 0 && ch <= 255) return ch;
     if (ch == KEY_ENTER) return '\r';
-    if (ch == KEY_F(5)) return kKeyF5;
-    if (ch == KEY_F(7)) return kKeyF7;
-    if (ch == KEY_F(8)) return kKeyF8;
-    if (ch == KEY_F(10)) return kKeyF10;
-    return kNoKey;
+    if (ch == KEY_RESIZE || ch == KEY_MOUSE) return kNoKey;  // not typed
+    for (const auto& [curses, scan] : kScanCodes) {
+      if (ch == curses) return kExtendedKey + scan;
+    }
+    return kExtendedKey;
   }
 
   void SetUpColours() {

@@ -34,11 +34,14 @@ bool DriverRate(long bps) {
 
 void SetUpPort(Session& s) {
   if (!s.link.Activate()) {
-    // The door runs on without a line; the exit status tells the host.
     s.console.Beep();
     for (const char* line : kDriverErrorLines) PrintLine(s, line);
     s.run.ExitStatus = kNoDriverStatus;
-    return;
+    // Carrying on would find no carrier and log the caller off the BBS for
+    // a setting of the sysop's: stop before any host file is written, so
+    // that the host takes the caller back.
+    const std::string& why = s.run.LineFailure;
+    throw StartupError{why.empty() ? "the caller's line (SATCHEL_LINK) cannot be used" : why, kNoDriverStatus};
   }
   s.link.PurgeOutput();
   // F4h then F2h: both leave RTS/CTS handshaking on.

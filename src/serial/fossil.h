@@ -5,8 +5,8 @@
 
 namespace satchel {
 
-// Activate, purge, flow control, rate, DTR; on a missing driver the four
-// error lines, a local beep and exit status 2 for the end of the run.
+// Activate, purge, flow control, rate, DTR. On a missing driver: the four
+// error lines, a local beep, and a StartupError with status 2.
 void SetUpPort(Session& s);
 // True at once in local mode; otherwise up to five status readings.
 bool CarrierPresent(Session& s);

@@ -9,6 +9,7 @@
 #include "serial/fossil.h"
 #include "session/door_info.h"
 #include "session/door_user_file.h"
+#include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/display_file.h"
 #include "terminal/output.h"
@@ -58,6 +59,7 @@ void ReportUnwritten(Session& s, const std::string& file) {
   platform::Screen& screen = s.console.screen();
   screen.SetAttr(0x0C);
   screen.WriteText("\r\nsatchel: " + file + " could not be written\r\n");
+  LogForSysop(s, file + " could not be written");
   if (s.run.ExitStatus == 0) s.run.ExitStatus = 1;
 }
 

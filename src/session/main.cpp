@@ -8,26 +8,10 @@
 #include "platform/local_console.h"
 #include "serial/link.h"
 #include "session/door_config.h"
+#include "session/error_report.h"
 #include "session/main_loop.h"
 #include "session/session.h"
 #include "session/startup.h"
-
-namespace {
-
-// A stop before or outside the session: on the sysop's screen and on stderr.
-int Stop(satchel::platform::LocalConsole* console, const std::string& message) {
-  if (console != nullptr) {
-    satchel::platform::Screen& screen = console->screen();
-    screen.SetAttr(0x0C);
-    screen.WriteText("\r\nsatchel: " + message + "\r\n");
-    console->Refresh();
-    console->Close();
-  }
-  std::fprintf(stderr, "satchel: %s\n", message.c_str());
-  return 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2 || argv[1][0] == '\0') {
@@ -38,28 +22,28 @@ int main(int argc, char** argv) {
   std::string command_line = argv[1];
   for (int i = 2; i < argc; ++i) command_line += std::string(" ") + argv[i];
 
-  std::unique_ptr<satchel::platform::LocalConsole> console;
+  satchel::serial::InstallSignalHandlers();
+  std::string line_failure;
+  std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment(&line_failure);
+  std::unique_ptr<satchel::platform::LocalConsole> console =
+      satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
+  satchel::platform::RealClock clock;
+  satchel::Session session(clock, *link, *console);
+  session.run.LineFailure = line_failure;
   try {
-    satchel::serial::InstallSignalHandlers();
-    std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment();
-    console = satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
-    satchel::platform::RealClock clock;
-    satchel::Session session(clock, *link, *console);
-    try {
-      satchel::StartUp(session, command_line);
-      satchel::MainLoop(session);
-    } catch (const satchel::DoorExit& exit) {
-      console->Close();
-      return exit.status;
-    }
+    satchel::StartUp(session, command_line);
+    satchel::MainLoop(session);
+  } catch (const satchel::DoorExit& exit) {
+    console->Close();
+    return exit.status;
   } catch (const satchel::StartupError& e) {
-    return Stop(console.get(), e.message);
+    return satchel::ReportStartupError(session, e.message, e.status);
   } catch (const satchel::ConfigError& e) {
-    return Stop(console.get(), e.message);
+    return satchel::ReportStartupError(session, e.message, 1);
   } catch (const std::exception& e) {
-    return Stop(console.get(), std::string("stopped: ") + e.what());
+    return satchel::ReportStartupError(session, std::string("stopped: ") + e.what(), 1);
   } catch (...) {
-    return Stop(console.get(), "stopped by an unexpected error");
+    return satchel::ReportStartupError(session, "stopped by an unexpected error", 1);
   }
   return 1;
 }

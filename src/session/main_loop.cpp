@@ -31,6 +31,18 @@ void ShowMenu(Session& s) {
   ShowDisplayFile(s, s.run.HomeDirectory + name);
 }
 
+// The session's last words (time up, keyboard timeout) stay the last thing
+// on both screens: nothing is drawn after them on the way to the logoff.
+void ShowStatusLineUnlessEnding(Session& s) {
+  if (!s.run.SessionEnding) ShowStatusLine(s);
+}
+
+void LogoffIfEnding(Session& s) {
+  if (!s.run.SessionEnding) return;
+  s.run.AbnormalExit = 1;
+  Logoff(s);
+}
+
 void ShowPrompt(Session& s) {
   const std::string& white = s.term.ColourSequences[static_cast<int>(TextColour::White)];
   std::string prompt = white + s.run.ProgramName + s.term.CurrentColour + " Command? ";
@@ -49,7 +61,7 @@ void DispatchCommand(Session& s) {
       break;
     case 'C':
       ConfigurationMenu(s);
-      ShowStatusLine(s);
+      ShowStatusLineUnlessEnding(s);
       break;
     case 'G':
     case 'Q':
@@ -60,12 +72,12 @@ void DispatchCommand(Session& s) {
     case 'D':
       EmptyWorkDirectory(s);
       DownloadPacket(s);
-      ShowStatusLine(s);
+      ShowStatusLineUnlessEnding(s);
       break;
     case 'U':
       EmptyWorkDirectory(s);
       ReceiveReplyPacket(s);
-      ShowStatusLine(s);
+      ShowStatusLineUnlessEnding(s);
       break;
     case 'M':
       ToggleGraphics(s);
@@ -100,13 +112,11 @@ void MainLoopPass(Session& s) {
   s.input.UpperCaseInput = true;
   s.input.MaxInputLength = kCommandLength;
   ReadLine(s);
-  if (s.run.SessionEnding) {
-    s.run.AbnormalExit = 1;
-    Logoff(s);
-  }
+  LogoffIfEnding(s);
   const std::string& answer = s.input.InputText;
   if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;
   DispatchCommand(s);
+  LogoffIfEnding(s);
 }
 
 void MainLoop(Session& s) {

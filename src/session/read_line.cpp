@@ -142,7 +142,6 @@ Outcome LineReader::HandleExtendedKey(int key) {
       PageSysop(s_);
       break;
     default:
-      s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
       return Outcome::Continue;
   }
   // The prompt gets an empty answer; its controls must not leak into the next one.
@@ -324,6 +323,8 @@ void LineReader::Run() {
 
       Piece piece;
       int key = s_.console.PollKey();
+      // Any key on the sysop's keyboard is activity, whether it does anything or not.
+      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
       if (key >= platform::kExtendedKey) {
         found = true;
         if (HandleExtendedKey(key) == Outcome::Return) return;

@@ -49,6 +49,7 @@ struct RunState {
   bool SessionEnding = false;
   int ChatState = 0;  // -1 page asked, 0 none, 1 chatting
   int ExitStatus = 0;  // 2 after a driver error
+  std::string LineFailure;  // why the caller's line could not be opened, naming its setting
 };
 
 }  // namespace satchel

@@ -39,10 +39,12 @@ struct DoorExit {
   int status = 0;
 };
 
-// An orderly stop before the session could start (a missing or malformed
-// file): the message names the file, the door exits with status 1.
+// An orderly stop before the session could start: the message names the
+// file or setting at fault. Status 1 for a missing or malformed file, 2 for
+// a caller's line that cannot be used.
 struct StartupError {
   std::string message;
+  int status = 1;
 };
 
 }  // namespace satchel

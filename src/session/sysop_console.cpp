@@ -77,14 +77,14 @@ void Chat(Session& s) {
     s.input.ChatMode = true;
     s.input.MaxInputLength = kChatLineLength;
     ReadLine(s);
-    // The word carried by the wrap starts the next line on both screens.
-    PrintText(s, s.input.TypeAhead);
-    if (s.run.ChatState != 1) break;
-    if (s.run.SessionEnding) {
+    if (s.run.SessionEnding && s.run.ChatState == 1) {
       s.input.ChatMode = false;
       s.run.AbnormalExit = 1;
       Logoff(s);
     }
+    // The word carried by the wrap starts the next line on both screens.
+    PrintText(s, s.input.TypeAhead);
+    if (s.run.ChatState != 1) break;
   }
   s.input.ChatMode = false;
   s.term.EraseCount = 0;

@@ -108,11 +108,11 @@ enum class PageAnswer { GoOn, Stop };
 
 PageAnswer PageBreak(Session& s) {
   MorePrompt(s);
+  if (s.run.SessionEnding) return PageAnswer::Stop;
   if (s.term.GraphicsMode) {
     s.term.WorkText.clear();
     SendCurrentColour(s);
   }
-  if (s.run.SessionEnding) return PageAnswer::Stop;
   const std::string& answer = s.input.InputText;
   if (answer == "D") {
     s.term.NonStop = true;

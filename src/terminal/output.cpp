@@ -132,8 +132,7 @@ std::pair<int, int> WriteLocalAnsi(Session& s, std::string_view text) {
       continue;
     }
     if (bottom && screen.col() == platform::Screen::kCols) {
-      s.console.WriteAnsiChar(c);
-      ScrollTextWindow(screen);
+      s.console.WriteAnsiChar(c);  // its wrap scrolls the text window
       break;
     }
     s.console.WriteAnsiChar(c);

@@ -27,6 +27,7 @@ void MorePrompt(Session& s) {
   s.input.UpperCaseInput = true;
   s.input.ValidKeys = "YND\r";
   ReadLine(s);
+  if (s.run.SessionEnding) return;  // the ending text stays on the screens
   s.term.EraseCount = static_cast<int>(sizeof kMoreText - 1);
   EraseBack(s);
   s.term.LineCount = 1;
@@ -50,6 +51,7 @@ void PressEnter(Session& s) {
   s.input.HotKeyMode = true;
   s.input.ValidKeys = kCr;
   ReadLine(s);
+  if (s.run.SessionEnding) return;  // the ending text stays on the screens
   s.term.EraseCount = static_cast<int>(sizeof kPressEnterText - 1);
   if (s.term.GraphicsMode) {
     s.term.CurrentColour = s.term.SavedColour;

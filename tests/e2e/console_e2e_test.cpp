@@ -102,5 +102,76 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   EXPECT_EQ(caller.output().find("thanks for using"), std::string::npos);
 }
 
+// Keys the door has no use for still tell it the sysop is there: arrows,
+// F1 and Page Down typed on the console move the keyboard deadline, so the
+// 40-second warning, due 140 seconds after the prompt, does not come.
+TEST(ConsoleE2e, KeysWithoutAFunctionOnTheConsoleKeepTheSessionAlive) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start());
+  std::string tty = pane.Query("#{pane_tty}");
+  ASSERT_FALSE(tty.empty());
+
+  PtyCaller caller;
+  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}));
+  ASSERT_TRUE(caller.Expect(" Command? ")) << caller.output();
+  const auto prompt = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Eventually([&] { return pane.Rows().size() >= 25 && pane.Rows()[24].find("[F7]") != std::string::npos; }));
+
+  caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 20s - std::chrono::steady_clock::now()));
+  pane.SendKeys("Up F1 NPage Left");
+  // Without the keys the warning comes by 140 s; with them not before 160 s.
+  caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 150s - std::chrono::steady_clock::now()));
+  EXPECT_EQ(caller.output().find("Kbd timeout"), std::string::npos) << caller.output();
+  EXPECT_EQ(caller.output().find("Keyboard timeout!"), std::string::npos) << caller.output();
+  EXPECT_EQ(caller.output().find("\x1B[A"), std::string::npos) << "the sysop's keys are not the caller's";
+
+  ASSERT_TRUE(caller.Send("G\r"));
+  EXPECT_EQ(caller.WaitExit(), 0);
+  EXPECT_NE(ReadFile(node.CallerLog()).find("JOHN SAMPLE Off Normally"), std::string::npos);
+}
+
+// A menu that clears the screen, erases below and moves the cursor to the
+// bottom rows: the caller gets it as written, the sysop keeps the status
+// lines.
+TEST(ConsoleE2e, ADisplayFileCannotEraseTheStatusLines) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  const std::string menu =
+      "\x1B[2JCLEARED FIRST\r\n"
+      "\x1B[25;1HWRITTEN LOW\r\n"
+      "\x1B[10;1H\x1B[JERASED BELOW\r\n"
+      "\x1B[99B\x1B[1;44mMOVED DOWN\r\n";
+  for (const auto& e : std::filesystem::directory_iterator(node.DoorDir())) {
+    std::string name = e.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "satchel.men" || name == "satchelg.men") std::ofstream(e.path(), std::ios::binary) << menu;
+  }
+  PtyCaller caller;
+  ASSERT_TRUE(node.StartDoor(caller));
+  ASSERT_TRUE(caller.Expect(" Command? ")) << caller.output();
+  EXPECT_NE(caller.output().find(menu), std::string::npos) << caller.output();
+  ASSERT_TRUE(caller.Send("G\r"));
+  EXPECT_EQ(caller.WaitExit(), 0);
+
+  std::vector<std::string> rows;
+  std::string row;
+  for (char c : ReadFile(node.ScreenDump())) {
+    if (c == '\n') {
+      rows.push_back(row);
+      row.clear();
+    } else {
+      row += c;
+    }
+  }
+  ASSERT_EQ(rows.size(), 25u) << ReadFile(node.ScreenDump());
+  EXPECT_TRUE(StartsWith(FromColumn(rows[23], 1), " JOHN SAMPLE ")) << rows[23];
+  EXPECT_TRUE(StartsWith(FromColumn(rows[23], 32), "Satchel v1.0ß16")) << rows[23];
+  EXPECT_TRUE(StartsWith(FromColumn(rows[24], 2), "[F7]=Immediate Logoff")) << rows[24];
+  EXPECT_TRUE(StartsWith(FromColumn(rows[24], 65), "[Esc]=Chat OFF")) << rows[24];
+}
+
 }  // namespace
 }  // namespace satchel::e2e

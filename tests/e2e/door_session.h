@@ -69,9 +69,11 @@ class SampleNode {
     return DoorDir() + "/satchel.cfg";
   }
 
-  // The door as the BBS starts it, in its own directory, headless.
+  // The door as the BBS starts it, in its own directory, headless; `prefix`
+  // runs it (e.g. a shell that sends its stderr elsewhere).
   bool StartDoor(PtyCaller& caller, std::vector<std::string> extra_env = {},
-                 const std::string& config = "C:\\DOORS\\SATCHEL\\SATCHEL.CFG") const {
+                 const std::string& config = "C:\\DOORS\\SATCHEL\\SATCHEL.CFG",
+                 std::vector<std::string> prefix = {}) const {
     std::vector<std::string> env = {"SATCHEL_CONSOLE=none", "SATCHEL_SCREEN_DUMP=" + ScreenDump(),
                                     "SATCHEL_DRIVE_C=" + root_, "SATCHEL_LINK=stdio"};
     for (const std::string& extra : extra_env) {
@@ -79,7 +81,9 @@ class SampleNode {
       std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
       env.push_back(extra);
     }
-    return caller.Start({SATCHEL_BINARY, config}, env, DoorDir());
+    prefix.push_back(SATCHEL_BINARY);
+    prefix.push_back(config);
+    return caller.Start(prefix, env, DoorDir());
   }
 
  private:

@@ -2,9 +2,11 @@
 // prompt, typing at it, the statistics, an idle door, and bad start-ups.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <regex>
 
-#include "e2e/door_session.h"
+#include "e2e/node_fixture.h"
 
 namespace satchel::e2e {
 namespace {
@@ -101,35 +103,103 @@ TEST(StartupE2e, IdleDoorAtThePromptUsesNoMeasurableCpu) {
   EXPECT_NE(caller.WaitExit(), -1);
 }
 
-TEST(StartupE2e, MissingOrBadConfigurationStopsWithStatusOne) {
+std::string Upper(std::string text) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return text;
+}
+
+constexpr char kNotAvailable[] = "Satchel is not available right now; returning you to the BBS.\r\n";
+const std::regex kErrorLogLine("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [^\r\n]+\r\n");
+
+// The door's error log, as it lies in the door's directory.
+std::string ErrorLog(const SampleNode& node) { return ReadFile(node.DoorDir() + "/SATCHEL.ERR"); }
+
+// A door that cannot start tells the sysop why, in the error log and on
+// stderr when stderr is not the caller's line; the caller, whose line
+// works, reads one plain line and never a host path.
+TEST(StartupE2e, AStopAtStartUpTellsTheSysopAndNotTheCaller) {
   struct Case {
     const char* name;
-    std::string config_text;  // empty: the file is removed
-    std::vector<const char*> named;
-  } cases[] = {
-      {"missing", "", {"SATCHEL.CFG"}},
-      {"cut short", "SATDEMO\r\nSpringfield\r\n", {"SATCHEL.CFG", "line"}},
+    std::function<void(const SampleNode&)> spoil;
+    std::vector<const char*> named;  // in the message, case-blind
+  };
+  const Case cases[] = {
+      {"configuration file missing", [](const SampleNode& n) { std::filesystem::remove(n.ConfigFile()); },
+       {"SATCHEL.CFG"}},
+      {"configuration file cut short",
+       [](const SampleNode& n) { std::ofstream(n.ConfigFile(), std::ios::binary) << "SATDEMO\r\nSpringfield\r\n"; },
+       {"SATCHEL.CFG", "line"}},
+      {"door user file cut short",
+       [](const SampleNode& n) { std::filesystem::resize_file(n.DoorUser(), 100); },
+       {"USERS.SYS", "100 bytes"}},
   };
   for (const Case& c : cases) {
+    for (bool stderr_apart : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stderr_apart ? ", stderr apart" : ", stderr on the caller's line"));
+      SampleNode node;
+      ASSERT_TRUE(node.ok());
+      c.spoil(node);
+      const std::string sys_before = ReadFile(node.DoorInfo());
+      const std::string err_file = node.root() + "/stderr.txt";
+      PtyCaller caller;
+      if (stderr_apart) {
+        // The BBS sent the door's stderr elsewhere than the caller's line.
+        ASSERT_TRUE(node.StartDoor(caller, {}, "C:\\DOORS\\SATCHEL\\SATCHEL.CFG",
+                                   {"/bin/sh", "-c", "exec \"$@\" 2>'" + err_file + "'", "sh"}));
+      } else {
+        ASSERT_TRUE(node.StartDoor(caller));
+      }
+      EXPECT_EQ(caller.WaitExit(), 1);
+
+      const std::string& out = caller.output();
+      ASSERT_GE(out.size(), std::strlen(kNotAvailable)) << out;
+      EXPECT_EQ(out.substr(out.size() - std::strlen(kNotAvailable)), kNotAvailable) << out;
+      EXPECT_EQ(out.find("satchel:"), std::string::npos) << out;
+      const std::string log = ErrorLog(node);
+      EXPECT_TRUE(std::regex_match(log, kErrorLogLine)) << log;
+      const std::string told = stderr_apart ? ReadFile(err_file) : "";
+      for (const char* word : c.named) {
+        EXPECT_EQ(Upper(out).find(Upper(word)), std::string::npos) << out;
+        EXPECT_NE(Upper(log).find(Upper(word)), std::string::npos) << log;
+        if (stderr_apart) {
+          EXPECT_NE(Upper(told).find(Upper(word)), std::string::npos) << told;
+        }
+      }
+      if (stderr_apart) {
+        EXPECT_EQ(told.rfind("satchel: ", 0), 0u) << told;
+        EXPECT_EQ(told.find('\n'), told.size() - 1) << told;
+      }
+      EXPECT_EQ(ReadFile(node.DoorInfo()), sys_before);
+    }
+  }
+}
+
+// SATCHEL_LINK naming a line that cannot be opened: the host's files are
+// left as they were, so the host takes the caller back, and the sysop reads
+// why with the setting and its path.
+TEST(StartupE2e, ALineThatCannotBeOpenedChangesNoHostFileAndExitsTwo) {
+  for (const char* spec : {"/nonexistent/ttyS9", "/dev/null", "fd:77"}) {
+    SCOPED_TRACE(spec);
     SampleNode node;
     ASSERT_TRUE(node.ok());
-    const std::string sys_before = ReadFile(node.DoorInfo());
-    if (c.config_text.empty()) {
-      std::filesystem::remove(node.ConfigFile());
-    } else {
-      std::ofstream(node.ConfigFile(), std::ios::binary) << c.config_text;
-    }
+    for (const std::string& path : {node.DoorInfo(), node.DoorUser(), node.CallerLog()}) AgeFile(path);
+    const std::string sys = ReadFile(node.DoorInfo()), users = ReadFile(node.DoorUser()),
+                      log = ReadFile(node.CallerLog());
     PtyCaller caller;
-    ASSERT_TRUE(node.StartDoor(caller));
-    EXPECT_EQ(caller.WaitExit(), 1) << c.name;
-    std::string out = caller.output();
-    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    for (const char* word : c.named) {
-      std::string upper = word;
-      for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      EXPECT_NE(out.find(upper), std::string::npos) << c.name << ": " << caller.output();
-    }
-    EXPECT_EQ(ReadFile(node.DoorInfo()), sys_before) << c.name;
+    ASSERT_TRUE(node.StartDoor(caller, {std::string("SATCHEL_LINK=") + spec}));
+    EXPECT_EQ(caller.WaitExit(), 2);
+
+    for (const std::string& path : {node.DoorInfo(), node.DoorUser(), node.CallerLog()})
+      EXPECT_FALSE(WrittenSinceAged(path)) << path;
+    EXPECT_EQ(ReadFile(node.DoorInfo()), sys);
+    EXPECT_EQ(ReadFile(node.DoorUser()), users);
+    EXPECT_EQ(ReadFile(node.CallerLog()), log);
+    const std::string error_log = ErrorLog(node);
+    EXPECT_TRUE(std::regex_match(error_log, kErrorLogLine)) << error_log;
+    EXPECT_NE(error_log.find(std::string("SATCHEL_LINK=") + spec), std::string::npos) << error_log;
+    // The pty is not the caller's line here: it hears the reason on stderr.
+    EXPECT_NE(caller.output().find(std::string("satchel: SATCHEL_LINK=") + spec), std::string::npos)
+        << caller.output();
   }
 }
 

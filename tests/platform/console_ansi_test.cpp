@@ -55,11 +55,13 @@ struct MoveCase {
   int row, col;
 };
 
-TEST(ConsoleAnsi, CursorMovesAreClampedToTheScreen) {
+TEST(ConsoleAnsi, CursorMovesStayInTheTextWindow) {
   const MoveCase cases[] = {
       {"\x1B[5;20H", 5, 20}, {"\x1B[7;3f", 7, 3},   {"\x1B[H", 1, 1},     {"\x1B[;9H", 1, 9},
-      {"\x1B[99;99H", 25, 80}, {"\x1B[3A", 7, 10},  {"\x1B[A", 9, 10},    {"\x1B[20A", 1, 10},
-      {"\x1B[2B", 12, 10},  {"\x1B[40B", 25, 10},   {"\x1B[5C", 10, 15},  {"\x1B[90C", 10, 80},
+      {"\x1B[99;99H", 23, 80}, {"\x1B[24;1H", 23, 1}, {"\x1B[25;70f", 23, 70},
+      {"\x1B[3A", 7, 10},   {"\x1B[A", 9, 10},      {"\x1B[20A", 1, 10},
+      {"\x1B[2B", 12, 10},  {"\x1B[13B", 23, 10},   {"\x1B[40B", 23, 10},
+      {"\x1B[5C", 10, 15},  {"\x1B[90C", 10, 80},
       {"\x1B[4D", 10, 6},   {"\x1B[D", 10, 9},      {"\x1B[30D", 10, 1},
   };
   for (const MoveCase& c : cases) {
@@ -72,7 +74,43 @@ TEST(ConsoleAnsi, CursorMovesAreClampedToTheScreen) {
   }
 }
 
-TEST(ConsoleAnsi, EraseScreenClearsEveryRowAndHomes) {
+// Rows 24 and 25 are the sysop's status lines: nothing a display file sends
+// may clear or write over them.
+TEST(ConsoleAnsi, ErasesAndMovesLeaveTheStatusRows) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    int row, col;       // the cursor afterwards
+    const char* row23;  // the text window's last row afterwards
+  } cases[] = {
+      {"erase screen", "\x1B[0;44m\x1B[2J", 1, 1, ""},
+      {"erase below", "\x1B[20;5H\x1B[J", 20, 5, ""},
+      {"erase below, mode 0", "\x1B[20;5H\x1B[0J", 20, 5, ""},
+      {"erase above", "\x1B[20;5H\x1B[1J", 20, 5, "last row"},
+      {"move below and write", "\x1B[25;1HLOW", 23, 4, "LOWt row"},
+      {"move down and write", "\x1B[23;1H\x1B[5BDOWN", 23, 5, "DOWN row"},
+  };
+  for (const Case& c : cases) {
+    Screen screen;
+    AnsiInterpreter ansi(screen);
+    screen.PutDirect(1, 1, "top", 0x0E);
+    screen.PutDirect(23, 1, "last row", 0x07);
+    screen.PutDirect(24, 2, "JOHN SAMPLE", 0x70);
+    screen.PutDirect(25, 2, "[F7]=Immediate Logoff", 0x70);
+    screen.MoveCursor(12, 40);
+    ansi.Write(c.bytes);
+    EXPECT_EQ(screen.row(), c.row) << c.name;
+    EXPECT_EQ(screen.col(), c.col) << c.name;
+    std::string row23 = screen.RowText(23);
+    row23.erase(row23.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row23, c.row23) << c.name;
+    EXPECT_EQ(screen.RowText(24).substr(0, 12), " JOHN SAMPLE") << c.name;
+    EXPECT_EQ(screen.RowText(25).substr(0, 22), " [F7]=Immediate Logoff") << c.name;
+    EXPECT_EQ(screen.At(24, 2), (Cell{'J', 0x70})) << c.name;
+  }
+}
+
+TEST(ConsoleAnsi, EraseScreenClearsTheTextWindowInTheCurrentColourAndHomes) {
   Screen screen;
   AnsiInterpreter ansi(screen);
   screen.PutDirect(1, 1, "top", 0x0E);
@@ -81,8 +119,9 @@ TEST(ConsoleAnsi, EraseScreenClearsEveryRowAndHomes) {
   ansi.Write("\x1B[0;44m\x1B[2J");
   EXPECT_EQ(screen.row(), 1);
   EXPECT_EQ(screen.col(), 1);
-  EXPECT_EQ(screen.Dump(), std::string(25, '\n'));
-  EXPECT_EQ(screen.At(25, 80), (Cell{' ', 0x17}));
+  EXPECT_EQ(screen.Dump(), std::string(24, '\n') + std::string(69, ' ') + "status\n");
+  EXPECT_EQ(screen.At(23, 80), (Cell{' ', 0x17}));
+  EXPECT_EQ(screen.At(24, 80), (Cell{' ', 0x07}));
 }
 
 TEST(ConsoleAnsi, EraseLineModes) {
@@ -137,25 +176,27 @@ TEST(ConsoleAnsi, ControlBytes) {
   EXPECT_EQ(screen.col(), 2);
 }
 
-TEST(ConsoleAnsi, ColumnEightyWrapsAndRowTwentyFiveScrollsTheWholeScreen) {
+TEST(ConsoleAnsi, ColumnEightyWrapsAndTheWindowsLastRowScrollsTheWindowOnly) {
   Screen screen;
   AnsiInterpreter ansi(screen);
   screen.PutDirect(1, 1, "first row", 0x07);
-  screen.PutDirect(25, 1, "status", 0x70);
-  screen.MoveCursor(25, 79);
+  screen.PutDirect(2, 1, "second row", 0x07);
+  screen.PutDirect(24, 1, "status", 0x70);
+  screen.PutDirect(25, 1, "keys", 0x70);
+  screen.MoveCursor(23, 79);
   ansi.Write("ABC");
-  // A and B fill the last two cells, the wrap scrolls rows 1-25, C starts row 25.
-  EXPECT_EQ(screen.RowText(1).substr(0, 9), std::string(9, ' '));
-  EXPECT_EQ(screen.RowText(24).substr(0, 6), "status");
-  EXPECT_EQ(screen.RowText(24).substr(78), "AB");
-  EXPECT_EQ(screen.At(25, 1).ch, 'C');
-  EXPECT_EQ(screen.row(), 25);
+  // A and B fill the last two cells, the wrap scrolls rows 1-23, C starts row 23.
+  EXPECT_EQ(screen.RowText(1).substr(0, 10), "second row");
+  EXPECT_EQ(screen.RowText(22).substr(78), "AB");
+  EXPECT_EQ(screen.At(23, 1).ch, 'C');
+  EXPECT_EQ(screen.row(), 23);
   EXPECT_EQ(screen.col(), 2);
 
   ansi.Write("\n");
-  EXPECT_EQ(screen.RowText(23).substr(0, 6), "status");
-  EXPECT_EQ(screen.At(24, 1).ch, 'C');
-  EXPECT_EQ(screen.row(), 25);
+  EXPECT_EQ(screen.At(22, 1).ch, 'C');
+  EXPECT_EQ(screen.row(), 23);
+  EXPECT_EQ(screen.RowText(24).substr(0, 6), "status");
+  EXPECT_EQ(screen.RowText(25).substr(0, 4), "keys");
 }
 
 TEST(ConsoleAnsi, SequenceSplitAcrossWritesIsCompletedByTheNextWrite) {

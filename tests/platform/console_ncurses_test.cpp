@@ -73,8 +73,10 @@ TEST_F(ConsoleNcurses, KeysArriveAsPcCodes) {
   } cases[] = {
       {"a", 'a'},          {"\r", '\r'},          {"\x7F", 8},           {"\b", 8},
       {"\x0B", 11},        {"\x82", 0x82},        {"\x1B[15~", kKeyF5},  {"\x1B[18~", kKeyF7},
-      {"\x1B[19~", kKeyF8}, {"\x1B[21~", kKeyF10}, {"\x1BOP", kNoKey},    {"\x1BOA", kNoKey},
-      {"\x1B", 27},
+      {"\x1B[19~", kKeyF8}, {"\x1B[21~", kKeyF10}, {"\x1B", 27},
+      // Keys the door has no use for still arrive: the sysop's typing is activity.
+      {"\x1BOP", kExtendedKey + 0x3B},  {"\x1BOA", kExtendedKey + 0x48}, {"\x1B[6~", kExtendedKey + 0x51},
+      {"\x1B[3~", kExtendedKey + 0x53}, {"\x1B[24~", kExtendedKey + 0x86},
   };
   Drain();
   for (const Case& c : cases) {

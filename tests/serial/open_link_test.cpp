@@ -41,6 +41,39 @@ TEST(OpenLink, ALineThatCannotBeOpenedHasNoDriverAndDoesNothing) {
   }
 }
 
+TEST(OpenLink, TheFailureNamesTheSettingThePathAndTheReason) {
+  int fd = dup(0);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::string closed = "fd:" + std::to_string(fd);
+  const struct {
+    std::string spec;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/ttyS9", "No such file or directory"},
+      {"/dev/null", "not a terminal"},
+      {"fd:x", "not a descriptor number"},
+      {closed, "Bad file descriptor"},
+  };
+  for (const auto& c : cases) {
+    std::string failure = "left over";
+    auto link = OpenLink(c.spec, &failure);
+    EXPECT_FALSE(link->Activate()) << c.spec;
+    EXPECT_EQ(failure.rfind("SATCHEL_LINK=" + c.spec + ": the caller's line cannot be opened (", 0), 0u) << failure;
+    EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+  }
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  {
+    std::string failure = "left over";
+    auto link = OpenLink("fd:" + std::to_string(sv[0]), &failure);
+    EXPECT_EQ(failure, "");
+    EXPECT_TRUE(link->Activate());
+  }
+  close(sv[0]);
+  close(sv[1]);
+}
+
 TEST(OpenLink, AClosedInheritedDescriptorHasNoDriver) {
   int fd = dup(0);
   ASSERT_GE(fd, 0);

@@ -154,5 +154,50 @@ TEST(MainLoop, EndingSessionLogsOffAbnormallyWithoutDispatching) {
   EXPECT_NE(testing::ReadFile(f.CallerLogPath()).find(" Off Abnormally"), std::string::npos);
 }
 
+// Time up or a keyboard timeout inside a screen: the caller's last words
+// are the last thing sent and shown, with no menu or status redraw after.
+TEST(MainLoop, TheSessionsLastWordsAreTheLastThingOnBothScreens) {
+  const std::string time_up = "Sorry, your daily time limit has been exceeded!\r\n\r\n";
+  const std::string timeout = "Keyboard timeout!  Call again...\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> answers;
+    bool time_runs_out;
+    const std::string& last_words;
+  } cases[] = {
+      {"configuration menu", {"C\r"}, true, time_up},
+      {"conference screen", {"C\r", "9"}, true, time_up},
+      {"Press (Enter)", {"W\r"}, true, time_up},
+      {"More prompt of the help file", {"H\r"}, true, time_up},
+      {"configuration menu, keyboard", {"C\r"}, false, timeout},
+      {"Press (Enter), keyboard", {"W\r"}, false, timeout},
+  };
+  for (const auto& c : cases) {
+    testing::NodeFixture f;
+    f.Start();
+    f.s.caller.ExpertMode = -1;
+    // One minute left: it runs out at the next minute of the clock.
+    if (c.time_runs_out) f.s.caller.MinutesBefore = static_cast<std::int16_t>(f.s.caller.MinutesAllowed - 2);
+    f.s.run.PageLength = 2;  // the help file stops at a More prompt
+    f.FeedLine(c.answers);
+    EXPECT_THROW(
+        {
+          for (int pass = 0; pass < 3; ++pass) MainLoopPass(f.s);
+        },
+        DoorExit)
+        << c.name;
+    const std::string& sent = f.link.sent;
+    const std::string& tail = c.last_words;
+    ASSERT_GE(sent.size(), tail.size()) << c.name;
+    EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail) << c.name << ": " << sent;
+
+    int last = 23;
+    while (last > 1 && f.Row(last).find_first_not_of(' ') == std::string::npos) --last;
+    EXPECT_NE(f.Row(last).find(c.last_words.substr(0, c.last_words.find('\r'))), std::string::npos) << c.name << ":\n" << f.console.screen().Dump();
+    EXPECT_NE(f.Row(25).find("[F7]=Immediate Logoff"), std::string::npos) << c.name;
+    EXPECT_EQ(f.s.run.AbnormalExit, 1) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace satchel

@@ -55,19 +55,33 @@ TEST(ReadLine, TimeoutAcrossMidnightStillComesAfter180Seconds) {
   EXPECT_LT(f.clock.waited_ms(), 181000);
 }
 
-TEST(ReadLine, ActivityMovesTheDeadlineAndRearmsTheWarning) {
-  DoorFixture f;
-  bool pressed = false;
-  f.console.on_poll = [&] {
-    if (!pressed && platform::FormatClock(f.clock.Now()) == "12:02:50") {
-      pressed = true;
-      return platform::kExtendedKey + 0x3B;  // F1: no function, but activity
-    }
-    return platform::kNoKey;
+TEST(ReadLine, EveryLocalKeyMovesTheDeadlineAndRearmsTheWarning) {
+  // Keys that do nothing at this prompt still show the sysop is there.
+  const struct {
+    const char* name;
+    int key;
+  } cases[] = {
+      {"F1", platform::kExtendedKey + 0x3B},
+      {"cursor up", platform::kExtendedKey + 0x48},
+      {"a key without a PC code", platform::kExtendedKey},
+      {"Backspace on an empty answer", 8},
+      {"Ctrl-A", 1},
   };
-  ReadLine(f.s);
-  EXPECT_EQ(CountOf(f.link.sent, kWarning), 2);
-  EXPECT_EQ(platform::FormatClock(f.clock.Now()), "12:05:50");
+  for (const auto& c : cases) {
+    DoorFixture f;
+    bool pressed = false;
+    f.console.on_poll = [&] {
+      if (!pressed && platform::FormatClock(f.clock.Now()) == "12:02:50") {
+        pressed = true;
+        return c.key;
+      }
+      return platform::kNoKey;
+    };
+    ReadLine(f.s);
+    EXPECT_EQ(CountOf(f.link.sent, kWarning), 2) << c.name;
+    EXPECT_EQ(platform::FormatClock(f.clock.Now()), "12:05:50") << c.name;
+    EXPECT_EQ(f.s.input.InputText, "") << c.name;
+  }
 }
 
 TEST(ReadLine, IdleWaitsBlockInsteadOfSpinning) {
