@@ -37,10 +37,14 @@ struct PacketState {
   int LastTransferStatus = 0;  // exit status of the transfer batch
 };
 
+// What a reply packet may unpack to unless SATCHEL_UNPACK_LIMIT says.
+inline constexpr long long kDefaultUnpackLimit = 64LL * 1024 * 1024;
+
 struct ReplyState {
   int ImportedCount = 0;
   int NotStoredCount = 0;  // replies the import named as not stored
   bool PassedIdCheck = false;
+  long long UnpackLimit = kDefaultUnpackLimit;  // bytes
 };
 
 }  // namespace satchel

@@ -1,6 +1,7 @@
 // Transfers through ROZAVAD.BAT and the sysop's post-transfer command.
 #include "packet/transfer.h"
 
+#include "common/text.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
@@ -13,6 +14,25 @@ std::string TransferBatchPath(const Session& s) {
   return path + kTransferBatchName;
 }
 
+namespace {
+
+constexpr std::string_view kFileMacro = "@FILE@";
+
+std::string Lines(const std::string& command) { return "Scroll\r\n" + command + "\r\nSCROLL\r\n"; }
+
+// Every "@FILE@", in any case, replaced by name; false when there is none.
+bool ReplaceFileMacro(std::string& command, const std::string& name) {
+  bool replaced = false;
+  for (std::size_t at = 0; (at = UpperAscii(command).find(kFileMacro, at)) != std::string::npos;) {
+    command.replace(at, kFileMacro.size(), name);
+    at += name.size();
+    replaced = true;
+  }
+  return replaced;
+}
+
+}  // namespace
+
 std::string TransferBatchText(const Session& s, TransferDirection direction) {
   const PacketState& p = s.packet;
   Protocol none;
@@ -22,10 +42,13 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
           : none;
   const bool send = direction == TransferDirection::Send;
   std::string command = send ? protocol.send : protocol.receive;
+  // The batch runs in the work directory, so the name alone names the file:
+  // lrzsz takes no absolute path for a file it receives.
+  if (ReplaceFileMacro(command, send ? s.run.PacketName : s.run.ReplyName)) return Lines(command);
   // A receiver writes into the work directory, current for the transfer;
   // ZMODEM receivers such as rz take no file name and refuse one.
   if (p.ProtocolKind == 0 && send) command += " " + s.run.PacketPath;
-  return "Scroll\r\n" + command + "\r\nSCROLL\r\n";
+  return Lines(command);
 }
 
 int RunTransfer(Session& s, TransferDirection direction) {

@@ -20,6 +20,9 @@ namespace {
 // Without a process descriptor (older kernels) the child's end is looked
 // for this often.
 constexpr int kExitPollMs = 10;
+// How often a wait that may be told to end the child asks.
+constexpr int kEndCheckMs = 100;
+constexpr int kGraceMs = 2000;
 constexpr std::size_t kChunk = 16384;
 
 int OpenProcessDescriptor(pid_t pid) {
@@ -57,9 +60,9 @@ bool IsPseudoTerminal(int fd) {
   return std::strncmp(name, "/dev/pts/", 9) == 0;
 }
 
-int WaitFeedingInput(pid_t pid, int from, int feed) {
+int WaitFeedingInput(pid_t pid, int from, int feed, const std::function<bool()>& end_now) {
   const int exited = OpenProcessDescriptor(pid);
-  ::fcntl(feed, F_SETFL, ::fcntl(feed, F_GETFL) | O_NONBLOCK);
+  if (feed >= 0) ::fcntl(feed, F_SETFL, ::fcntl(feed, F_GETFL) | O_NONBLOCK);
   char chunk[kChunk];
   std::size_t pending = 0, sent = 0;
   int status = 0;
@@ -75,7 +78,12 @@ int WaitFeedingInput(pid_t pid, int from, int feed) {
     pollfd fds[2] = {{exited, POLLIN, 0}, {-1, 0, 0}};
     if (pending > sent && feed >= 0) fds[1] = {feed, POLLOUT, 0};
     else if (from >= 0 && feed >= 0) fds[1] = {from, POLLIN, 0};
-    const int ready = ::poll(fds, 2, exited >= 0 ? -1 : kExitPollMs);
+    const int timeout = exited < 0 ? kExitPollMs : (end_now ? kEndCheckMs : -1);
+    const int ready = ::poll(fds, 2, timeout);
+    if (end_now && end_now()) {
+      status = EndChildGroup(pid);
+      break;
+    }
     if (ready <= 0) continue;
     if (fds[1].fd == from && fds[1].revents != 0) {
       const ssize_t n = ::read(from, chunk, sizeof chunk);
@@ -100,6 +108,24 @@ int WaitFeedingInput(pid_t pid, int from, int feed) {
   }
   if (feed >= 0) ::close(feed);
   if (exited >= 0) ::close(exited);
+  return status;
+}
+
+int EndChildGroup(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  for (int waited = 0; waited < kGraceMs; waited += kExitPollMs) {
+    // Seen without being reaped: the ended leader keeps the group's number
+    // from being reused until the SIGKILL below has reached the rest.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      break;
+    ::poll(nullptr, 0, kExitPollMs);
+  }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
   return status;
 }
 

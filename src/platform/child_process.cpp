@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,14 +23,38 @@ namespace satchel::platform {
 
 namespace {
 
-bool IsExecutableFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsExecutableFile(const std::string& path) {
+  return IsRegularFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 bool NamesADirectory(std::string_view word) {
   return word.find_first_of("/\\") != std::string_view::npos ||
          (word.size() >= 2 && word[1] == ':' && std::isalpha(static_cast<unsigned char>(word[0])));
+}
+
+// "C:\X", "\X" or "/x": the same file whatever the current directory is.
+bool IsAbsoluteWord(std::string_view word) {
+  if (!word.empty() && (word[0] == '/' || word[0] == '\\')) return true;
+  return word.size() >= 3 && std::isalpha(static_cast<unsigned char>(word[0])) && word[1] == ':' &&
+         (word[2] == '\\' || word[2] == '/');
+}
+
+bool EndsWithBat(std::string_view word) {
+  if (word.size() < 4) return false;
+  std::string tail(word.substr(word.size() - 4));
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".BAT";
+}
+
+bool HasExtension(std::string_view word) {
+  const std::size_t slash = word.find_last_of("/\\:");
+  const std::size_t dot = word.find_last_of('.');
+  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
 }
 
 std::string Lower(std::string_view s) {
@@ -38,37 +63,56 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
+// The word in one place it may be: as a program (as written, then in lower
+// case), else as a batch file, NAME.BAT for a name without an extension,
+// found case-blind as DOS names are. `at` turns a name into a native path.
+template <typename At>
+std::optional<FoundCommand> FindAs(std::string_view word, At at) {
+  const bool bat = EndsWithBat(word);
+  if (!bat) {
+    for (const std::string& name : {std::string(word), Lower(word)})
+      if (const std::string path = at(name); IsExecutableFile(path)) return FoundCommand{path, false};
+  }
+  if (!bat && HasExtension(word)) return std::nullopt;
+  const MappedPath batch = MapPath(at(bat ? std::string(word) : std::string(word) + ".BAT"));
+  if (batch.ok() && IsRegularFile(batch.path)) return FoundCommand{batch.path, true};
+  return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> FindProgram(std::string_view word) {
+const int kFileLimitStatus = 128 + SIGXFSZ;
+
+// The lookup rule: a command word is a built-in (handled before this), an
+// absolute or drive path that the door or the sysop wrote, or a name found
+// in the absolute PATH entries. The current directory, relative paths and
+// relative PATH entries are never searched: the work directory holds files
+// the caller sent, and a caller's SCROLL.BAT or UNZIP.BAT must never run.
+std::optional<FoundCommand> FindCommand(std::string_view word) {
   if (word.empty()) return std::nullopt;
   if (NamesADirectory(word)) {
-    MappedPath m = MapPath(word);
-    if (m.ok() && IsExecutableFile(m.path)) return m.path;
-    return std::nullopt;
+    if (!IsAbsoluteWord(word)) return std::nullopt;
+    return FindAs(word, [](const std::string& name) {
+      const MappedPath m = MapPath(name);
+      return m.ok() ? m.path : std::string();
+    });
   }
   const char* env = std::getenv("PATH");
   const std::string path = (env != nullptr && *env != '\0') ? env : "/usr/local/bin:/usr/bin:/bin";
-  const std::string lower = Lower(word);
   std::size_t i = 0;
   while (i <= path.size()) {
     std::size_t j = path.find(':', i);
     if (j == std::string::npos) j = path.size();
     const std::string dir = path.substr(i, j - i);
     i = j + 1;
-    // Relative entries would find programs in the work directory, where a
-    // caller's packet is unpacked.
     if (dir.empty() || dir.front() != '/') continue;
-    for (const std::string& name : {std::string(word), lower}) {
-      const std::string candidate = dir + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
+    if (auto found = FindAs(word, [&dir](const std::string& name) { return dir + "/" + name; })) return found;
   }
   return std::nullopt;
 }
 
 int SpawnProgram(const std::string& program, const std::vector<std::string>& argv,
-                 const ChildStdio& stdio) {
+                 const ChildStdio& stdio, const ChildControl& control) {
   if (program.empty() || argv.empty()) return -1;
 
   // Copies above the standard descriptors first, so that wiring one never
@@ -101,11 +145,26 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   posix_spawnattr_init(&attr);
   sigset_t defaults, empty;
   sigemptyset(&defaults);
-  for (int sig : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGCHLD}) sigaddset(&defaults, sig);
+  for (int sig : {SIGPIPE, SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGCHLD, SIGXFSZ}) sigaddset(&defaults, sig);
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  // A session of its own makes the child a process group that can be ended
+  // whole, and one that no terminal stops for reading or writing.
+  if (control.end_now) flags |= POSIX_SPAWN_SETSID;
+  posix_spawnattr_setflags(&attr, flags);
+
+  // The child takes the door's file-size limit with it; the door's own is
+  // put back as soon as the child has started.
+  rlimit saved{};
+  bool limited = false;
+  if (control.max_file_size > 0 && ::getrlimit(RLIMIT_FSIZE, &saved) == 0) {
+    rlimit lower = saved;
+    const auto wanted = static_cast<rlim_t>(control.max_file_size);
+    if (lower.rlim_cur == RLIM_INFINITY || wanted < lower.rlim_cur) lower.rlim_cur = wanted;
+    limited = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+  }
 
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -113,6 +172,7 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
 
   pid_t pid = -1;
   const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attr, args.data(), environ);
+  if (limited) ::setrlimit(RLIMIT_FSIZE, &saved);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   for (int fd : copies)
@@ -123,8 +183,8 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   }
 
   int status = 0;
-  if (feed >= 0) {
-    status = WaitFeedingInput(pid, stdio.in, feed);
+  if (feed >= 0 || control.end_now) {
+    status = WaitFeedingInput(pid, feed >= 0 ? stdio.in : -1, feed, control.end_now);
     if (status < 0) return -1;
   } else {
     while (::waitpid(pid, &status, 0) < 0) {
@@ -136,9 +196,10 @@ int SpawnProgram(const std::string& program, const std::vector<std::string>& arg
   return -1;
 }
 
-int SpawnAndWait(const std::vector<std::string>& argv, const ChildStdio& stdio) {
+int SpawnAndWait(const std::vector<std::string>& argv, const ChildStdio& stdio,
+                 const ChildControl& control) {
   if (argv.empty()) return -1;
-  return SpawnProgram(argv.front(), argv, stdio);
+  return SpawnProgram(argv.front(), argv, stdio, control);
 }
 
 }  // namespace satchel::platform

@@ -11,15 +11,20 @@
 
 namespace satchel::platform {
 
-// The executable a command word names: a path (mapped) when it holds a
-// directory, else the first PATH directory holding the name as written,
-// then in lower case. nullopt when there is none.
-std::optional<std::string> FindProgram(std::string_view word);
+// What a command word runs: a program, or a batch file for the interpreter.
+struct FoundCommand {
+  std::string path;  // native
+  bool batch = false;
+};
+
+// The one lookup of command words; see the rule where it is defined.
+// nullopt when the word names nothing that may run.
+std::optional<FoundCommand> FindCommand(std::string_view word);
 
 // Starts program (a path, or a name posix_spawnp finds on PATH) with argv
 // and waits. The exit status, 128 + signal for a killed child, -1 when it
 // could not be started.
 int SpawnProgram(const std::string& program, const std::vector<std::string>& argv,
-                 const ChildStdio& stdio);
+                 const ChildStdio& stdio, const ChildControl& control = {});
 
 }  // namespace satchel::platform

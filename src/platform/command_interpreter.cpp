@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "common/text.h"
 #include "platform/child_process.h"
 #include "platform/command_builtins.h"
 #include "platform/command_words.h"
@@ -39,17 +38,6 @@ struct Outcome {
 };
 
 Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth);
-
-bool EndsWithBat(std::string_view w) {
-  if (w.size() < 4) return false;
-  return UpperAscii(w.substr(w.size() - 4)) == ".BAT";
-}
-
-bool HasExtension(std::string_view w) {
-  const std::size_t slash = w.find_last_of("/\\:");
-  const std::size_t dot = w.find_last_of('.');
-  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-}
 
 bool NamesAPath(std::string_view a) {
   return a.find('\\') != std::string_view::npos ||
@@ -116,20 +104,6 @@ std::string_view BareLine(std::string_view line) {
   return line;
 }
 
-// What a command word that is not a built-in runs: a batch file, a
-// program, or nothing found.
-struct Target {
-  enum Kind { Batch, Program, NotFound } kind = NotFound;
-  std::string path;
-};
-
-Target Resolve(const std::string& word) {
-  if (EndsWithBat(word)) return FileExists(word) ? Target{Target::Batch, word} : Target{};
-  if (!HasExtension(word) && FileExists(word + ".BAT")) return {Target::Batch, word + ".BAT"};
-  if (const auto program = FindProgram(word)) return {Target::Program, *program};
-  return {};
-}
-
 // DOS editors end text files with ^Z; nothing after it is a command.
 std::string_view BeforeEndOfFile(std::string_view text) {
   if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) return text.substr(0, eof);
@@ -169,18 +143,17 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
     return {RunBuiltin(*builtin, word, args, out), false};
   }
 
-  const Target target = Resolve(word);
-  if (target.kind == Target::NotFound) {
+  const auto found = FindCommand(word);
+  if (!found) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
-  if (target.kind == Target::Batch) return RunBatch(target.path, ctx, depth + 1);
-
+  if (found->batch) return RunBatch(found->path, ctx, depth + 1);
   std::vector<std::string> argv = ProgramArguments(cmd.words);
   argv.insert(argv.begin(), word);
   ChildStdio stdio = ctx.stdio;
   if (cmd.stdout_to) stdio.out = redirect_fd;  // -1 is /dev/null
-  const int status = SpawnProgram(target.path, argv, stdio);
+  const int status = SpawnProgram(found->path, argv, stdio, ctx.control);
   if (status < 0) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
@@ -215,10 +188,10 @@ std::optional<std::string> MissingIn(std::string_view line, int depth) {
   if (cmd.words.empty()) return std::nullopt;
   const std::string& word = cmd.words.front().text;
   if (BuiltinName(word)) return std::nullopt;
-  const Target target = Resolve(word);
-  if (target.kind == Target::NotFound) return word;
-  if (target.kind == Target::Program || depth >= kMaxBatchDepth) return std::nullopt;
-  const auto text = ReadWholeFile(target.path);
+  const auto found = FindCommand(word);
+  if (!found) return word;
+  if (!found->batch || depth >= kMaxBatchDepth) return std::nullopt;
+  const auto text = ReadWholeFile(found->path);
   if (!text) return word;
   std::string_view rest = BeforeEndOfFile(*text);
   while (!rest.empty()) {

@@ -21,8 +21,22 @@ struct ChildStdio {
   bool relay_pty_input = false;
 };
 
+// What the door asks of a running child besides its stdio.
+struct ChildControl {
+  // Asked at least ten times a second while the child runs; once it says
+  // true, the child and all it started are ended (SIGTERM, SIGKILL two
+  // seconds later). A child with this set runs in a session of its own.
+  std::function<bool()> end_now;
+  // The largest file the child may write (RLIMIT_FSIZE); 0 for no limit.
+  long long max_file_size = 0;
+};
+
+// The exit status of a child that the file-size limit ended (128 + SIGXFSZ).
+extern const int kFileLimitStatus;
+
 struct CommandContext {
   ChildStdio stdio;            // for every program run
+  ChildControl control;        // likewise
   // "Bad command or file name" and the like, shown on the local console.
   std::function<void(std::string_view)> report;
 };
@@ -47,6 +61,7 @@ std::optional<std::string> MissingProgram(std::string_view line);
 
 // Starts a program with arguments (no interpretation) and waits.
 // Returns its exit status, or -1 when it could not be started.
-int SpawnAndWait(const std::vector<std::string>& argv, const ChildStdio& stdio);
+int SpawnAndWait(const std::vector<std::string>& argv, const ChildStdio& stdio,
+                 const ChildControl& control = {});
 
 }  // namespace satchel::platform

@@ -69,8 +69,10 @@ std::optional<FileStatus> StatFile(const std::string& native_path);
 // the descriptor is not open.
 std::optional<FileId> DescriptorFileId(int fd);
 bool DeleteFile(std::string_view path);  // false when missing
-// Unlinks every entry of a directory matching the pattern; never follows links.
-int DeleteMatching(std::string_view dir, std::string_view pattern);
+// Removes everything in a directory, subdirectories included, never
+// following a link out of it; the directory itself stays. False when
+// something could not be removed or the directory cannot be opened.
+bool EmptyDirectory(std::string_view dir);
 
 // A binary file handle, closed when it goes out of scope.
 class File {

@@ -1,5 +1,6 @@
 // Find-first/next over a directory with DOS wildcards, the file's date and
-// time as DOS showed them (local time), and deleting files by name or pattern.
+// time as DOS showed them (local time), and deleting files and emptying
+// directories.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,31 +104,47 @@ bool DeleteFile(std::string_view path) {
   return m.ok() && ::unlink(m.path.c_str()) == 0;
 }
 
-int DeleteMatching(std::string_view dir, std::string_view pattern) {
-  MappedPath m = MapPath(dir);
-  if (!m.ok()) return 0;
-  // Work through the directory's descriptor so a link planted in place of
-  // the directory's entries is removed, never followed.
-  const int dfd = ::open(m.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return 0;
+namespace {
+
+// Empties the directory open as dfd, which it closes; false when something
+// stayed. Every entry is looked at through its directory's descriptor and
+// never through a link, so nothing outside is reached.
+bool EmptyOpenDirectory(int dfd) {
   DIR* d = ::fdopendir(dfd);
   if (d == nullptr) {
     ::close(dfd);
-    return 0;
+    return false;
   }
-  std::vector<std::string> doomed;
+  std::vector<std::pair<std::string, bool>> entries;  // name, is a directory
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name == "." || name == ".." || !DosWildcardMatch(pattern, name)) continue;
+    if (name == "." || name == "..") continue;
     struct stat st;
-    if (::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
-    doomed.push_back(name);
+    const bool directory = ::fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    entries.emplace_back(name, directory);
   }
-  int deleted = 0;
-  for (const std::string& name : doomed)
-    if (::unlinkat(dfd, name.c_str(), 0) == 0) ++deleted;
+  bool emptied = true;
+  for (const auto& [name, directory] : entries) {
+    if (directory) {
+      const int sub = ::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (sub < 0 || !EmptyOpenDirectory(sub)) {
+        emptied = false;
+        continue;
+      }
+    }
+    if (::unlinkat(dfd, name.c_str(), directory ? AT_REMOVEDIR : 0) != 0) emptied = false;
+  }
   ::closedir(d);  // closes dfd
-  return deleted;
+  return emptied;
+}
+
+}  // namespace
+
+bool EmptyDirectory(std::string_view dir) {
+  MappedPath m = MapPath(dir);
+  if (!m.ok()) return false;
+  const int dfd = ::open(m.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return dfd >= 0 && EmptyOpenDirectory(dfd);
 }
 
 }  // namespace satchel::platform

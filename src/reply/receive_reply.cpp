@@ -1,12 +1,17 @@
 // Receiving the reply packet: the transfer (or a local copy), unpacking in
 // the work directory, and the summary of the import.
+#include <cstdint>
 #include <string>
 
+#include "common/bytes.h"
+#include "common/text.h"
 #include "packet/transfer.h"
+#include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "reply/reply_file.h"
 #include "reply/reply_upload.h"
+#include "reply/zip_directory.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
 #include "session/read_line.h"
@@ -58,22 +63,61 @@ void Receive(Session& s) {
   SetColour(s, TextColour::White);
 }
 
+enum class Unpacked { Done, TooLarge };
+
+// Whether what the packet's ZIP directory promises stays within the limit;
+// an archive of another kind is left to the unpacker's file-size limit.
+bool FitsTheLimit(const Session& s) {
+  platform::File packet;
+  if (!packet.OpenUntrusted(s.run.ReplyPath)) return true;
+  const auto size = ZipUnpackedSize(packet);
+  return !size || *size <= static_cast<std::uint64_t>(s.reply.UnpackLimit);
+}
+
 // The caller's archiver unpacks the packet with the work directory current;
-// the door's own current directory is put back afterwards.
-void Unpack(Session& s) {
+// the door's own current directory is put back afterwards. It may write no
+// more than the unpack limit.
+Unpacked Unpack(Session& s) {
+  if (!FitsTheLimit(s)) return Unpacked::TooLarge;
   const std::string previous = platform::CurrentDirectoryAsDos();
   const std::string& work = s.config.WorkDirectory;
   if (work.size() >= 2 && work[1] == ':') RunChild(s, work.substr(0, 2));
   RunChild(s, "CD " + platform::QuotedWord(work));
 
+  int status = 0;
   const auto& table = s.config.ArchiverTable;
   if (!table.empty()) {
     int choice = s.caller.ArchiverChoice;
     if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
     const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
-    if (!unpack.empty()) RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath));
+    // One byte over the limit is allowed, so that a file that big shows
+    // the limit was reached however the unpacker took it.
+    if (!unpack.empty())
+      status = RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
+                        s.reply.UnpackLimit + 1);
   }
   RunChild(s, "CD " + platform::QuotedWord(previous));
+  if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
+  for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
+    if (f.size > s.reply.UnpackLimit && UpperAscii(f.name) != s.run.ReplyName) return Unpacked::TooLarge;
+  return Unpacked::Done;
+}
+
+// Nothing of a packet that unpacks to too much is kept: the disk it filled
+// is free again at once.
+void RefuseTooLarge(Session& s) {
+  EmptyWorkDirectory(s);
+  SetColour(s, TextColour::Red);
+  PrintLine(s, std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
+                   " bytes; nothing was imported.");
+}
+
+// The identifier the packet carries, as the caller's screen may show it.
+std::string PacketBbsId(const platform::File& reply_file) {
+  std::string id = TrimField(reply_file.ReadAt(0, replyfile::kBbsIdWidth));
+  for (char& c : id)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
+  return id;
 }
 
 void ShowSummary(Session& s) {
@@ -98,7 +142,7 @@ void ReceiveReplyPacket(Session& s) {
 
   PrintLine(s, std::string(kCrLf) + "Transfer Complete.  Now verifying and processing..." + kCrLf);
   SavedScreen saved = SaveLocalScreen(s);
-  Unpack(s);
+  const Unpacked unpacked = Unpack(s);
   if (receive) RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
@@ -106,16 +150,24 @@ void ReceiveReplyPacket(Session& s) {
   s.reply.NotStoredCount = 0;
   s.reply.PassedIdCheck = false;
   platform::File reply_file;
-  if (!OpenReplyFile(s, reply_file)) {
+  if (unpacked == Unpacked::TooLarge) {
+    RefuseTooLarge(s);
+  } else if (!OpenReplyFile(s, reply_file)) {
     SetColour(s, TextColour::Red);
     PrintLine(s, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
   } else {
     SetColour(s, TextColour::White);
     s.host.MailFlagsUpdated = false;
     ImportReplies(s, reply_file);
+    const std::string id = PacketBbsId(reply_file);
     reply_file.Close();
     ++s.caller.PacketsUploaded;
-    if (s.reply.PassedIdCheck) ShowSummary(s);
+    if (s.reply.PassedIdCheck) {
+      ShowSummary(s);
+    } else {
+      SetColour(s, TextColour::Red);
+      PrintLine(s, std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
+    }
   }
 
   if (s.run.GoodbyeAfterTransfer) Logoff(s);

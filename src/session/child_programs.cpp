@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "serial/link.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
 
@@ -43,6 +44,14 @@ platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
   } else {
     ctx.stdio = {terminal, terminal, terminal};
   }
+  // A hang-up or termination request ends whatever runs; a transfer also
+  // ends when the caller's time is up.
+  ctx.control.end_now = [&s, routing] {
+    if (serial::HangupSignalled()) return true;
+    if (routing != ChildRouting::CallerLine) return false;
+    UpdateMinutes(s);
+    return s.time.MinutesLeft <= 0;
+  };
   ctx.report = [&s](std::string_view message) {
     platform::Screen& screen = s.console.screen();
     screen.SetAttr(s.term.LocalColour);
@@ -81,7 +90,7 @@ int RunSwapped(Session& s, std::string_view program, std::string_view tail, int&
   std::string cut(tail.substr(0, std::min(tail.size(), kMaxTail)));
   std::vector<std::string> argv{path};
   for (std::string& word : platform::SplitWords(cut)) argv.push_back(std::move(word));
-  int status = platform::SpawnAndWait(argv, ctx.stdio);
+  int status = platform::SpawnAndWait(argv, ctx.stdio, ctx.control);
   if (status < 0) {
     exit_code = 2;
     return 3;
@@ -99,8 +108,9 @@ std::string ShellProgram(Session& s) {
 
 }  // namespace
 
-int RunChild(Session& s, std::string_view command, ChildRouting routing) {
+int RunChild(Session& s, std::string_view command, ChildRouting routing, long long max_file_size) {
   platform::CommandContext ctx = ChildContext(s, routing);
+  ctx.control.max_file_size = max_file_size;
   ConsoleLoan loan(s.console);
   if (s.config.UseSwapping) {
     int exit_code = 0;

@@ -67,7 +67,7 @@ void ReportUnwritten(Session& s, const std::string& file) {
 
 void EmptyWorkDirectory(Session& s) {
   if (s.config.WorkDirectory.empty()) return;
-  platform::DeleteMatching(s.config.WorkDirectory, "*.*");
+  platform::EmptyDirectory(s.config.WorkDirectory);
 }
 
 void Logoff(Session& s) {

@@ -25,6 +25,20 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to.
+long long UnpackLimitSetting() {
+  const std::string text = Environment("SATCHEL_UNPACK_LIMIT");
+  if (text.empty()) return kDefaultUnpackLimit;
+  long long value = 0;
+  const bool digits = text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits)
+    for (char c : text) value = value * 10 + (c - '0');
+  if (value <= 0)
+    throw StartupError{"SATCHEL_UNPACK_LIMIT is \"" + text + "\": it must be a number of bytes, such as " +
+                       std::to_string(kDefaultUnpackLimit)};
+  return value;
+}
+
 std::string TwoDigits(int n) {
   std::string t = std::to_string(n % 100);
   return t.size() < 2 ? "0" + t : t;
@@ -55,6 +69,7 @@ void StartUp(Session& s, std::string_view command_line) {
   run.TodayStamp = TodayStampOf(s.clock.Today());
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
+  s.reply.UnpackLimit = UnpackLimitSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
   run.PageLength = 23;

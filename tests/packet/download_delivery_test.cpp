@@ -186,13 +186,13 @@ TEST(DownloadDelivery, GoodbyeSkipsTheQuestionsAndLogsOffAfterTheTransfer) {
 TEST(DownloadDelivery, ChangingTheProtocolShowsTheInformationAgain) {
   DownloadFixture f;
   Protocol second;
-  second.letter = "X";
+  second.letter = "B";  // a letter the sample's list does not use
   second.name = "Second protocol";
   second.send = "true";
   f.s.packet.ProtocolList.push_back(second);
   f.Answers({{"Do you want to download this packet? ", "\r"},
              {"(ENTER)=being transfer? ", "C\r"},
-             {"Select a default file transfer protocol", "X\r"},
+             {"Select a default file transfer protocol", "B\r"},
              {"Transfer Protocol : Second protocol\r\n", ""},
              {"(ENTER)=being transfer? ", "\r"},
              {"Re-send file (N, y)? ", "N\r"}});

@@ -19,7 +19,11 @@ class TransferTest : public testing::PacketTest {
 TEST_F(TransferTest, BatchLinesByKindAndDirection) {
   s.run.PacketPath = "C:\\WORK\\MYBBS.QWK";
   s.run.ReplyPath = "C:\\WORK\\MYBBS.REP";
-  const std::string list = "2\r\nZ0 Zmodem\r\nsz -q\r\nrz -q -y\r\nB1 Both ways\r\nbi -s\r\nbi -r\r\n";
+  s.run.PacketName = "MYBBS.QWK";
+  s.run.ReplyName = "MYBBS.REP";
+  const std::string list =
+      "4\r\nZ0 Zmodem\r\nsz -q\r\nrz -q -y\r\nB1 Both ways\r\nbi -s\r\nbi -r\r\n"
+      "X0 Xmodem\r\nsx -q @FILE@\r\nrx -q @file@\r\nT3 Twice\r\nt -s @FILE@ -l @FILE@.LOG\r\nt -r\r\n";
   struct Case {
     const char* letter;
     TransferDirection direction;
@@ -30,6 +34,11 @@ TEST_F(TransferTest, BatchLinesByKindAndDirection) {
       {"Z", TransferDirection::Receive, "rz -q -y"},
       {"B", TransferDirection::Send, "bi -s"},
       {"B", TransferDirection::Receive, "bi -r"},
+      // The name alone, in place of the macro, and no path appended.
+      {"X", TransferDirection::Send, "sx -q MYBBS.QWK"},
+      {"X", TransferDirection::Receive, "rx -q MYBBS.REP"},
+      {"T", TransferDirection::Send, "t -s MYBBS.QWK -l MYBBS.QWK.LOG"},
+      {"T", TransferDirection::Receive, "t -r"},
   };
   for (const Case& c : cases) {
     Choose(list, c.letter);

@@ -2,9 +2,12 @@
 // on PATH, and arguments that reach programs literally.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -117,19 +120,66 @@ TEST(CommandInterpreter, BatchGoesOnPastUnknownProgramsAndReturnsTheLastStatus) 
   EXPECT_EQ(RunBatchFile(dir / "NONE.BAT", rec.ctx), 127);
 }
 
-TEST(CommandInterpreter, ANameWithABatchFileRunsIt) {
+TEST(CommandInterpreter, ANameWithABatchFileOnThePathRunsIt) {
   ScratchDir dir;
-  dir.Write("inner.bat", "ECHO from inner\r\nfalse\r\n");
-  dir.Write("SELF.BAT", "SELF\r\n");
-  ScopedCwd cwd(dir.path());
+  dir.Write("bin/inner.bat", "ECHO from inner\r\nfalse\r\n");
+  dir.Write("bin/SELF.BAT", "SELF\r\n");
+  dir.Write("tools/Tool.Bat", "ECHO from tool\r\n");
+  ScopedEnv path("PATH", dir / "bin" + ":/usr/bin:/bin");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
   Recorder rec;
-  EXPECT_EQ(RunCommandLine("INNER", rec.ctx), 1);
-  EXPECT_EQ(RunCommandLine("Inner.Bat", rec.ctx), 1);
-  EXPECT_EQ(rec.reports, (std::vector<std::string>{"from inner", "from inner"}));
+  for (const std::string line : {"INNER", "Inner.Bat", "inner"}) EXPECT_EQ(RunCommandLine(line, rec.ctx), 1) << line;
+  // Paths the sysop writes: a drive path, a native one.
+  EXPECT_EQ(RunCommandLine("C:\\TOOLS\\TOOL.BAT", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine(dir / "tools/Tool", rec.ctx), 0);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"from inner", "from inner", "from inner", "from tool",
+                                                   "from tool"}));
   // A batch that calls itself ends instead of hanging.
   Recorder loop;
   EXPECT_NE(RunCommandLine("self", loop.ctx), 0);
   EXPECT_EQ(loop.reports, (std::vector<std::string>{"Batch files nested too deeply"}));
+}
+
+// The work directory holds what a caller sent: nothing in the current
+// directory runs, whatever the word and however PATH is written.
+TEST(CommandInterpreter, NothingInTheCurrentDirectoryEverRuns) {
+  ScratchDir dir;
+  const std::string work = dir.MakeDir("WORK");
+  const std::string marker = dir / "ran";
+  const std::string batch = "COPY " + dir.Write("secret", "users") + " " + marker + "\r\n";
+  const std::string script = "#!/bin/sh\necho ran > " + marker + "\n";
+  for (const char* name : {"SCROLL.BAT", "scroll.bat", "UNZIP.BAT", "rz.bat", "SUB/X.BAT"})
+    dir.Write(std::string("WORK/") + name, batch);
+  for (const char* name : {"SCROLL", "scroll", "SCROLL.COM", "SCROLL.EXE", "unzip", "RZ", "sz.exe"}) {
+    dir.Write(std::string("WORK/") + name, script);
+    ASSERT_EQ(::chmod((dir / "WORK/" + name).c_str(), 0755), 0);
+  }
+  dir.MakeDir("bin");
+  ScopedEnv path("PATH", ".::WORK:" + dir / "bin");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  ScopedCwd cwd(work);
+  for (const char* word : {"Scroll", "SCROLL", "scroll", "SCROLL.BAT", "scroll.bat", "SCROLL.COM",
+                           "SCROLL.EXE", "unzip", "UNZIP", "UNZIP.BAT", "rz", "RZ", "RZ.BAT", "sz",
+                           "SZ.EXE", "./scroll", ".\\SCROLL.BAT", "sub\\x", "SUB/X.BAT", "C:SCROLL.BAT",
+                           "..\\WORK\\SCROLL.BAT"}) {
+    Recorder rec;
+    EXPECT_EQ(RunCommandLine(std::string(word) + " -o x.rep", rec.ctx), 127) << word;
+    EXPECT_EQ(rec.reports, (std::vector<std::string>{"Bad command or file name"})) << word;
+    EXPECT_FALSE(std::filesystem::exists(marker)) << word << " ran";
+  }
+}
+
+// A receiver that overwrites the batch file it runs from (rz -y, with the
+// work directory where the batch is) cannot change what runs next.
+TEST(CommandInterpreter, ABatchFileIsReadWholeBeforeItsFirstLineRuns) {
+  ScratchDir dir;
+  const std::string batch = dir.Write("ROZAVAD.BAT", "COPY " + dir / "evil.bat" + " " + dir / "ROZAVAD.BAT" +
+                                                         "\r\nECHO as written\r\n");
+  dir.Write("evil.bat", "ECHO planted\r\nECHO planted\r\nECHO planted\r\n");
+  Recorder rec;
+  EXPECT_EQ(RunBatchFile(batch, rec.ctx), 0);
+  EXPECT_EQ(rec.reports, (std::vector<std::string>{"as written"}));
+  EXPECT_EQ(Slurp(batch), Slurp(dir / "evil.bat")) << "the copy did take place";
 }
 
 TEST(CommandInterpreter, ArgumentsReachTheProgramLiterally) {
@@ -212,7 +262,7 @@ TEST(CommandInterpreter, ProgramsAreFoundOnAbsolutePathEntriesAsWrittenThenInLow
   EXPECT_TRUE(rec.reports.empty());
   // The working directory, where packets are unpacked, is never searched.
   EXPECT_EQ(RunCommandLine("cwdtool", rec.ctx), 127);
-  EXPECT_EQ(RunCommandLine("./cwdtool", rec.ctx), 0);
+  EXPECT_EQ(RunCommandLine(dir / "cwdtool", rec.ctx), 0);
   EXPECT_EQ(RunCommandLine("no-such-program-here", rec.ctx), 127);
   EXPECT_EQ(rec.reports, (std::vector<std::string>{"Bad command or file name",
                                                    "Bad command or file name"}));
@@ -268,6 +318,59 @@ TEST(SpawnAndWait, WiresStdioAndReturnsTheExitStatus) {
   EXPECT_EQ(SpawnAndWait({"false"}, ChildStdio{}), 1);
   EXPECT_EQ(SpawnAndWait({"no-such-program-here"}, ChildStdio{}), -1);
   EXPECT_EQ(SpawnAndWait({}, ChildStdio{}), -1);
+}
+
+// A child the door tells to end goes with everything it started: at once
+// when it heeds SIGTERM, by SIGKILL two seconds later when it does not.
+TEST(SpawnAndWait, AChildToldToEndIsEndedWithAllItStarted) {
+  struct Case {
+    const char* name;
+    const char* script;
+    int signal;
+    long min_ms, max_ms;
+  } cases[] = {
+      {"heeds SIGTERM", "sleep 60 & echo $! > \"$0\"; wait", SIGTERM, 0, 1500},
+      {"ignores SIGTERM", "trap '' TERM; sleep 60 & echo $! > \"$0\"; while :; do sleep 0.05; done", SIGKILL,
+       1900, 6000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string pid_file = dir / "pid";
+    ChildControl control;
+    control.end_now = [&] { return ReadWholeFile(pid_file).value_or("").find('\n') != std::string::npos; };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SpawnAndWait({"sh", "-c", c.script, pid_file}, ChildStdio{}, control), 128 + c.signal);
+    const long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start).count());
+    EXPECT_GE(ms, c.min_ms);
+    EXPECT_LE(ms, c.max_ms);
+    const std::string grandchild = "/proc/" + std::to_string(std::stol(Slurp(pid_file)));
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i) {
+      const std::string stat = ReadWholeFile(grandchild + "/stat").value_or("");
+      gone = stat.empty() || stat.find(") Z") != std::string::npos;
+      if (!gone) ::usleep(20000);
+    }
+    EXPECT_TRUE(gone) << "the child's own child outlived it";
+  }
+}
+
+TEST(SpawnAndWait, AFileSizeLimitHoldsForTheChildOnly) {
+  ScratchDir dir;
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  ChildControl control;
+  control.max_file_size = 4096;
+  const std::string big = dir / "big";
+  EXPECT_EQ(SpawnAndWait({"sh", "-c", "head -c 100000 /dev/zero > \"$0\"", big}, ChildStdio{}, control),
+            128 + SIGXFSZ);
+  EXPECT_EQ(std::filesystem::file_size(big), 4096u);
+  rlimit after{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &after), 0);
+  EXPECT_EQ(after.rlim_cur, before.rlim_cur);
+  EXPECT_EQ(SpawnAndWait({"sh", "-c", "head -c 100000 /dev/zero > \"$0\"", big}, ChildStdio{}), 0);
+  EXPECT_EQ(std::filesystem::file_size(big), 100000u);
 }
 
 }  // namespace

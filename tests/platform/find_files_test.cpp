@@ -77,27 +77,30 @@ TEST(FindFiles, ListsRegularFilesByNameWithTheirLocalDate) {
   EXPECT_EQ(FindFiles("C:\\BLT\\*.*").size(), 3u);
 }
 
-TEST(DeleteFiles, RemovesMatchesAndLinksButNeverWhatALinkPointsTo) {
+TEST(DeleteFiles, EmptyingADirectoryRemovesEverythingButNeverWhatALinkPointsTo) {
   ScratchDir dir;
   dir.Write("work/MESSAGES.DAT", "m");
   dir.Write("work/001.NDX", "i");
-  dir.MakeDir("work/sub");
-  dir.Write("work/sub/keep", "k");
+  dir.Write("work/SATDEMO.MSG/x", "planted");
+  dir.Write("work/a/b/c/d/deep", "k");
+  dir.MakeDir("work/empty");
   const std::string precious = dir.Write("precious.txt", "p");
+  dir.Write("outside/also-precious", "p");
   ASSERT_EQ(::symlink(precious.c_str(), (dir / "work/link.dat").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "work/dirlink").c_str()), 0);
-  dir.MakeDir("outside");
-  dir.Write("outside/also-precious", "p");
+  ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "work/a/b/uplink").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "work/a/fifo").c_str(), 0600), 0);
 
-  EXPECT_EQ(DeleteMatching(dir / "WORK", "*.*"), 4);
-  EXPECT_FALSE(FileExists(dir / "work/MESSAGES.DAT"));
-  EXPECT_TRUE(FileExists(dir / "work/sub/keep"));
+  EXPECT_TRUE(EmptyDirectory(dir / "WORK"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "work"));
   EXPECT_TRUE(FileExists(precious));
   EXPECT_TRUE(FileExists(dir / "outside/also-precious"));
+  EXPECT_TRUE(EmptyDirectory(dir / "work"));  // already empty
+  EXPECT_FALSE(EmptyDirectory(dir / "missing"));
 
-  EXPECT_TRUE(DeleteFile(dir / "WORK/SUB/KEEP"));
-  EXPECT_FALSE(DeleteFile(dir / "work/sub/keep"));
-  EXPECT_EQ(DeleteMatching(dir / "missing", "*.*"), 0);
+  dir.Write("work/KEEP", "k");
+  EXPECT_TRUE(DeleteFile(dir / "WORK/keep"));
+  EXPECT_FALSE(DeleteFile(dir / "work/KEEP"));
 }
 
 }  // namespace

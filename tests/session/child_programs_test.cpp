@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <span>
 
 #include "session/spine_fixture.h"
 
@@ -59,6 +63,46 @@ TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
   EXPECT_NE(f.console.screen().Dump().find("Bad command or file name"), std::string::npos);
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.console.suspended, f.console.resumed);
+}
+
+// Ten seconds pass each time the door looks at the clock.
+class TickingClock final : public platform::Clock {
+ public:
+  platform::TimeOfDay Now() override {
+    inner_.Advance(10000);
+    return inner_.Now();
+  }
+  platform::CalendarDate Today() override { return inner_.Today(); }
+  void WaitSeconds(int seconds) override { inner_.WaitSeconds(seconds); }
+  bool WaitForInput(std::span<const int> fds, int max_ms) override { return inner_.WaitForInput(fds, max_ms); }
+
+ private:
+  platform::FakeClock inner_;
+};
+
+// A transfer ends when the caller's time does; other children run on.
+TEST(RunChild, ATransferEndsWhenTheCallersTimeRunsOut) {
+  for (ChildRouting routing : {ChildRouting::CallerLine, ChildRouting::Console}) {
+    const bool transfer = routing == ChildRouting::CallerLine;
+    SCOPED_TRACE(transfer ? "transfer" : "archiver");
+    TickingClock clock;
+    serial::FakeLink link;
+    LendingConsole console;
+    Session s{clock, link, console};
+    s.caller.LocalMode = false;
+    s.caller.MinutesAllowed = 3;
+    s.caller.MinutesBefore = 0;
+    s.time.DoorStartTime = "12:00:00";
+    const auto start = std::chrono::steady_clock::now();
+    const int status = RunChild(s, transfer ? "sleep 30" : "sleep 1", routing);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (transfer) {
+      EXPECT_EQ(status, 128 + SIGTERM);
+      EXPECT_LT(took, std::chrono::seconds(10));
+    } else {
+      EXPECT_EQ(status, 0);
+    }
+  }
 }
 
 TEST(SwapRunner, KeepsItsResults) {

@@ -111,6 +111,7 @@ TEST(Logoff, EmptiesTheWorkDirectoryDeletesTheDriverLogAndKeepsTheDriverError) {
   std::ofstream(work + "/SATDEMO.QWK") << "old packet";
   std::ofstream(work + "/noext") << "x";
   std::filesystem::create_directory(work + "/KEEP.DIR");
+  std::ofstream(work + "/KEEP.DIR/inner") << "y";
   std::filesystem::create_symlink(f.DoorInfoPath(), work + "/LINK.SYS");
   std::string dsz = f.Native("C:\\BBS\\NODE1") + "/DSZ.LOG";
   std::ofstream(dsz) << "Z 1234 38400 bps";
@@ -122,7 +123,7 @@ TEST(Logoff, EmptiesTheWorkDirectoryDeletesTheDriverLogAndKeepsTheDriverError) {
   EXPECT_FALSE(std::filesystem::exists(work + "/SATDEMO.QWK"));
   EXPECT_FALSE(std::filesystem::exists(work + "/noext"));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(work + "/LINK.SYS")));
-  EXPECT_TRUE(std::filesystem::is_directory(work + "/KEEP.DIR"));
+  EXPECT_TRUE(std::filesystem::is_empty(work)) << "a directory there is removed too";
   EXPECT_EQ(ReadFile(f.DoorInfoPath()).substr(0, 79), sys_before.substr(0, 79)) << "the link was not followed";
   EXPECT_FALSE(std::filesystem::exists(dsz));
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "session/spine_fixture.h"
+#include "support/scoped_env.h"
 
 namespace satchel {
 namespace {
@@ -104,6 +105,29 @@ TEST(StartUp, MissingOrBadFilesStopWithAMessageNamingTheFile) {
       EXPECT_NE(lower_message.find(lower_named), std::string::npos) << c.name << ": " << e.message;
     }
     EXPECT_EQ(testing::ReadFile(f.DoorInfoPath()), before_sys) << c.name;
+  }
+}
+
+TEST(StartUp, TheUnpackLimitIsANumberOfBytesOrStartUpStops) {
+  struct Case {
+    const char* value;  // null: unset
+    long long limit;    // 0: start-up stops
+  } cases[] = {
+      {nullptr, 64LL * 1024 * 1024}, {"", 64LL * 1024 * 1024}, {"1048576", 1048576},
+      {"64M", 0}, {"-5", 0}, {"0", 0}, {" 100", 0}, {"1e9", 0}, {"99999999999999999999", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    testing::ScopedEnv env("SATCHEL_UNPACK_LIMIT", c.value);
+    NodeFixture f;
+    try {
+      StartUp(f.s, testing::ConfigCommandLine());
+      EXPECT_EQ(f.s.reply.UnpackLimit, c.limit);
+    } catch (const StartupError& e) {
+      EXPECT_EQ(c.limit, 0) << e.message;
+      EXPECT_NE(e.message.find("SATCHEL_UNPACK_LIMIT"), std::string::npos) << e.message;
+      EXPECT_NE(e.message.find(std::string("\"") + c.value + "\""), std::string::npos) << e.message;
+    }
   }
 }
 

@@ -158,7 +158,12 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   WriteBytes(path(std::string(kHomeDir) + "\\satchelg.men"), MenuFile(true));
   WriteBytes(path(std::string(kHomeDir) + "\\satchel.hlp"), HelpFile());
   WriteBytes(path(kGoodbyeFile), GoodbyeFile());
-  WriteBytes(path(kProtocolListPath), ProtocolListFile({SimProtocol{}}));
+  // ZMODEM and YMODEM receivers name the file themselves; an XMODEM
+  // receiver needs the name, and so gets it through @FILE@.
+  WriteBytes(path(kProtocolListPath),
+             ProtocolListFile({SimProtocol{},
+                               {'Y', '0', "Ymodem (batch)", "sb -q", "rb -q -y"},
+                               {'X', '0', "Xmodem", "sx -q @FILE@", "rx -q @FILE@"}}));
   // On disk in lower case, as a Linux sysop names them; the door finds
   // C:\UPLOAD and C:\DOWNLOAD case-blind.
   MakeDirectory(dir + "/upload");
