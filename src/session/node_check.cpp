@@ -21,6 +21,7 @@
 #include "session/door_user_file.h"
 #include "session/node_check_steps.h"
 #include "session/session.h"
+#include "session/startup.h"
 
 namespace satchel {
 
@@ -163,6 +164,11 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   } catch (const StartupError& e) {
     p.Add(e);
     return p.Take();
+  }
+  try {
+    UnpackLimitSetting();
+  } catch (const StartupError& e) {
+    p.Add(e);
   }
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);

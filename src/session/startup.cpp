@@ -25,7 +25,13 @@ std::string Environment(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to.
+std::string TwoDigits(int n) {
+  std::string t = std::to_string(n % 100);
+  return t.size() < 2 ? "0" + t : t;
+}
+
+}  // namespace
+
 long long UnpackLimitSetting() {
   const std::string text = Environment("SATCHEL_UNPACK_LIMIT");
   if (text.empty()) return kDefaultUnpackLimit;
@@ -38,13 +44,6 @@ long long UnpackLimitSetting() {
                        std::to_string(kDefaultUnpackLimit)};
   return value;
 }
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n % 100);
-  return t.size() < 2 ? "0" + t : t;
-}
-
-}  // namespace
 
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');

@@ -13,6 +13,9 @@ namespace satchel {
 // The first word of the command line (all of it when it has no space), as
 // given: messages name it so, and it is found case-insensitively when opened.
 std::string ConfigPathFromCommandLine(std::string_view command_line);
+// SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to, the
+// default when unset. Throws StartupError when it is not a positive number.
+long long UnpackLimitSetting();
 // yymmdd
 std::string TodayStampOf(const platform::CalendarDate& date);
 void ShowBanner(Session& s);

@@ -201,5 +201,17 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
   }
 }
 
+TEST(SysopToolsE2e, CheckFindsASettingTheDoorWouldStopOn) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  int status = -1;
+  const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                                     CheckEnv(node) + " SATCHEL_UNPACK_LIMIT=64M");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(out,
+            "SATCHEL_UNPACK_LIMIT is \"64M\": it must be a number of bytes, such as 67108864\n"
+            "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: 1 problem; the node is not ready.\n");
+}
+
 }  // namespace
 }  // namespace satchel::e2e
