@@ -37,6 +37,7 @@ void AskLocalCopy(Session& s) {
   s.input.QuietInput = false;
   s.input.ValidKeys.clear();
   ReadLine(s);
+  if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
   const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
                   platform::QuotedWord(s.run.ReplyPath));
@@ -139,6 +140,9 @@ void ShowSummary(Session& s) {
 void ReceiveReplyPacket(Session& s) {
   const bool receive = s.packet.ProtocolKind != kNoReception;
   if (receive) Receive(s);
+  // A local session that ended at the path prompt has nothing to unpack; a
+  // remote one still imports what arrived before its line dropped.
+  if (s.run.SessionEnding && s.caller.LocalMode) return;
 
   PrintLine(s, std::string(kCrLf) + "Transfer Complete.  Now verifying and processing..." + kCrLf);
   SavedScreen saved = SaveLocalScreen(s);

@@ -246,6 +246,27 @@ TEST(ReceiveReplyPacket, InLocalModeThePacketIsCopiedFromTheAnsweredDirectory) {
   }
 }
 
+// The keyboard times out at the path prompt: nothing is copied or
+// imported, and nothing more is drawn after the ending.
+TEST(ReceiveReplyPacket, InLocalModeAnEndAtThePathPromptImportsNothing) {
+  sample::SampleOptions local;
+  local.Local = true;
+  UploadFixture f(local);
+  const std::string dir = hostsim::Native(f.root, "C:\\UPLOAD");
+  fs::create_directories(dir);
+  ASSERT_TRUE(testing::ZipPacket(dir + "/satdemo.rep", {{"SATDEMO.MSG", testing::ReplyFileBytes({ToAll()})}},
+                                 f.drive / "scratch"));
+  const std::string base3 = ReadFile(f.Base(3));
+
+  ReceiveReplyPacket(f.s);
+
+  EXPECT_TRUE(f.s.run.SessionEnding);
+  EXPECT_GE(f.clock.waited_ms(), 180000);
+  EXPECT_EQ(ReadFile(f.Base(3)), base3);
+  EXPECT_FALSE(fs::exists(f.Work() + "/SATDEMO.REP"));
+  EXPECT_EQ(f.Screen().find("Transfer Complete"), std::string::npos) << f.Screen();
+}
+
 TEST(ReceiveReplyPacket, GoodbyeAfterTheTransferLogsTheCallerOffWithTheRepliesStored) {
   ReplyOnly f;
   f.s.run.GoodbyeAfterTransfer = true;
