@@ -291,6 +291,7 @@ TEST(MissingProgram, NamesTheWordTheInterpreterWouldNotFindAndRunsNothing) {
       {"MYTOOL", std::nullopt},  // found in lower case
       {"@nosuchtool -o", "nosuchtool"},
       {"cwdtool", "cwdtool"},  // never from the working directory
+      {"GOOD", "GOOD"},        // nor a batch file there
       {dir / "bin/mytool", std::nullopt},
       {dir / "GOOD.BAT", std::nullopt},
       {dir / "BAD.BAT", "nosuchtool"},  // followed into the batch
