@@ -1,10 +1,12 @@
 // Conference data, lists, message ranges and the scan list.
 #include "host/conference_table.h"
 
+#include <algorithm>
+
+#include "common/bytes.h"
+#include "common/text.h"
 #include "host/message_base.h"
 #include "platform/files.h"
-#include "session/session.h"
-#include "terminal/output.h"
 
 namespace satchel {
 
@@ -62,15 +64,14 @@ std::vector<std::string> ReadBulletinList(std::string_view path) {
   return out;
 }
 
-void FillConferenceTables(Session& s, const std::vector<ConferenceRecord>& records) {
-  HostState& h = s.host;
+void FillConferenceTables(HostState& h, int current_conference, const std::vector<ConferenceRecord>& records) {
   for (std::size_t i = 1; i <= records.size() && i < h.ConferenceTable.size() && i < kConfSlots; ++i) {
     const ConferenceRecord& r = records[i - 1];
     h.ConferenceTable[i].ConfMessagePath = PadField(r.MessagePath, cd::kConfMessagePathWidth);
     h.ConferenceTable[i].ConfName = PadField(r.Name, cd::kConfNameWidth);
     h.ConfPublic[i] = r.Public;
     h.ConfRequiredSecurity[i] = r.RequiredSecurity;
-    if (static_cast<int>(i) == s.caller.CurrentConference) {
+    if (static_cast<int>(i) == current_conference) {
       h.BulletinListPath = r.BulletinList;
       h.DirListPath = r.DirList;
       h.PrivateUploads = r.PrivateUploads;
@@ -79,18 +80,13 @@ void FillConferenceTables(Session& s, const std::vector<ConferenceRecord>& recor
   }
 }
 
-void LoadConferenceTable(Session& s) {
-  HostState& h = s.host;
-  auto records = ReadConferenceData(h.Config.ConferenceDataPath, h.ConferenceCount);
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Reading all high/low message numbers...");
-  FillConferenceTables(s, records);
+void ReadConferenceTables(HostState& h, int current_conference) {
+  FillConferenceTables(h, current_conference, ReadConferenceData(h.Config.ConferenceDataPath, h.ConferenceCount));
   h.DirectoryList = ReadDirectoryList(h.DirListPath);
   h.BulletinList = ReadBulletinList(h.BulletinListPath);
 }
 
-void ReadMessageRange(Session& s, int element) {
-  HostState& h = s.host;
+void ReadMessageRange(HostState& h, int element) {
   if (element < 1 || static_cast<std::size_t>(element) >= h.ConfHighMsg.size() ||
       static_cast<std::size_t>(element) >= h.ConferenceTable.size() ||
       static_cast<std::size_t>(element) >= h.ConfLowMsg.size())
@@ -108,19 +104,16 @@ void ReadMessageRange(Session& s, int element) {
   if (h.ConfLastRead[element] > h.ConfHighMsg[element]) h.ConfLastRead[element] = h.ConfHighMsg[element];
 }
 
-bool IsAvailable(const Session& s, int c) {
+bool IsAvailable(const HostState& h, int security_level, int c) {
   if (c < 0 || c + 1 >= kConfSlots) return false;
-  const HostState& h = s.host;
-  return h.ConfRegistered[c] ||
-         (h.ConfPublic[c + 1] == 1 && h.ConfRequiredSecurity[c + 1] <= s.caller.SecurityLevel);
+  return h.ConfRegistered[c] || (h.ConfPublic[c + 1] == 1 && h.ConfRequiredSecurity[c + 1] <= security_level);
 }
 
-int BuildScanList(Session& s) {
-  HostState& h = s.host;
+int BuildScanList(HostState& h, int security_level) {
   h.ScanList.clear();
   int n = std::min(h.ConferenceCount, kMaxConferences);
   for (int c = 0; c < n; ++c) {
-    if (!IsAvailable(s, c)) continue;
+    if (!IsAvailable(h, security_level, c)) continue;
     h.ConfRegistered[c] = true;  // saved as registered at logoff
     h.ScanList.push_back(c);
   }

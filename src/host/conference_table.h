@@ -12,8 +12,6 @@
 
 namespace satchel {
 
-struct Session;
-
 namespace confdata {
 // The conference data file: a 2-byte record size, then one record each.
 inline constexpr std::size_t kRecordSizeField = 0;
@@ -68,22 +66,23 @@ std::vector<DirectoryEntry> ReadDirectoryList(std::string_view path);
 std::vector<std::string> ReadBulletinList(std::string_view path);
 
 // Fills ConferenceTable, ConfPublic, ConfRequiredSecurity and the current
-// conference's values from the records (element i from record i - 1).
-void FillConferenceTables(Session& s, const std::vector<ConferenceRecord>& records);
+// conference's values (current_conference is its element) from the records
+// (element i from record i - 1).
+void FillConferenceTables(HostState& h, int current_conference, const std::vector<ConferenceRecord>& records);
 
-// Start-up: the progress line, the conference data file, then the current
-// conference's directory and bulletin lists.
-void LoadConferenceTable(Session& s);
+// The conference data file into the tables, then the current conference's
+// directory and bulletin lists.
+void ReadConferenceTables(HostState& h, int current_conference);
 
 // Element i = conference + 1: ConfHighMsg/ConfLowMsg from the base, and the
 // caller's pointer pulled back to HighMessage when it lies beyond it.
-void ReadMessageRange(Session& s, int element);
+void ReadMessageRange(HostState& h, int element);
 
 // Conference c may be used: registered, or public with a required level not
 // above the caller's.
-bool IsAvailable(const Session& s, int conference);
+bool IsAvailable(const HostState& h, int security_level, int conference);
 // ScanList from the usable conferences (each marked registered); the index
 // of its last entry, -1 when empty.
-int BuildScanList(Session& s);
+int BuildScanList(HostState& h, int security_level);
 
 }  // namespace satchel

@@ -1,17 +1,12 @@
-// PCBOARD.DAT and LoadHostData.
+// PCBOARD.DAT.
 #include "host/host_config.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "host/conference_table.h"
-#include "packet/protocol_list.h"
+#include "common/startup_error.h"
 #include "platform/files.h"
-#include "session/door_user_file.h"
-#include "session/session.h"
-#include "terminal/output.h"
 
 namespace satchel {
 
@@ -68,8 +63,8 @@ std::optional<HostConfig> ParseHostConfig(std::string_view text) {
   return c;
 }
 
-void ReadHostConfig(Session& s) {
-  std::string path = s.config.NodeDirectory + "\\pcboard.dat";
+HostConfig ReadHostConfig(std::string_view node_directory) {
+  std::string path = std::string(node_directory) + "\\pcboard.dat";
   auto text = platform::ReadWholeFile(path);
   if (!text) throw StartupError{path + ": the host configuration file cannot be read"};
   auto config = ParseHostConfig(*text);
@@ -81,29 +76,7 @@ void ReadHostConfig(Session& s) {
     config->CallerLogPath += std::to_string(node);
   }
   config->ConferenceDataPath += ".@@@";
-  s.host.Config = *config;
-  s.config.NodeNumber = config->NodeNumber;
-}
-
-void LoadHostData(Session& s) {
-  ReadDoorUserFile(s);
-
-  HostState& h = s.host;
-  h.ConferenceCount = std::clamp(s.caller.ConferenceCount, 0, kMaxConferences);
-  const auto n = static_cast<std::size_t>(h.ConferenceCount);
-  h.ConferenceTable.assign(n + 2, ConferenceEntry{std::string(confdata::kConfNameWidth, ' '),
-                                                  std::string(confdata::kConfMessagePathWidth, ' ')});
-  h.ScanList.clear();
-  h.ScanList.reserve(n + 1);
-  h.ConfHighMsg.assign(n + 1, 0);
-  h.ConfLowMsg.assign(n + 1, 0);
-
-  ReadHostConfig(s);
-  LoadConferenceTable(s);
-  ReadProtocolList(s);
-  s.input.InputText.clear();
-  MatchProtocol(s);
-  OpenConsoleAndLog(s);
+  return *config;
 }
 
 }  // namespace satchel

@@ -1,15 +1,13 @@
-// PCBOARD.DAT, the host's configuration, and the start-up step that loads
-// all host data.
+// PCBOARD.DAT, the host's configuration.
 #pragma once
 
 #include <optional>
 #include <string_view>
 
+#include "common/startup_error.h"
 #include "host/host_state.h"
 
 namespace satchel {
-
-struct Session;
 
 namespace hostdat {
 inline constexpr int kUserIndexDir = 28;
@@ -27,14 +25,9 @@ std::int16_t LeadingNumber(std::string_view line);
 // The values of PCBOARD.DAT's text, as the file holds them (no node number
 // or ".@@@" added); nullopt when it has fewer than 180 lines.
 std::optional<HostConfig> ParseHostConfig(std::string_view text);
-// Reads NodeDirectory + "\pcboard.dat" into s.host.Config, adds the node
-// number to the caller log path when networked and ".@@@" to the conference
-// data path, and takes the node number. Throws StartupError naming the file.
-void ReadHostConfig(Session& s);
-
-// Start-up: the door user file, the tables, PCBOARD.DAT, the conference
-// table, the protocol list and the caller's protocol, then the console and
-// caller log again.
-void LoadHostData(Session& s);
+// Reads node_directory + "\pcboard.dat", adds the node number to the caller
+// log path when networked and ".@@@" to the conference data path. Throws
+// StartupError naming the file.
+HostConfig ReadHostConfig(std::string_view node_directory);
 
 }  // namespace satchel

@@ -8,7 +8,6 @@
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
-#include "session/session.h"
 
 namespace satchel {
 
@@ -276,14 +275,14 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   return base;
 }
 
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep,
-                                                   LockFailure* failure) {
+std::unique_ptr<LockedMessageBase> LockMessageBase(const HostState& h, platform::Clock& clock, int conference,
+                                                   KeptBaseFiles* keep, LockFailure* failure) {
   if (failure != nullptr) *failure = LockFailure::Locked;
   std::size_t element = static_cast<std::size_t>(conference) + 1;
-  if (conference < 0 || element >= s.host.ConferenceTable.size()) return nullptr;
-  std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
+  if (conference < 0 || element >= h.ConferenceTable.size()) return nullptr;
+  std::string path = TrimField(h.ConferenceTable[element].ConfMessagePath);
   if (path.empty()) return nullptr;
-  return LockMessageBaseAt(s.clock, path, keep, failure);
+  return LockMessageBaseAt(clock, path, keep, failure);
 }
 
 bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "host/host_state.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
 namespace satchel {
 
-struct Session;
 
 // Block 1 of a message file. The fourth counter is kept as its four bytes:
 // not every value it holds survives a trip through MbfToLong/LongToMbf.
@@ -250,8 +250,8 @@ inline constexpr std::int32_t kMaxIndexPosition = 32767;
 std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
                                                      KeptBaseFiles* keep = nullptr, LockFailure* failure = nullptr);
 // The base of conference c (its ConfMessagePath).
-std::unique_ptr<LockedMessageBase> LockMessageBase(Session& s, int conference, KeptBaseFiles* keep = nullptr,
-                                                   LockFailure* failure = nullptr);
+std::unique_ptr<LockedMessageBase> LockMessageBase(const HostState& h, platform::Clock& clock, int conference,
+                                                   KeptBaseFiles* keep = nullptr, LockFailure* failure = nullptr);
 // False, and nothing written, for a block count outside 1..255, text of the
 // wrong size, a finished base or a full index.
 bool AppendMessage(LockedMessageBase& base, const NewMessage& message);

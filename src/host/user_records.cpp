@@ -4,7 +4,6 @@
 #include "common/bytes.h"
 #include "common/text.h"
 #include "platform/files.h"
-#include "session/session.h"
 
 namespace satchel {
 
@@ -33,9 +32,9 @@ long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_siz
          (static_cast<long long>(record) - 1) * record_size;
 }
 
-std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name) {
+std::optional<std::int32_t> FindUserByName(const HostState& h, std::string_view name) {
   std::string wanted = TrimField(name);
-  std::string path = NameIndexPath(s.host.Config.UserIndexDir, wanted);
+  std::string path = NameIndexPath(h.Config.UserIndexDir, wanted);
   if (path.empty()) return std::nullopt;
   platform::File f;
   if (!f.Open(path, platform::File::Mode::Read)) return std::nullopt;
@@ -76,17 +75,17 @@ bool SetConferenceMark(std::string_view path, std::int32_t record, int conferenc
 }
 
 // The caller reads that mail-waiting pointers were updated only when one was.
-void MarkRecord(Session& s, const std::optional<std::int32_t>& record, int conference) {
+void MarkRecord(HostState& h, const std::optional<std::int32_t>& record, int conference) {
   if (!record || *record < 1 || conference < 0) return;  // no record to address
-  const bool user = SetUsersFileMark(s.host.Config.UsersFilePath, *record);
-  const bool in_conference = SetConferenceMark(s.host.Config.UsersInfoPath, *record, conference);
-  if (user || in_conference) s.host.MailFlagsUpdated = true;
+  const bool user = SetUsersFileMark(h.Config.UsersFilePath, *record);
+  const bool in_conference = SetConferenceMark(h.Config.UsersInfoPath, *record, conference);
+  if (user || in_conference) h.MailFlagsUpdated = true;
 }
 
 }  // namespace
 
-void SetMailWaiting(Session& s, std::string_view name, int conference) {
-  MarkRecord(s, FindUserByName(s, name), conference);
+void SetMailWaiting(HostState& h, std::string_view name, int conference) {
+  MarkRecord(h, FindUserByName(h, name), conference);
 }
 
 bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
@@ -94,14 +93,14 @@ bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
   return it != names_.end() && it->second.conferences.contains(conference);
 }
 
-void MailWaitingMarks::Mark(Session& s, std::string_view name, int conference) {
+void MailWaitingMarks::Mark(HostState& h, std::string_view name, int conference) {
   std::string wanted = UpperAscii(TrimmedView(name));
   auto it = names_.find(wanted);
   if (it == names_.end()) {
-    std::optional<std::int32_t> record = FindUserByName(s, wanted);
+    std::optional<std::int32_t> record = FindUserByName(h, wanted);
     it = names_.emplace(std::move(wanted), Name{record, {}}).first;
   }
-  if (it->second.conferences.insert(conference).second) MarkRecord(s, it->second.record, conference);
+  if (it->second.conferences.insert(conference).second) MarkRecord(h, it->second.record, conference);
 }
 
 }  // namespace satchel

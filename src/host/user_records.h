@@ -10,9 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_state.h"
+
 namespace satchel {
 
-struct Session;
 
 namespace userfiles {
 inline constexpr std::size_t kIndexRecord = 27;
@@ -43,10 +44,10 @@ std::optional<std::int32_t> FindInNameIndex(std::string_view index_bytes, std::s
 // Where record r (from 1) of the extended user file starts.
 long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_size, std::int32_t record);
 
-std::optional<std::int32_t> FindUserByName(Session& s, std::string_view name);
+std::optional<std::int32_t> FindUserByName(const HostState& h, std::string_view name);
 // Marks mail waiting in the users file and for the conference in the
 // extended user file; sets MailFlagsUpdated when a mark was written.
-void SetMailWaiting(Session& s, std::string_view name, int conference);
+void SetMailWaiting(HostState& h, std::string_view name, int conference);
 
 // The marks of one upload: a name is looked up in the name index once, and
 // marked once for each conference.
@@ -54,7 +55,7 @@ class MailWaitingMarks {
  public:
   bool Marked(std::string_view name, int conference) const;
   // SetMailWaiting, unless the name is marked for the conference already.
-  void Mark(Session& s, std::string_view name, int conference);
+  void Mark(HostState& h, std::string_view name, int conference);
 
  private:
   struct Name {

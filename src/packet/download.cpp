@@ -69,7 +69,7 @@ void DownloadPacket(Session& s) {
     SetColour(s, TextColour::White);
     return;
   }
-  if (BuildScanList(s) < 0) {
+  if (BuildScanList(s.host, s.caller.SecurityLevel) < 0) {
     PrintLine(s, std::string(kCrLf) + kNoConferencesText);
     PressEnter(s);
     return;

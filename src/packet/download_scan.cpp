@@ -75,7 +75,7 @@ bool ScanConference(Session& s, OpenPacket& packet, int conference) {
   if (conference < 0 || conference >= kMaxConferences || !h.ConfSelected[static_cast<std::size_t>(conference)])
     return true;
   if (!HasTables(h, element)) return true;
-  if (h.ConfHighMsg[element] < 1) ReadMessageRange(s, static_cast<int>(element));
+  if (h.ConfHighMsg[element] < 1) ReadMessageRange(s.host, static_cast<int>(element));
 
   p.ConfCaptured = 0;
   p.ConfPersonal = 0;

@@ -113,7 +113,8 @@ void Import::Store(ReplyRun& p) {
     return;
   }
   LockFailure failure = LockFailure::None;
-  std::unique_ptr<LockedMessageBase> base = LockMessageBase(s_, static_cast<int>(c), &kept_files_, &failure);
+  std::unique_ptr<LockedMessageBase> base =
+      LockMessageBase(s_.host, s_.clock, static_cast<int>(c), &kept_files_, &failure);
   if (!base) {
     const SkipReason why = failure == LockFailure::Damaged ? SkipReason::BaseDamaged : SkipReason::BaseLocked;
     refused_[c] = why;
@@ -146,7 +147,7 @@ void Import::Store(ReplyRun& p) {
   s_.reply.ImportedCount += static_cast<int>(fits);
   p.table.Show(s_);
   for (const ReplyRun::Addressee& a : p.addressees)
-    if (a.message < fits) marks_.Mark(s_, a.name, static_cast<int>(c));
+    if (a.message < fits) marks_.Mark(s_.host, a.name, static_cast<int>(c));
   if (!full_to.empty()) {
     refused_[c] = SkipReason::BaseFull;
     ReportFull(c);

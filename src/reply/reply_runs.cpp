@@ -57,7 +57,7 @@ ReplyRunRules::ReplyRunRules(const Session& s)
   for (int c = 0; c < named; ++c) {
     names.push_back(ImportConferenceName(s, c));
     // Whatever the session did before: an upload first stores as much.
-    usable[static_cast<std::size_t>(c)] = IsAvailable(s, c);
+    usable[static_cast<std::size_t>(c)] = IsAvailable(s.host, s.caller.SecurityLevel, c);
   }
 }
 

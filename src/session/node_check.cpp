@@ -8,7 +8,6 @@
 #include <exception>
 #include <memory>
 
-#include "host/host_config.h"
 #include "packet/protocol_list.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
@@ -19,6 +18,7 @@
 #include "session/door_config_file.h"
 #include "session/door_info.h"
 #include "session/door_user_file.h"
+#include "session/load_host_data.h"
 #include "session/node_check_steps.h"
 #include "session/session.h"
 #include "session/startup.h"
@@ -189,7 +189,7 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     door_files = false;
   }
   try {
-    ReadHostConfig(s);
+    TakeHostConfig(s);
   } catch (const StartupError& e) {
     p.Add(e);
     return p.Take();

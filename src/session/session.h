@@ -2,6 +2,7 @@
 // services the door speaks to.
 #pragma once
 
+#include "common/startup_error.h"
 #include "host/host_state.h"
 #include "packet/packet_state.h"
 #include "platform/clock.h"
@@ -37,14 +38,6 @@ struct Session {
 // this status. Nothing else may catch it but main.
 struct DoorExit {
   int status = 0;
-};
-
-// An orderly stop before the session could start: the message names the
-// file or setting at fault. Status 1 for a missing or malformed file, 2 for
-// a caller's line that cannot be used.
-struct StartupError {
-  std::string message;
-  int status = 1;
 };
 
 }  // namespace satchel

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "common/text.h"
-#include "host/host_config.h"
 #include "packet/bulletins.h"
 #include "platform/files.h"
 #include "session/door_config_file.h"
 #include "session/door_info.h"
+#include "session/load_host_data.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
 #include "terminal/output.h"

@@ -200,7 +200,7 @@ bool SelectScreen::Toggle(std::int32_t v) {
 
 bool SelectScreen::ShowSelected(int c) {
   const int element = c + 1;
-  if (HighOf(s_, c) == 0) ReadMessageRange(s_, element);
+  if (HighOf(s_, c) == 0) ReadMessageRange(s_.host, element);
   std::int32_t& last_read = s_.host.ConfLastRead[static_cast<std::size_t>(element)];
 
   SetColour(s_, TextColour::Yellow);
@@ -245,7 +245,7 @@ void SelectScreen::Run() {
   ShowStatusLine(s_);
   SetColour(s_, TextColour::Green);
   PrintLine(s_, std::string(kCrLf) + "Scanning Conferences...");
-  BuildScanList(s_);
+  BuildScanList(s_.host, s_.caller.SecurityLevel);
   page_ = 1;
   start_ = 0;
   ShowPage();

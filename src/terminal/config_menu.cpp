@@ -133,7 +133,7 @@ void SetAllPointers(Session& s) {
   if (key == 'H') {
     word = "high";
     for (int e = 1; e <= last; ++e) {
-      if (h.ConfHighMsg[e] < 1) ReadMessageRange(s, e);
+      if (h.ConfHighMsg[e] < 1) ReadMessageRange(s.host, e);
       // A base that could not be read has no range: keep the caller's
       // pointer rather than send every message of it next time.
       if (h.ConfHighMsg[e] >= 1) h.ConfLastRead[e] = h.ConfHighMsg[e];

@@ -319,7 +319,7 @@ void FuzzConferenceData(std::string_view input) {
 
   const std::vector<ConferenceRecord> records = ReadConferenceData(data_path, n);
   Check(records.size() == static_cast<std::size_t>(n), "one record per conference");
-  FillConferenceTables(s, records);
+  FillConferenceTables(h, s.caller.CurrentConference, records);
   h.DirectoryList = ReadDirectoryList(dir_list);
   h.BulletinList = ReadBulletinList(bulletin_list);
   Check(h.BulletinList.size() <= confdata::kMaxBulletins, "more than 100 bulletins");
@@ -331,8 +331,8 @@ void FuzzConferenceData(std::string_view input) {
   }
 
   std::vector<bool> usable(static_cast<std::size_t>(n));
-  for (int c = 0; c < n; ++c) usable[c] = IsAvailable(s, c);
-  const int last = BuildScanList(s);
+  for (int c = 0; c < n; ++c) usable[c] = IsAvailable(h, s.caller.SecurityLevel, c);
+  const int last = BuildScanList(h, s.caller.SecurityLevel);
   Check(last == static_cast<int>(h.ScanList.size()) - 1, "BuildScanList returned the wrong last index");
   std::size_t next = 0;
   for (int c = 0; c < n; ++c) {

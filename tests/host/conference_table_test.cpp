@@ -4,6 +4,7 @@
 
 #include "host/conference_table.h"
 #include "host_fixture.h"
+#include "session/load_host_data.h"
 #include "mkbbs/sim_host_files.h"
 #include "mkbbs/sim_lists.h"
 #include "mkbbs/sim_message_base.h"
@@ -43,7 +44,7 @@ TEST_F(ConferenceTableTest, RecordsFillElementsAndTheCurrentConference) {
   // An odd record size shows each record is read at 2 + R * c.
   std::string path = dir.Write("CNAMES.@@@", hostsim::ConferenceDataFile(confs, 533));
   s.caller.CurrentConference = 2;  // conference 1
-  FillConferenceTables(s, ReadConferenceData(path, 3));
+  FillConferenceTables(s.host, s.caller.CurrentConference, ReadConferenceData(path, 3));
 
   for (int c = 0; c < 3; ++c) {
     SCOPED_TRACE(c);
@@ -60,7 +61,7 @@ TEST_F(ConferenceTableTest, RecordsFillElementsAndTheCurrentConference) {
 
   // Last conference 0 is element 1: the first record's fields.
   s.caller.CurrentConference = 1;
-  FillConferenceTables(s, ReadConferenceData(path, 3));
+  FillConferenceTables(s.host, s.caller.CurrentConference, ReadConferenceData(path, 3));
   EXPECT_EQ(s.host.DirListPath, "C:\\DIR0");
   EXPECT_FALSE(s.host.PrivateUploads);
 }
@@ -74,7 +75,7 @@ TEST_F(ConferenceTableTest, NulPaddedFieldsAreTrimmedThenPadded) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].Name, "MAIN");
   Size(1);
-  FillConferenceTables(s, records);
+  FillConferenceTables(s.host, s.caller.CurrentConference, records);
   EXPECT_EQ(s.host.ConferenceTable[1].ConfName, "MAIN" + std::string(21, ' '));
 }
 
@@ -146,7 +147,7 @@ TEST_F(ConferenceTableTest, ReadMessageRangePullsAPointerBackToTheEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
     s.host.ConfLastRead[2] = c.before;
-    ReadMessageRange(s, 2);
+    ReadMessageRange(s.host, 2);
     EXPECT_EQ(s.host.ConfHighMsg[2], 450);
     EXPECT_EQ(s.host.ConfLowMsg[2], 12);
     EXPECT_EQ(s.host.ConfLastRead[2], c.after);
@@ -156,11 +157,11 @@ TEST_F(ConferenceTableTest, ReadMessageRangePullsAPointerBackToTheEnd) {
 TEST_F(ConferenceTableTest, AMissingBaseHasNoRangeAndKeepsThePointer) {
   s.host.ConferenceTable[1].ConfMessagePath = PadField(dir / "GONE", 40);
   s.host.ConfLastRead[1] = 77;
-  ReadMessageRange(s, 1);
+  ReadMessageRange(s.host, 1);
   EXPECT_EQ(s.host.ConfHighMsg[1], 0);
   EXPECT_EQ(s.host.ConfLastRead[1], 77);
-  ReadMessageRange(s, 0);   // outside the table: nothing happens
-  ReadMessageRange(s, 99);
+  ReadMessageRange(s.host, 0);   // outside the table: nothing happens
+  ReadMessageRange(s.host, 99);
 }
 
 TEST_F(ConferenceTableTest, UsableByRegistrationOrThePublicRule) {
@@ -183,8 +184,8 @@ TEST_F(ConferenceTableTest, UsableByRegistrationOrThePublicRule) {
     s.host.ConfRequiredSecurity[1] = c.required;
     s.host.ConfRegistered[0] = c.registered;
     s.caller.SecurityLevel = c.level;
-    EXPECT_EQ(IsAvailable(s, 0), c.usable);
-    EXPECT_EQ(BuildScanList(s), c.usable ? 0 : -1);
+    EXPECT_EQ(IsAvailable(s.host, s.caller.SecurityLevel, 0), c.usable);
+    EXPECT_EQ(BuildScanList(s.host, s.caller.SecurityLevel), c.usable ? 0 : -1);
     EXPECT_EQ(s.host.ConfRegistered[0], c.usable);  // a usable conference is saved as registered
   }
 }
@@ -198,11 +199,11 @@ TEST_F(ConferenceTableTest, ScanListIsAscendingAndIndexedByConference) {
   s.host.ConfRequiredSecurity[4] = 21;
   s.host.ConfPublic[5] = 1;           // conference 4: public
   s.host.ConfRegistered[7] = true;    // beyond the conference count: never scanned
-  EXPECT_EQ(BuildScanList(s), 2);
+  EXPECT_EQ(BuildScanList(s.host, s.caller.SecurityLevel), 2);
   EXPECT_EQ(s.host.ScanList, (std::vector<int>{0, 2, 4}));
   EXPECT_FALSE(s.host.ConfRegistered[3]);
-  EXPECT_FALSE(IsAvailable(s, -1));
-  EXPECT_FALSE(IsAvailable(s, kMaxConferences + 1));
+  EXPECT_FALSE(IsAvailable(s.host, s.caller.SecurityLevel, -1));
+  EXPECT_FALSE(IsAvailable(s.host, s.caller.SecurityLevel, kMaxConferences + 1));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "host/host_config.h"
 #include "host_fixture.h"
+#include "session/load_host_data.h"
 #include "mkbbs/sim_host_files.h"
 
 namespace satchel {
@@ -99,7 +100,7 @@ TEST_F(ReadHostConfigTest, NodeNumberAndSuffixes) {
     d.NetworkFlag = c.flag;
     d.NodeNumber = c.node;
     dir.Write("PCBOARD.DAT", hostsim::HostDatText(d));  // the door asks for pcboard.dat
-    ReadHostConfig(s);
+    TakeHostConfig(s);
     EXPECT_EQ(s.host.Config.CallerLogPath, c.log);
     EXPECT_EQ(s.host.Config.NodeNumber, c.number);
     EXPECT_EQ(s.config.NodeNumber, c.number);
@@ -109,7 +110,7 @@ TEST_F(ReadHostConfigTest, NodeNumberAndSuffixes) {
 
 TEST_F(ReadHostConfigTest, MissingOrShortFileStopsTheDoor) {
   try {
-    ReadHostConfig(s);
+    TakeHostConfig(s);
     ADD_FAILURE() << "no error for a missing file";
   } catch (const StartupError& e) {
     EXPECT_NE(e.message.find("pcboard.dat"), std::string::npos) << e.message;
@@ -118,7 +119,7 @@ TEST_F(ReadHostConfigTest, MissingOrShortFileStopsTheDoor) {
   d.LineCount = 100;
   dir.Write("pcboard.dat", hostsim::HostDatText(d));
   try {
-    ReadHostConfig(s);
+    TakeHostConfig(s);
     ADD_FAILURE() << "no error for a short file";
   } catch (const StartupError& e) {
     EXPECT_NE(e.message.find("pcboard.dat"), std::string::npos) << e.message;

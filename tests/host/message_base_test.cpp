@@ -268,12 +268,12 @@ TEST_F(MessageBaseTest, LockMessageBaseTakesTheConferencePath) {
   std::string path = Base(BaseFile(0, 1, 128));
   hs.s.host.ConferenceTable.resize(4);
   hs.s.host.ConferenceTable[3].ConfMessagePath = PadField(path, 40) + std::string(2, '\0');
-  auto base = LockMessageBase(hs.s, 2);
+  auto base = LockMessageBase(hs.s.host, hs.s.clock, 2);
   ASSERT_TRUE(base);
   base.reset();
-  EXPECT_FALSE(LockMessageBase(hs.s, 3));   // no such conference
-  EXPECT_FALSE(LockMessageBase(hs.s, -1));
-  EXPECT_FALSE(LockMessageBase(hs.s, 0));   // blank path
+  EXPECT_FALSE(LockMessageBase(hs.s.host, hs.s.clock, 3));   // no such conference
+  EXPECT_FALSE(LockMessageBase(hs.s.host, hs.s.clock, -1));
+  EXPECT_FALSE(LockMessageBase(hs.s.host, hs.s.clock, 0));   // blank path
 }
 
 // ---- readers

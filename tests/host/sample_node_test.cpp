@@ -10,6 +10,7 @@
 #include "mkbbs/sim_host_files.h"
 #include "session/door_config_file.h"
 #include "session/door_info.h"
+#include "session/load_host_data.h"
 #include "support/run_command.h"
 
 namespace satchel {
@@ -93,12 +94,12 @@ TEST_F(SampleNodeTest, TheDoorLoadsItsHostData) {
     EXPECT_EQ(h.ConfRegistered[c.Number], c.Registered);
     EXPECT_EQ(h.ConfSelected[c.Number], c.Selected);
     EXPECT_EQ(h.ConfLastRead[e], c.LastRead);
-    ReadMessageRange(s, e);
+    ReadMessageRange(s.host, e);
     EXPECT_EQ(h.ConfHighMsg[e], c.High);
     EXPECT_EQ(h.ConfLowMsg[e], c.Low);
-    EXPECT_EQ(IsAvailable(s, c.Number), c.Usable);
+    EXPECT_EQ(IsAvailable(s.host, s.caller.SecurityLevel, c.Number), c.Usable);
   }
-  EXPECT_EQ(BuildScanList(s), 2);
+  EXPECT_EQ(BuildScanList(s.host, s.caller.SecurityLevel), 2);
   EXPECT_EQ(h.ScanList, (std::vector<int>{0, 1, 3}));
 }
 
@@ -141,15 +142,15 @@ TEST_F(SampleNodeTest, UsersAreFoundAndCanGetMail) {
   HostSession hs;
   Session& s = hs.s;
   s.config.NodeDirectory = sm::kNodeDir;
-  ReadHostConfig(s);
-  EXPECT_EQ(FindUserByName(s, sm::kCallerName), sm::kCallerRecord);
-  EXPECT_EQ(FindUserByName(s, sm::kOtherUser1), sm::kOtherUser1Record);
-  EXPECT_EQ(FindUserByName(s, sm::kOtherUser2), sm::kOtherUser2Record);
+  TakeHostConfig(s);
+  EXPECT_EQ(FindUserByName(s.host, sm::kCallerName), sm::kCallerRecord);
+  EXPECT_EQ(FindUserByName(s.host, sm::kOtherUser1), sm::kOtherUser1Record);
+  EXPECT_EQ(FindUserByName(s.host, sm::kOtherUser2), sm::kOtherUser2Record);
 
   ScratchDir copy;  // mark mail in a copy, so the other tests see a clean node
   std::filesystem::copy(dir->path(), copy.path(), std::filesystem::copy_options::recursive);
   DriveMapping copy_drive(copy.path());
-  SetMailWaiting(s, sm::kOtherUser2, 3);
+  SetMailWaiting(s.host, sm::kOtherUser2, 3);
   Bytes users = copy.Read("BBS/MAIN/USERS");
   EXPECT_TRUE(hostsim::UserMailWaiting(users, sm::kOtherUser2Record));
   EXPECT_FALSE(hostsim::UserMailWaiting(users, sm::kCallerRecord));

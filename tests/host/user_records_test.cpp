@@ -78,8 +78,8 @@ class MailWaitingTest : public ::testing::Test {
 TEST_F(MailWaitingTest, FoundNameGetsBothMarksAndOnlyThose) {
   Bytes users_before = dir.Read("USERS");
   Bytes ext_before = dir.Read("USERS.INF");
-  EXPECT_EQ(FindUserByName(s, "ANNE OTHER   "), 2);  // trailing blanks removed
-  SetMailWaiting(s, "ANNE OTHER", 9);
+  EXPECT_EQ(FindUserByName(s.host, "ANNE OTHER   "), 2);  // trailing blanks removed
+  SetMailWaiting(s.host, "ANNE OTHER", 9);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
 
   Bytes users_after = dir.Read("USERS");
@@ -100,14 +100,14 @@ TEST_F(MailWaitingTest, FoundNameGetsBothMarksAndOnlyThose) {
   EXPECT_FALSE(hostsim::ConferenceMailWaiting(ext_after, 1, 9));
 
   // Bits are only ever added.
-  SetMailWaiting(s, "ANNE OTHER", 0);
+  SetMailWaiting(s.host, "ANNE OTHER", 0);
   ext_after = dir.Read("USERS.INF");
   EXPECT_EQ(static_cast<unsigned char>(ext_after[area]), 1);
   EXPECT_EQ(static_cast<unsigned char>(ext_after[area + 1]), 2);
 }
 
 TEST_F(MailWaitingTest, OnlyTheAddresseeIsMarkedWhateverComesFirst) {
-  SetMailWaiting(s, "JOHN SMITH", 0);
+  SetMailWaiting(s.host, "JOHN SMITH", 0);
   Bytes u = dir.Read("USERS");
   EXPECT_TRUE(hostsim::UserMailWaiting(u, 1));
   EXPECT_FALSE(hostsim::UserMailWaiting(u, 3));  // JOHN SMITHSON comes first in the index
@@ -116,14 +116,14 @@ TEST_F(MailWaitingTest, OnlyTheAddresseeIsMarkedWhateverComesFirst) {
 }
 
 TEST_F(MailWaitingTest, UnknownNamesChangeNothing) {
-  SetMailWaiting(s, "ANNE OTHER", 1);  // an earlier find in the same upload
+  SetMailWaiting(s.host, "ANNE OTHER", 1);  // an earlier find in the same upload
   s.host.MailFlagsUpdated = false;
   Bytes users_before = dir.Read("USERS");
   Bytes ext_before = dir.Read("USERS.INF");
   for (const char* name : {"ZED NOBODY", "ANNE OTHERS", "ANNE", "", "9LIVES"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(FindUserByName(s, name));
-    SetMailWaiting(s, name, 1);
+    EXPECT_FALSE(FindUserByName(s.host, name));
+    SetMailWaiting(s.host, name, 1);
     EXPECT_FALSE(s.host.MailFlagsUpdated);
   }
   EXPECT_EQ(dir.Read("USERS"), users_before);
@@ -131,8 +131,8 @@ TEST_F(MailWaitingTest, UnknownNamesChangeNothing) {
 }
 
 TEST_F(MailWaitingTest, ANameInAnyCaseMarksTheUser) {
-  EXPECT_EQ(FindUserByName(s, "anne other"), 2);
-  SetMailWaiting(s, "Anne Other", 3);
+  EXPECT_EQ(FindUserByName(s.host, "anne other"), 2);
+  SetMailWaiting(s.host, "Anne Other", 3);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), 2));
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(dir.Read("USERS.INF"), 2, 3));
@@ -146,7 +146,7 @@ TEST_F(MailWaitingTest, RecordsAbove32767AreReached) {
   dir.Write("USERS", hostsim::UsersFile({{"ZED FARAWAY", kRecord}}));
   ext.Users = kRecord;
   dir.Write("USERS.INF", hostsim::ExtendedUserFile(ext));
-  SetMailWaiting(s, "ZED FARAWAY", 5);
+  SetMailWaiting(s.host, "ZED FARAWAY", 5);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), kRecord));
   const Bytes info = dir.Read("USERS.INF");
@@ -155,8 +155,8 @@ TEST_F(MailWaitingTest, RecordsAbove32767AreReached) {
 
 TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
   MailWaitingMarks marks;
-  marks.Mark(s, "ANNE OTHER  ", 1);
-  marks.Mark(s, "ZED NOBODY", 1);
+  marks.Mark(s.host, "ANNE OTHER  ", 1);
+  marks.Mark(s.host, "ZED NOBODY", 1);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_TRUE(marks.Marked("ANNE OTHER", 1));
   EXPECT_TRUE(marks.Marked("Anne Other", 1));  // one name, whatever its case
@@ -164,8 +164,8 @@ TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
   // The index files go: what was found, and what was not, is remembered.
   ::remove((dir.path() + "/PCBNDX.A").c_str());
   hostsim::WriteNameIndexFiles(dir.path() + "/", {{"ZED NOBODY", 1}});
-  marks.Mark(s, "ANNE OTHER", 9);
-  marks.Mark(s, "ZED NOBODY", 9);
+  marks.Mark(s.host, "ANNE OTHER", 9);
+  marks.Mark(s.host, "ZED NOBODY", 9);
   const Bytes ext_after = dir.Read("USERS.INF");
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 1));
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(ext_after, 2, 9));
@@ -181,14 +181,14 @@ TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWrittenNorReported) {
   hostsim::WriteNameIndexFiles(dir.path() + "/", {{"GHOST", 9}, {"GONE USER", 0}, {"ANNE OTHER", 2}});
   Bytes users_before = dir.Read("USERS");
   Bytes ext_before = dir.Read("USERS.INF");
-  SetMailWaiting(s, "GHOST", 1);
-  SetMailWaiting(s, "GONE USER", 1);
+  SetMailWaiting(s.host, "GHOST", 1);
+  SetMailWaiting(s.host, "GONE USER", 1);
   EXPECT_FALSE(s.host.MailFlagsUpdated);
   EXPECT_EQ(dir.Read("USERS"), users_before);
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
 
   // The users file's mark alone is still a mark.
-  SetMailWaiting(s, "ANNE OTHER", static_cast<int>(ext.K) * 8);
+  SetMailWaiting(s.host, "ANNE OTHER", static_cast<int>(ext.K) * 8);
   EXPECT_TRUE(s.host.MailFlagsUpdated);
   EXPECT_EQ(dir.Read("USERS.INF"), ext_before);
   Bytes u = dir.Read("USERS");
@@ -199,7 +199,7 @@ TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWrittenNorReported) {
 TEST_F(MailWaitingTest, NothingIsReportedWhenTheUserFilesAreMissing) {
   s.host.Config.UsersFilePath = dir / "NO-USERS";
   s.host.Config.UsersInfoPath = dir / "NO-USERS.INF";
-  SetMailWaiting(s, "ANNE OTHER", 1);
+  SetMailWaiting(s.host, "ANNE OTHER", 1);
   EXPECT_FALSE(s.host.MailFlagsUpdated);
 }
 

@@ -54,7 +54,7 @@ std::vector<std::string> Bases(const NodePaths& node, int first, int count, bool
 // Only conferences first..first+count-1 are scanned, all from the start.
 void ScanOnly(Session& s, int first, int count) {
   HostState& h = s.host;
-  BuildScanList(s);
+  BuildScanList(h, s.caller.SecurityLevel);
   h.ConfSelected.fill(false);
   for (int c = first; c < first + count; ++c) {
     h.ConfSelected[static_cast<std::size_t>(c)] = true;

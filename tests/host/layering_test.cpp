@@ -1,0 +1,43 @@
+// The lower layers never include a header of the layers above them: the
+// host modules take the state they need and print nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace satchel {
+namespace {
+
+// The quoted includes of a source file that name a folder in above.
+std::vector<std::string> IncludesFrom(const std::filesystem::path& file, const std::vector<std::string>& above) {
+  std::vector<std::string> found;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("#include \"")) continue;
+    const std::string target = line.substr(10, line.find('"', 10) - 10);
+    for (const std::string& folder : above)
+      if (target.starts_with(folder + "/")) found.push_back(target);
+  }
+  return found;
+}
+
+TEST(Layering, CommonPlatformAndHostIncludeNothingAbove) {
+  const std::vector<std::string> above = {"serial", "terminal", "session", "packet", "reply"};
+  int files = 0;
+  for (const char* folder : {"common", "platform", "host"}) {
+    const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / folder;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      if (!entry.is_regular_file()) continue;
+      ++files;
+      for (const std::string& target : IncludesFrom(entry.path(), above))
+        ADD_FAILURE() << entry.path().string() << " includes " << target;
+    }
+  }
+  EXPECT_GT(files, 10);  // the folders were found
+}
+
+}  // namespace
+}  // namespace satchel
