@@ -380,6 +380,12 @@ int PtyCaller::RunOnCallerSide(const std::vector<std::string>& argv, const std::
     if (p[1].revents & POLLOUT) write_some(master_, for_line);
     // The door's last bytes ("OO") may come just before its side hangs up.
     if (!for_program.empty()) write_some(to_program[1], for_program);
+    // A line that hung up is a lost carrier to the program: its input ends,
+    // so it does not wait out its tries for bytes that can no longer come.
+    if (eof_ && for_program.empty() && to_program[1] >= 0) {
+      close(to_program[1]);
+      to_program[1] = -1;
+    }
   }
   const int status = ReapBy(pid, deadline, [] { poll(nullptr, 0, 10); });
   // What came from the line after the program's last read was meant for
@@ -392,7 +398,8 @@ int PtyCaller::RunOnCallerSide(const std::vector<std::string>& argv, const std::
     output_.append(buf, static_cast<std::size_t>(n));
   }
   output_ += for_program;
-  for (int fd : {to_program[0], to_program[1], from_program[0]}) close(fd);
+  for (int fd : {to_program[0], to_program[1], from_program[0]})
+    if (fd >= 0) close(fd);
   fcntl(master_, F_SETFL, master_flags);
   return status;
 }
