@@ -8,7 +8,6 @@
 
 #include "packet/download.h"
 #include "packet/download_steps.h"
-#include "packet/transfer.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "reply/reply_upload.h"
@@ -17,6 +16,7 @@
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
+#include "session/transfer.h"
 #include "terminal/config_menu.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"

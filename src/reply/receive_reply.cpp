@@ -5,7 +5,6 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
-#include "packet/transfer.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
@@ -16,6 +15,7 @@
 #include "session/logoff.h"
 #include "session/read_line.h"
 #include "session/sysop_console.h"
+#include "session/transfer.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 
