@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <optional>
 
 #include "platform/child_process.h"
@@ -83,15 +82,7 @@ int OpenRedirect(const ParsedCommand& cmd, bool& failed) {
 }
 
 void WriteLine(int fd, std::string_view text) {
-  std::string line(text);
-  line += "\r\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t w = ::write(fd, line.data() + done, line.size() - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    done += static_cast<std::size_t>(w);
-  }
+  WriteAll(fd, std::string(text) + "\r\n");
 }
 
 // A line without its '@', leading blanks and line end.

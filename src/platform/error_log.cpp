@@ -3,8 +3,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/files.h"
 
 namespace satchel::platform {
@@ -48,14 +46,7 @@ bool AppendErrorLog(Clock& clock, std::string_view dir, std::string_view message
 
 void TellStderr(std::string_view message, std::span<const int> caller_fds) {
   if (StderrIsTheCallers(caller_fds)) return;
-  std::string line = "satchel: " + std::string(message) + "\n";
-  std::size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAll(STDERR_FILENO, "satchel: " + std::string(message) + "\n");
 }
 
 }  // namespace satchel::platform

@@ -237,4 +237,6 @@ bool WriteWholeFile(std::string_view path, std::string_view bytes) {
   return f.Open(path, File::Mode::Create) && f.WriteAt(0, bytes);
 }
 
+bool WriteAll(int fd, std::string_view bytes) { return WriteFully(fd, 0, bytes, true); }
+
 }  // namespace satchel::platform

@@ -139,6 +139,9 @@ class FileWindow {
 // Reads a whole text file (path mapped); nullopt when it cannot be opened.
 std::optional<std::string> ReadWholeFile(std::string_view path);
 bool WriteWholeFile(std::string_view path, std::string_view bytes);
+// Writes all of bytes to an open descriptor, through interrupted and short
+// writes; false when the descriptor refuses the rest.
+bool WriteAll(int fd, std::string_view bytes);
 
 // The current directory as the door reports it: "C:\DOORS\QWK" when it lies
 // under a mapped drive, else the native path.
