@@ -60,30 +60,30 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
   SetColour(s, TextColour::White);
 }
 
-void DownloadPacket(Session& s) {
+DownloadResult DownloadPacket(Session& s) {
   const std::int16_t today = s.run.MessagesToday;
   if (s.run.MessagesToday >= s.run.MaxMessages) {
     SetColour(s, TextColour::Magenta);
     PrintLine(s, std::string(kCrLf) + kLimitText);
     PressEnter(s);
     SetColour(s, TextColour::White);
-    return;
+    return {};
   }
   if (BuildScanList(s.host, s.caller.SecurityLevel) < 0) {
     PrintLine(s, std::string(kCrLf) + kNoConferencesText);
     PressEnter(s);
-    return;
+    return {};
   }
 
   switch (ScanConferences(s)) {
     case ScanOutcome::WriteFailed:
       ReportWriteFailure(s, today);
-      return;
+      return {};
     case ScanOutcome::Nothing:
       // Also with "DG": nothing was captured, so the caller stays.
       PressEnter(s);
       s.run.MessagesToday = today;
-      return;
+      return {};
     case ScanOutcome::Captured:
       break;
   }
@@ -97,7 +97,7 @@ void DownloadPacket(Session& s) {
     // A caller who is gone never gets the packet.
     if (s.run.SessionEnding || s.input.InputText == "N") {
       RollBackPointers(s, today);
-      return;
+      return {};
     }
   }
 
@@ -106,10 +106,10 @@ void DownloadPacket(Session& s) {
 
   if (!AddExtras(s)) {
     ReportWriteFailure(s, today);
-    return;
+    return {};
   }
   ArchivePacket(s);
-  DeliverPacket(s, today);
+  return DeliverPacket(s, today);
 }
 
 }  // namespace satchel

@@ -7,7 +7,19 @@
 
 namespace satchel {
 
-void DownloadPacket(Session& s);
+// What the D command leaves to the main loop. A both-ways protocol brings
+// the reply packet in during the same run: the main loop receives it next,
+// then finishes the download.
+struct DownloadResult {
+  bool ReplyExpected = false;
+  bool Delivered = false;          // a sending of the packet got through
+  std::int16_t MessagesToday = 0;  // what the pointers go back with otherwise
+};
+
+DownloadResult DownloadPacket(Session& s);
+// After the reply of the same run: the pointers go back unless the packet
+// got through, and a goodbye after the transfer logs off.
+void FinishDownload(Session& s, const DownloadResult& result);
 
 // How long the packet takes at the caller's connect rate (ConnectRate / 10
 // characters a second). A rate below 10 and a missing packet give 0.

@@ -8,15 +8,14 @@
 
 #include "packet/download.h"
 #include "packet/download_steps.h"
-#include "packet/transfer.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "reply/reply_upload.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
+#include "session/transfer.h"
 #include "terminal/config_menu.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -40,7 +39,6 @@ constexpr int kMaxDrainSeconds = 10;
 constexpr std::int32_t kSecondsPerDay = 86400;
 // A protocol of this kind brings the reply packet in during the same run.
 constexpr int kBothWaysKind = 1;
-constexpr int kReplyOnlyKind = 2;
 
 enum class Next { Transfer, ChangeProtocol, Finish };
 
@@ -140,12 +138,9 @@ int SendPacket(Session& s, int& noted_row) {
   return status;
 }
 
-void ImportReplyOfSameRun(Session& s) {
-  SetColour(s, TextColour::White);
-  ShowStatusLine(s);
-  s.packet.ProtocolKind = kReplyOnlyKind;
-  ReceiveReplyPacket(s);
-  s.packet.ProtocolKind = kBothWaysKind;
+// A session that is ending is logged off by the main loop.
+void LogoffAfterGoodbye(Session& s) {
+  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
 }
 
 }  // namespace
@@ -169,10 +164,12 @@ void DrainLine(Session& s) {
   s.link.PurgeInput();
 }
 
-void DeliverPacket(Session& s, std::int16_t messages_today) {
+DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
+  DownloadResult result;
+  result.MessagesToday = messages_today;
   // Once one transfer of the packet got through, the caller has its mail:
   // an abort, a short time or a failure on a re-send takes nothing back.
-  bool delivered = false;
+  bool& delivered = result.Delivered;
   auto roll_back_unless_delivered = [&] {
     if (!delivered) RollBackPointers(s, messages_today);
   };
@@ -201,10 +198,11 @@ void DeliverPacket(Session& s, std::int16_t messages_today) {
     // caller may not have the packet, so unless an earlier sending got
     // through, its mail is offered again.
     if (SendPacket(s, noted_row) == 0) delivered = true;
+    // The reply packet comes in with this run: the main loop receives it,
+    // then finishes the download.
     if (s.packet.ProtocolKind == kBothWaysKind) {
-      ImportReplyOfSameRun(s);
-      roll_back_unless_delivered();
-      break;
+      result.ReplyExpected = true;
+      return result;
     }
     if (!s.run.GoodbyeAfterTransfer) {
       SetColour(s, TextColour::Red);
@@ -215,8 +213,13 @@ void DeliverPacket(Session& s, std::int16_t messages_today) {
     roll_back_unless_delivered();
     break;
   }
-  // A session that is ending is logged off by the main loop.
-  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
+  LogoffAfterGoodbye(s);
+  return result;
+}
+
+void FinishDownload(Session& s, const DownloadResult& result) {
+  if (!result.Delivered) RollBackPointers(s, result.MessagesToday);
+  LogoffAfterGoodbye(s);
 }
 
 }  // namespace satchel

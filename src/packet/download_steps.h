@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "packet/download.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -22,8 +23,9 @@ ScanOutcome ScanConferences(Session& s);
 bool AddExtras(Session& s);
 // Runs the caller's archiver over the work directory.
 void ArchivePacket(Session& s);
-// Local copy or transfer, with the prompts, the re-send and the rollback.
-void DeliverPacket(Session& s, std::int16_t messages_today);
+// Local copy or transfer, with the prompts, the re-send and the rollback;
+// with a both-ways protocol, the rollback and goodbye wait for the reply.
+DownloadResult DeliverPacket(Session& s, std::int16_t messages_today);
 
 // After a transfer: waits until the line has been quiet for a quarter of a second
 // (ten seconds at most, or until the carrier goes), throwing away all that

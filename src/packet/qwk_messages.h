@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/qwk_header.h"
 #include "host/message_base.h"
 #include "packet/packet_files.h"
-#include "packet/qwk_header.h"
 #include "session/session.h"
 
 namespace satchel {

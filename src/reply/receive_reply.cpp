@@ -5,7 +5,6 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
-#include "packet/transfer.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
@@ -16,6 +15,7 @@
 #include "session/logoff.h"
 #include "session/read_line.h"
 #include "session/sysop_console.h"
+#include "session/transfer.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 
@@ -135,10 +135,7 @@ void ShowSummary(Session& s) {
   }
 }
 
-}  // namespace
-
-void ReceiveReplyPacket(Session& s) {
-  const bool receive = s.packet.ProtocolKind != kNoReception;
+void ReceiveAndImport(Session& s, bool receive) {
   if (receive) Receive(s);
   // A local session that ended at the path prompt has nothing to unpack; a
   // remote one still imports what arrived before its line dropped.
@@ -176,6 +173,16 @@ void ReceiveReplyPacket(Session& s) {
 
   if (s.run.GoodbyeAfterTransfer) Logoff(s);
   PressEnter(s);
+}
+
+}  // namespace
+
+void ReceiveReplyPacket(Session& s) { ReceiveAndImport(s, s.packet.ProtocolKind != kNoReception); }
+
+void ReceiveReplyOfSameRun(Session& s) {
+  SetColour(s, TextColour::White);
+  ShowStatusLine(s);
+  ReceiveAndImport(s, false);
 }
 
 }  // namespace satchel

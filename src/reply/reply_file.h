@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/bytes.h"
-#include "packet/qwk_header.h"
+#include "common/qwk_header.h"
 #include "platform/files.h"
 
 namespace satchel {

@@ -10,6 +10,9 @@ namespace satchel {
 // copy in local mode; nothing with ProtocolKind 2), unpacks it with the
 // caller's archiver and imports the reply file it holds.
 void ReceiveReplyPacket(Session& s);
+// The reply packet that came in with the download's own transfer, by a
+// both-ways protocol: unpacked and imported without a reception of its own.
+void ReceiveReplyOfSameRun(Session& s);
 
 // Stores the replies of the reply file in the host's message bases. Leaves
 // ImportedCount and PassedIdCheck. The first form opens the reply file

@@ -7,7 +7,7 @@
 
 #include "common/bytes.h"
 #include "platform/files.h"
-#include "serial/fossil.h"
+#include "session/port_setup.h"
 #include "terminal/output.h"
 
 namespace satchel {

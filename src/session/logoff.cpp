@@ -90,7 +90,7 @@ void Logoff(Session& s) {
 
   if (s.input.CommandKey == 'G') {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
-    if (!s.caller.LocalMode && CarrierPresent(s)) HangUp(s);
+    if (!s.caller.LocalMode && CarrierPresent(s.link, s.caller.LocalMode)) HangUp(s);
     OpenConsoleAndLog(s);
     if (!WriteDoorInfoLogoff(s)) ReportUnwritten(s, "PCBOARD.SYS");
     WriteLogoffLines(s, minutes);

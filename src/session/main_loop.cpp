@@ -69,11 +69,16 @@ void DispatchCommand(Session& s) {
     case 'X':
       s.caller.ExpertMode = static_cast<std::int16_t>(~s.caller.ExpertMode);
       break;
-    case 'D':
+    case 'D': {
       EmptyWorkDirectory(s);
-      DownloadPacket(s);
+      const DownloadResult download = DownloadPacket(s);
+      if (download.ReplyExpected) {
+        ReceiveReplyOfSameRun(s);
+        FinishDownload(s, download);
+      }
       ShowStatusLineUnlessEnding(s);
       break;
+    }
     case 'U':
       EmptyWorkDirectory(s);
       ReceiveReplyPacket(s);

@@ -277,7 +277,7 @@ Outcome LineReader::Append(std::string piece) {
 }
 
 Outcome LineReader::DeadlineCheck() {
-  bool carrier = CarrierPresent(s_);
+  bool carrier = CarrierPresent(s_.link, s_.caller.LocalMode);
   if (SecondsLeft(s_) > 0 && carrier) return Outcome::Continue;
   ResetControls(s_);
   s_.run.SessionEnding = true;

@@ -199,7 +199,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
 
   LineSource lines(file);
   for (;;) {
-    if (!CarrierPresent(s)) break;
+    if (!CarrierPresent(s.link, s.caller.LocalMode)) break;
     std::optional<std::string> line = lines.Next();
     if (!line) break;
     s.term.WorkText = std::move(*line);
@@ -215,18 +215,18 @@ void ShowDisplayFile(Session& s, std::string_view name) {
       if (PageBreak(s) == PageAnswer::Stop) break;
       continue;
     }
-    if (!s.caller.LocalMode && !CarrierPresent(s)) {
+    if (!s.caller.LocalMode && !CarrierPresent(s.link, s.caller.LocalMode)) {
       s.run.SessionEnding = true;
       break;
     }
-    if (CheckAbortKey(s) || !CarrierPresent(s)) break;
+    if (CheckAbortKey(s) || !CarrierPresent(s.link, s.caller.LocalMode)) break;
   }
   file.Close();
 
   s.term.LineCount = 1;
   s.term.NonStop = false;
   if (s.run.SessionEnding) return;
-  if (!s.caller.LocalMode && CarrierPresent(s)) {
+  if (!s.caller.LocalMode && CarrierPresent(s.link, s.caller.LocalMode)) {
     s.link.PurgeInput();
     s.link.PurgeOutput();
     DrainCallerInput(s);

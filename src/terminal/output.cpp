@@ -67,7 +67,7 @@ void PrintLine(Session& s, std::string_view text) {
 }
 
 void SendText(Session& s, std::string_view text) {
-  bool carrier = CarrierPresent(s);
+  bool carrier = CarrierPresent(s.link, s.caller.LocalMode);
   if (s.caller.LocalMode || !carrier || text.empty()) return;
   s.link.WriteBlock(text);
   s.link.Flush();

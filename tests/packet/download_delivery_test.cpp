@@ -231,13 +231,40 @@ TEST(DownloadDelivery, BothWaysProtocolHandsOverToTheReplyImport) {
              {"(ENTER)=being transfer? ", "\r"},
              {"JOHN, no packet was received.", ""},
              {"Press (Enter) ", "\r"}});
-  f.Run();
+  f.RunCommand();
   EXPECT_EQ(f.Seen().find("Re-send file"), std::string::npos);
   EXPECT_EQ(f.s.packet.ProtocolKind, 1);
   EXPECT_EQ(f.Pointer(0), 200);
   // The whole command alone goes into the batch file.
   EXPECT_NE(testing::ReadFile(f.Native(std::string(sample::kNodeDir) + "\\ROZAVAD.BAT")).find("\r\ntrue\r\n"),
             std::string::npos);
+}
+
+// The reply of the same run comes after the download has returned: the
+// pointers of a packet that did not get through go back only after it.
+TEST(DownloadDelivery, BothWaysProtocolLeavesTheReplyAndTheRollbackToTheMainLoop) {
+  struct Case {
+    const char* name;
+    std::string send;
+    bool delivered;
+  };
+  for (const Case& c : {Case{"sent", "true", true}, Case{"driver failed", "false", false}}) {
+    SCOPED_TRACE(c.name);
+    DownloadFixture f;
+    f.s.packet.ProtocolKind = 1;
+    f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = c.send;
+    const std::int16_t today = f.s.run.MessagesToday;
+    f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "\r"}});
+    const DownloadResult result = DownloadPacket(f.s);
+    f.ExpectAllAnswered();
+    EXPECT_TRUE(result.ReplyExpected);
+    EXPECT_EQ(result.Delivered, c.delivered);
+    EXPECT_EQ(f.Seen().find("no packet was received"), std::string::npos) << "the download imports nothing";
+    EXPECT_EQ(f.Pointer(0), 200) << "nothing goes back before the reply";
+    FinishDownload(f.s, result);
+    EXPECT_EQ(f.Pointer(0), c.delivered ? 200 : 150);
+    EXPECT_EQ(f.s.run.MessagesToday, c.delivered ? today + kTotalCaptured : today);
+  }
 }
 
 TEST(DownloadDelivery, LocalModeCopiesThePacketToThePathGiven) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "packet/download.h"
+#include "session/main_loop.h"
 #include "session/spine_fixture.h"
 
 namespace satchel::testing {
@@ -83,6 +84,15 @@ struct DownloadFixture : NodeFixture {
   // The download, every answer taken and the session still going.
   void Run() {
     DownloadPacket(s);
+    ExpectAllAnswered();
+  }
+  // The D command as the main loop gives it, with what follows the download.
+  void RunCommand() {
+    s.input.CommandKey = 'D';
+    DispatchCommand(s);
+    ExpectAllAnswered();
+  }
+  void ExpectAllAnswered() {
     if (pending_ && !pending_->empty()) ADD_FAILURE() << "never asked: " << pending_->front().prompt << "\n" << Seen();
     EXPECT_FALSE(s.run.SessionEnding);
   }

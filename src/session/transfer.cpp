@@ -1,5 +1,5 @@
 // Transfers through ROZAVAD.BAT and the sysop's post-transfer command.
-#include "packet/transfer.h"
+#include "session/transfer.h"
 
 #include "common/text.h"
 #include "platform/command_words.h"

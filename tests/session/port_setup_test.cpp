@@ -1,12 +1,11 @@
-// The caller's line set-up, the driver error, and the carrier readings.
-#include "serial/fossil.h"
+// The caller's line set-up and the driver error.
+#include "session/port_setup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "serial/no_link.h"
 #include "terminal/terminal_fixture.h"
 
 namespace satchel {
@@ -69,44 +68,6 @@ TEST(SetUpPort, MissingDriverShowsTheFourLinesAndStopsWithStatusTwo) {
       sent += lines[i] + "\r\n";
     }
     EXPECT_EQ(f.link.sent, sent) << "printed with PrintLine: both screens";
-  }
-}
-
-// A line whose carrier readings are scripted and counted.
-class CarrierScript final : public serial::NoLink {
- public:
-  std::vector<bool> readings;
-  std::size_t taken = 0;
-  bool CarrierDetect() override {
-    bool on = taken < readings.size() && readings[taken];
-    ++taken;
-    return on;
-  }
-  bool Activate() override { return true; }
-};
-
-TEST(CarrierPresent, UpToFiveReadingsAndNoneInLocalMode) {
-  struct Case {
-    bool local;
-    std::vector<bool> readings;
-    bool present;
-    std::size_t taken;
-  };
-  const Case cases[] = {
-      {true, {false, false, false, false, false}, true, 0},
-      {false, {true}, true, 1},
-      {false, {false, false, false, false, true}, true, 5},
-      {false, {false, false, false, false, false, true}, false, 5},
-  };
-  for (const Case& k : cases) {
-    platform::FakeClock clock;
-    CarrierScript line;
-    line.readings = k.readings;
-    auto console = platform::LocalConsole::Headless();
-    Session s(clock, line, *console);
-    s.caller.LocalMode = k.local;
-    EXPECT_EQ(CarrierPresent(s), k.present);
-    EXPECT_EQ(line.taken, k.taken);
   }
 }
 

@@ -1,8 +1,8 @@
 // ROZAVAD.BAT and the run of a transfer.
-#include "packet/transfer.h"
+#include "session/transfer.h"
 
+#include "packet/packet_fixture.h"
 #include "packet/protocol_list.h"
-#include "packet_fixture.h"
 
 namespace satchel {
 namespace {
