@@ -17,9 +17,11 @@ struct DownloadResult {
 };
 
 DownloadResult DownloadPacket(Session& s);
-// After the reply of the same run: the pointers go back unless the packet
-// got through, and a goodbye after the transfer logs off.
-void FinishDownload(Session& s, const DownloadResult& result);
+// Before the reply of the same run, whose goodbye may log the caller off:
+// the pointers go back unless the packet got through.
+void SettleDownloadPointers(Session& s, const DownloadResult& result);
+// After it: a goodbye after the transfer logs off.
+void FinishDownload(Session& s);
 
 // How long the packet takes at the caller's connect rate (ConnectRate / 10
 // characters a second). A rate below 10 and a missing packet give 0.

@@ -217,9 +217,10 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
   return result;
 }
 
-void FinishDownload(Session& s, const DownloadResult& result) {
+void SettleDownloadPointers(Session& s, const DownloadResult& result) {
   if (!result.Delivered) RollBackPointers(s, result.MessagesToday);
-  LogoffAfterGoodbye(s);
 }
+
+void FinishDownload(Session& s) { LogoffAfterGoodbye(s); }
 
 }  // namespace satchel

@@ -73,8 +73,9 @@ void DispatchCommand(Session& s) {
       EmptyWorkDirectory(s);
       const DownloadResult download = DownloadPacket(s);
       if (download.ReplyExpected) {
+        SettleDownloadPointers(s, download);
         ReceiveReplyOfSameRun(s);
-        FinishDownload(s, download);
+        FinishDownload(s);
       }
       ShowStatusLineUnlessEnding(s);
       break;

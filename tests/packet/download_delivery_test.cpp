@@ -240,8 +240,21 @@ TEST(DownloadDelivery, BothWaysProtocolHandsOverToTheReplyImport) {
             std::string::npos);
 }
 
+// With a goodbye after the transfer, the reply's import logs the caller
+// off: a packet that did not get through has given its pointers back first.
+TEST(DownloadDelivery, BothWaysProtocolWithGoodbyeLogsOffWithTheFailedPacketsPointersBack) {
+  DownloadFixture f;
+  f.s.packet.ProtocolKind = 1;
+  f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = "false";
+  f.s.run.GoodbyeAfterTransfer = true;
+  f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "\r"}});
+  f.s.input.CommandKey = 'D';
+  EXPECT_THROW(DispatchCommand(f.s), DoorExit);
+  EXPECT_EQ(f.Pointer(0), 150) << "logged off with the pointers the caller had";
+}
+
 // The reply of the same run comes after the download has returned: the
-// pointers of a packet that did not get through go back only after it.
+// pointers of a packet that did not get through go back once it has.
 TEST(DownloadDelivery, BothWaysProtocolLeavesTheReplyAndTheRollbackToTheMainLoop) {
   struct Case {
     const char* name;
@@ -260,8 +273,8 @@ TEST(DownloadDelivery, BothWaysProtocolLeavesTheReplyAndTheRollbackToTheMainLoop
     EXPECT_TRUE(result.ReplyExpected);
     EXPECT_EQ(result.Delivered, c.delivered);
     EXPECT_EQ(f.Seen().find("no packet was received"), std::string::npos) << "the download imports nothing";
-    EXPECT_EQ(f.Pointer(0), 200) << "nothing goes back before the reply";
-    FinishDownload(f.s, result);
+    EXPECT_EQ(f.Pointer(0), 200) << "the download itself takes nothing back";
+    SettleDownloadPointers(f.s, result);
     EXPECT_EQ(f.Pointer(0), c.delivered ? 200 : 150);
     EXPECT_EQ(f.s.run.MessagesToday, c.delivered ? today + kTotalCaptured : today);
   }
