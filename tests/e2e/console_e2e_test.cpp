@@ -60,18 +60,23 @@ std::string FromColumn(const std::string& row, int col) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
+// The door for a caller, with the sysop's console in a tmux pane; true once
+// the caller has the command prompt.
+bool StartWithConsoleOn(TmuxPane& pane, const SampleNode& node, PtyCaller& caller) {
+  if (!pane.Start()) return false;
+  const std::string tty = pane.Query("#{pane_tty}");
+  return !tty.empty() &&
+         node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}) &&
+         caller.Expect(" Command? ");
+}
+
 TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   SampleNode node;
   ASSERT_TRUE(node.ok());
   TmuxPane pane;
-  ASSERT_TRUE(pane.Start());
-  std::string tty = pane.Query("#{pane_tty}");
-  ASSERT_FALSE(tty.empty());
-
   PtyCaller caller;
-  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}));
-  ASSERT_TRUE(caller.Expect(" Command? ")) << caller.output();
+  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
 
   std::vector<std::string> rows;
   ASSERT_TRUE(Eventually([&] {
@@ -110,13 +115,8 @@ TEST(ConsoleE2e, KeysWithoutAFunctionOnTheConsoleKeepTheSessionAlive) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   TmuxPane pane;
-  ASSERT_TRUE(pane.Start());
-  std::string tty = pane.Query("#{pane_tty}");
-  ASSERT_FALSE(tty.empty());
-
   PtyCaller caller;
-  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}));
-  ASSERT_TRUE(caller.Expect(" Command? ")) << caller.output();
+  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
   const auto prompt = std::chrono::steady_clock::now();
   ASSERT_TRUE(Eventually([&] { return pane.Rows().size() >= 25 && pane.Rows()[24].find("[F7]") != std::string::npos; }));
 

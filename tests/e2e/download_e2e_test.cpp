@@ -31,6 +31,12 @@ struct Call {
     if (!At(kTransferPrompt, "\r")) return -1;
     return ReceiveByZmodem(caller, dir);
   }
+  // Enter at the transfer prompt, then the caller cancels at the sender's
+  // first header and is asked about a re-send.
+  bool CancelTransfer() {
+    return At(kTransferPrompt, "\r") && caller.Expect("**\x18" "B00") &&
+           caller.Send(std::string(10, '\x18') + std::string(10, '\b')) && caller.Expect(kResendPrompt);
+  }
   // G at the command prompt; the door's exit status.
   int Goodbye() {
     if (!At(kCommandPrompt, "G\r")) return -1;
@@ -148,11 +154,8 @@ TEST(DownloadE2e, CallerCancelsTheReceiveAndDeclinesTheResend) {
   ASSERT_TRUE(call.started) << call.caller.output();
   ASSERT_TRUE(call.caller.Send("D\r"));
   ASSERT_TRUE(call.At(kConfirmPrompt, "Y\r"));
-  ASSERT_TRUE(call.At(kTransferPrompt, "\r"));
-  // The sender's first header, then the caller's cancel sequence.
-  ASSERT_TRUE(call.caller.Expect("**\x18" "B00")) << call.caller.output();
-  ASSERT_TRUE(call.caller.Send(std::string(10, '\x18') + std::string(10, '\b')));
-  ASSERT_TRUE(call.At(kResendPrompt, "N\r")) << call.caller.output();
+  ASSERT_TRUE(call.CancelTransfer()) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("N\r"));
   EXPECT_EQ(call.Goodbye(), 0) << call.caller.output();
   // The caller never got the mail, so it is offered again.
   EXPECT_EQ(StoredPointers(node), kStartPointers);
@@ -239,11 +242,9 @@ TEST(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
   ASSERT_EQ(call.Transfer(dir.path()), 0);
   ASSERT_FALSE(FindInDir(dir.path(), "SATDEMO.QWK").empty());
   ASSERT_TRUE(call.At(kResendPrompt, "Y\r")) << call.caller.output();
-  // The second sending: the caller cancels at the sender's first header.
-  ASSERT_TRUE(call.At(kTransferPrompt, "\r")) << call.caller.output();
-  ASSERT_TRUE(call.caller.Expect("**\x18" "B00")) << call.caller.output();
-  ASSERT_TRUE(call.caller.Send(std::string(10, '\x18') + std::string(10, '\b')));
-  ASSERT_TRUE(call.At(kResendPrompt, "N\r")) << call.caller.output();
+  // The second sending: the caller cancels it.
+  ASSERT_TRUE(call.CancelTransfer()) << call.caller.output();
+  ASSERT_TRUE(call.caller.Send("N\r"));
   EXPECT_EQ(call.Goodbye(), 0) << call.caller.output();
   // The first sending got through: the same mail is not sent again.
   EXPECT_EQ(StoredPointers(node), kAllTaken);
