@@ -30,6 +30,12 @@ inline std::int32_t GetI32(std::string_view b, std::size_t off) {
                     (static_cast<std::uint32_t>(ByteAt(b, off + 3)) << 24);
   return static_cast<std::int32_t>(v);
 }
+inline std::uint32_t GetU32(std::string_view b, std::size_t off) {
+  return static_cast<std::uint32_t>(GetI32(b, off));
+}
+inline std::uint64_t GetU64(std::string_view b, std::size_t off) {
+  return GetU32(b, off) | (static_cast<std::uint64_t>(GetU32(b, off + 4)) << 32);
+}
 
 // Writers grow the image when the field lies past its end.
 inline void PutByte(Bytes& b, std::size_t off, std::uint8_t v) {

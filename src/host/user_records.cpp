@@ -61,9 +61,9 @@ bool SetConferenceMark(std::string_view path, std::int32_t record, int conferenc
   Bytes head = f.ReadAt(0, uf::kExtHeaderRead);
   if (head.size() < uf::kExtRecordSize + 4) return false;
   std::uint16_t fixed = GetU16(head, uf::kExtFixedSize);
-  auto area = static_cast<std::uint32_t>(GetI32(head, uf::kExtConfAreaSize));
+  auto area = GetU32(head, uf::kExtConfAreaSize);
   std::uint16_t apps = GetU16(head, uf::kExtAppCount);
-  auto size = static_cast<std::uint32_t>(GetI32(head, uf::kExtRecordSize));
+  auto size = GetU32(head, uf::kExtRecordSize);
   std::size_t byte = static_cast<std::size_t>(conference) / 8;
   if (byte >= area) return false;  // the bit would land in someone else's data
   long long at = ExtendedRecordOffset(apps, size, record);

@@ -45,6 +45,13 @@ struct ReplyState {
   int NotStoredCount = 0;  // replies the import named as not stored
   bool PassedIdCheck = false;
   long long UnpackLimit = kDefaultUnpackLimit;  // bytes
+
+  // Before each import: nothing imported, named or checked yet.
+  void ClearResults() {
+    ImportedCount = 0;
+    NotStoredCount = 0;
+    PassedIdCheck = false;
+  }
 };
 
 }  // namespace satchel

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <optional>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "platform/command_builtins.h"
@@ -95,10 +96,17 @@ std::string_view BareLine(std::string_view line) {
   return line;
 }
 
-// DOS editors end text files with ^Z; nothing after it is a command.
-std::string_view BeforeEndOfFile(std::string_view text) {
-  if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) return text.substr(0, eof);
-  return text;
+// The lines of a batch file, read whole before the first runs. DOS editors
+// end text files with ^Z; nothing after it is a command.
+std::vector<std::string_view> BatchLines(std::string_view text) {
+  if (const std::size_t eof = text.find('\x1a'); eof != std::string_view::npos) text = text.substr(0, eof);
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
 }
 
 Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
@@ -162,14 +170,8 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
-  std::string_view rest = BeforeEndOfFile(*text);
   Outcome outcome;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    outcome.Add(RunLine(line, ctx, depth));
-  }
+  for (const std::string_view line : BatchLines(*text)) outcome.Add(RunLine(line, ctx, depth));
   return outcome;
 }
 
@@ -184,12 +186,8 @@ std::optional<std::string> MissingIn(std::string_view line, int depth) {
   if (!found->batch || depth >= kMaxBatchDepth) return std::nullopt;
   const auto text = ReadWholeFile(found->path);
   if (!text) return word;
-  std::string_view rest = BeforeEndOfFile(*text);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    if (auto missing = MissingIn(rest.substr(0, end), depth + 1)) return missing;
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  }
+  for (const std::string_view next : BatchLines(*text))
+    if (auto missing = MissingIn(next, depth + 1)) return missing;
   return std::nullopt;
 }
 

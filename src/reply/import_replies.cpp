@@ -45,19 +45,23 @@ void ShowDamagedReply(Session& s, int reply_number) {
   PrintLine(s, " It and the replies after it need to be re-sent!");
 }
 
+// The caller is rung and given time to read why a base took nothing.
+void RingAndPause(Session& s) {
+  SendText(s, "\a");
+  s.clock.WaitSeconds(kLockFailurePause);
+}
+
 void ShowBaseFailure(Session& s, const char* what, long long conference) {
   PrintLine(s, std::string(kCrLf) + what + "  Messages to " + TrimField(ImportConferenceName(s, conference)));
   PrintLine(s, "need to be re-sent!");
-  SendText(s, "\a");
-  s.clock.WaitSeconds(kLockFailurePause);
+  RingAndPause(s);
 }
 
 void ShowDamagedBase(Session& s, long long conference) {
   const std::string name = TrimField(ImportConferenceName(s, conference));
   PrintLine(s, std::string(kCrLf) + "The message base of " + name + " is damaged; messages to " + name +
                    " need to be re-sent!");
-  SendText(s, "\a");
-  s.clock.WaitSeconds(kLockFailurePause);
+  RingAndPause(s);
 }
 
 // The import of one reply file: the files and names it keeps from one run
@@ -160,9 +164,7 @@ void Import::Store(ReplyRun& p) {
 void ImportReplies(Session& s) {
   platform::File file;
   if (!OpenReplyFile(s, file)) {
-    s.reply.ImportedCount = 0;
-    s.reply.NotStoredCount = 0;
-    s.reply.PassedIdCheck = false;
+    s.reply.ClearResults();
     return;
   }
   ImportReplies(s, file);
@@ -170,9 +172,7 @@ void ImportReplies(Session& s) {
 
 void ImportReplies(Session& s, const platform::File& file) {
   ReplyState& r = s.reply;
-  r.ImportedCount = 0;
-  r.NotStoredCount = 0;
-  r.PassedIdCheck = false;
+  r.ClearResults();
   platform::Screen& screen = s.console.screen();
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
   screen.MoveCursor(kTableRow, 1);

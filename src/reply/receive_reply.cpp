@@ -147,9 +147,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   if (receive) RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
-  s.reply.ImportedCount = 0;
-  s.reply.NotStoredCount = 0;
-  s.reply.PassedIdCheck = false;
+  s.reply.ClearResults();
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);

@@ -29,7 +29,7 @@ constexpr std::size_t kEnd64Size = 56, kEnd64Entries = 32, kEnd64DirectorySize =
 // Central directory header of one member.
 constexpr std::uint32_t kMemberSignature = 0x02014B50;
 constexpr std::size_t kMemberSize = 46;
-constexpr std::size_t kMemberCompressed = 20, kMemberUncompressed = 24;
+constexpr std::size_t kMemberUncompressed = 24;
 constexpr std::size_t kMemberNameLength = 28, kMemberExtraLength = 30, kMemberCommentLength = 32;
 // The ZIP64 extra field holds the sizes that read 0xFFFFFFFF above.
 constexpr std::uint16_t kZip64ExtraId = 0x0001;
@@ -37,10 +37,6 @@ constexpr std::uint16_t kZip64ExtraId = 0x0001;
 constexpr std::uint32_t kMarked32 = 0xFFFFFFFF;
 constexpr std::uint16_t kMarked16 = 0xFFFF;
 
-std::uint32_t U32(std::string_view b, std::size_t off) { return static_cast<std::uint32_t>(GetI32(b, off)); }
-std::uint64_t U64(std::string_view b, std::size_t off) {
-  return U32(b, off) | (static_cast<std::uint64_t>(U32(b, off + 4)) << 32);
-}
 
 struct Directory {
   std::uint64_t offset = 0, size = 0, entries = 0;
@@ -50,7 +46,7 @@ struct Directory {
 std::optional<std::uint64_t> Zip64Size(std::string_view extra) {
   for (std::size_t at = 0; at + 4 <= extra.size();) {
     const std::uint16_t id = GetU16(extra, at), length = GetU16(extra, at + 2);
-    if (id == kZip64ExtraId && length >= 8 && at + 12 <= extra.size()) return U64(extra, at + 4);
+    if (id == kZip64ExtraId && length >= 8 && at + 12 <= extra.size()) return GetU64(extra, at + 4);
     at += 4 + length;
   }
   return std::nullopt;
@@ -69,26 +65,26 @@ std::optional<std::uint64_t> ZipUnpackedSize(const platform::File& file) {
   // The last end record in the file is the archive's, as unzip takes it.
   std::size_t end = std::string::npos;
   for (std::size_t at = tail_size - kEndSize + 1; at-- > 0;) {
-    if (U32(tail, at) == kEndSignature) {
+    if (GetU32(tail, at) == kEndSignature) {
       end = at;
       break;
     }
   }
   if (end == std::string::npos) return std::nullopt;
   const long long end_at = tail_start + static_cast<long long>(end);
-  Directory dir{U32(tail, end + kEndDirectoryOffset), U32(tail, end + kEndDirectorySize),
+  Directory dir{GetU32(tail, end + kEndDirectoryOffset), GetU32(tail, end + kEndDirectorySize),
                 GetU16(tail, end + kEndEntries)};
 
   if (dir.offset == kMarked32 || dir.size == kMarked32 || dir.entries == kMarked16) {
     const long long locator_at = end_at - static_cast<long long>(kLocatorSize);
     if (locator_at < 0) return std::nullopt;
     const std::string locator = file.ReadAt(locator_at, kLocatorSize);
-    if (locator.size() != kLocatorSize || U32(locator, 0) != kLocatorSignature) return std::nullopt;
-    const std::uint64_t end64_at = U64(locator, kLocatorEndOffset);
+    if (locator.size() != kLocatorSize || GetU32(locator, 0) != kLocatorSignature) return std::nullopt;
+    const std::uint64_t end64_at = GetU64(locator, kLocatorEndOffset);
     if (end64_at > static_cast<std::uint64_t>(length)) return std::nullopt;
     const std::string end64 = file.ReadAt(static_cast<long long>(end64_at), kEnd64Size);
-    if (end64.size() != kEnd64Size || U32(end64, 0) != kEnd64Signature) return std::nullopt;
-    dir = {U64(end64, kEnd64DirectoryOffset), U64(end64, kEnd64DirectorySize), U64(end64, kEnd64Entries)};
+    if (end64.size() != kEnd64Size || GetU32(end64, 0) != kEnd64Signature) return std::nullopt;
+    dir = {GetU64(end64, kEnd64DirectoryOffset), GetU64(end64, kEnd64DirectorySize), GetU64(end64, kEnd64Entries)};
   }
   if (dir.size > static_cast<std::uint64_t>(length)) return std::nullopt;
 
@@ -96,7 +92,7 @@ std::optional<std::uint64_t> ZipUnpackedSize(const platform::File& file) {
   // then finds it just before the end record, and so is it looked for here.
   auto starts_there = [&](std::uint64_t at) {
     return at + kMemberSize <= static_cast<std::uint64_t>(length) &&
-           U32(file.ReadAt(static_cast<long long>(at), 4), 0) == kMemberSignature;
+           GetU32(file.ReadAt(static_cast<long long>(at), 4), 0) == kMemberSignature;
   };
   std::uint64_t at = dir.offset;
   if (dir.entries > 0 && !starts_there(at)) {
@@ -109,18 +105,15 @@ std::optional<std::uint64_t> ZipUnpackedSize(const platform::File& file) {
   std::uint64_t total = 0;
   for (std::uint64_t n = 0; n < dir.entries; ++n) {
     const std::string_view head = window.Read(static_cast<long long>(at), kMemberSize);
-    if (head.size() != kMemberSize || U32(head, 0) != kMemberSignature) return std::nullopt;
-    std::uint64_t size = U32(head, kMemberUncompressed);
-    const bool marked = size == kMarked32 || U32(head, kMemberCompressed) == kMarked32;
+    if (head.size() != kMemberSize || GetU32(head, 0) != kMemberSignature) return std::nullopt;
+    std::uint64_t size = GetU32(head, kMemberUncompressed);
     const std::size_t name = GetU16(head, kMemberNameLength), extra = GetU16(head, kMemberExtraLength),
                       comment = GetU16(head, kMemberCommentLength);
-    if (size == kMarked32 || marked) {
+    if (size == kMarked32) {
       const std::string extra_bytes(window.Read(static_cast<long long>(at + kMemberSize + name), extra));
-      if (size == kMarked32) {
-        const auto big = Zip64Size(extra_bytes);
-        if (!big) return std::nullopt;
-        size = *big;
-      }
+      const auto big = Zip64Size(extra_bytes);
+      if (!big) return std::nullopt;
+      size = *big;
     }
     // Saturating: a sum past 2^64 is simply more than any limit.
     total = size > UINT64_MAX - total ? UINT64_MAX : total + size;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "packet/protocol_list.h"
 #include "platform/clock.h"
@@ -27,16 +28,27 @@ namespace satchel {
 
 namespace nodecheck {
 
+namespace {
+
+// The path mapped as the session maps it; nullopt (and a problem) when its
+// drive is not mapped.
+std::optional<platform::MappedPath> Mapped(Problems& p, std::string_view file, const std::string& what,
+                                           const std::string& path, const std::string& where) {
+  platform::MappedPath m = platform::MapPath(path);
+  if (m.ok()) return m;
+  p.Add(file, what + " " + path + ": " + m.error, where);
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool NeedFile(Problems& p, std::string_view file, const std::string& what, const std::string& path,
               const std::string& where) {
-  const platform::MappedPath m = platform::MapPath(path);
-  if (!m.ok()) {
-    p.Add(file, what + " " + path + ": " + m.error, where);
-    return false;
-  }
+  const auto m = Mapped(p, file, what, path, where);
+  if (!m) return false;
   const platform::PathAccess a = platform::AccessOf(path);
   if (!a.exists || a.directory) {
-    p.Add(file, what + " " + path + " does not exist: no file " + m.path, where);
+    p.Add(file, what + " " + path + " does not exist: no file " + m->path, where);
     return false;
   }
   return true;
@@ -48,18 +60,15 @@ void NeedDirectory(Problems& p, std::string_view file, const std::string& what, 
     p.Add(file, what + " is empty", where);
     return;
   }
-  const platform::MappedPath m = platform::MapPath(path);
-  if (!m.ok()) {
-    p.Add(file, what + " " + path + ": " + m.error, where);
-    return;
-  }
+  const auto m = Mapped(p, file, what, path, where);
+  if (!m) return;
   const platform::PathAccess a = platform::AccessOf(path);
   if (!a.exists)
-    p.Add(file, what + " " + path + " does not exist; create " + m.path, where);
+    p.Add(file, what + " " + path + " does not exist; create " + m->path, where);
   else if (!a.directory)
-    p.Add(file, what + " " + path + " is a file, not a directory: " + m.path, where);
+    p.Add(file, what + " " + path + " is a file, not a directory: " + m->path, where);
   else if (use == Use::Write && !a.writable)
-    p.Add(file, what + " " + path + " is not writable; give the door's user write access to " + m.path, where);
+    p.Add(file, what + " " + path + " is not writable; give the door's user write access to " + m->path, where);
 }
 
 void NeedCommand(Problems& p, std::string_view file, const std::string& what, const std::string& line,
@@ -175,7 +184,6 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   CheckProtocolList(p, config_path, s);
 
   // The session's own files; without them the host's data cannot be found.
-  s.run.DoorUserFilePath = s.config.NodeDirectory + "\\USERS.SYS";
   bool door_files = true;
   try {
     ReadDoorInfoRecord(s);
