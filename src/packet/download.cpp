@@ -6,9 +6,9 @@
 #include "host/conference_table.h"
 #include "packet/download_steps.h"
 #include "session/logoff.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 

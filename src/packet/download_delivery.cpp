@@ -11,14 +11,14 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/config_menu.h"
 #include "session/logoff.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
 #include "session/transfer.h"
-#include "terminal/config_menu.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -175,7 +175,7 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
   };
   for (;;) {
     ShowStatusLine(s);
-    if (s.caller.LocalMode) {
+    if (s.term.LocalMode) {
       if (!CopyToLocalPath(s)) RollBackPointers(s, messages_today);
       break;
     }

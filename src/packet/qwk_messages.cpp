@@ -9,7 +9,8 @@
 #include "host/mbf.h"
 #include "host/message_base_format.h"
 #include "packet/qwk_index.h"
-#include "terminal/prompts.h"
+#include "session/prompts.h"
+#include "terminal/caller_keys.h"
 
 namespace satchel {
 

@@ -13,11 +13,11 @@
 #include "reply/zip_directory.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
 #include "session/sysop_console.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -53,7 +53,7 @@ void Receive(Session& s) {
   PrintLine(s, std::string("' now...") + kCrLf);
   s.console.screen().WriteText(kCrLf);
 
-  if (s.caller.LocalMode) {
+  if (s.term.LocalMode) {
     AskLocalCopy(s);
     return;
   }
@@ -139,7 +139,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   if (receive) Receive(s);
   // A local session that ended at the path prompt has nothing to unpack; a
   // remote one still imports what arrived before its line dropped.
-  if (s.run.SessionEnding && s.caller.LocalMode) return;
+  if (s.run.SessionEnding && s.term.LocalMode) return;
 
   PrintLine(s, std::string(kCrLf) + "Transfer Complete.  Now verifying and processing..." + kCrLf);
   SavedScreen saved = SaveLocalScreen(s);

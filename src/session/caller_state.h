@@ -21,7 +21,6 @@ struct CallerState {
   bool PageBell = false;
   long PortRate = 0;
   std::string ConnectSpeed;
-  bool LocalMode = false;
   long ConnectRate = 0;
   std::int16_t UserRecordNumber = 0;
   std::string FirstName;
@@ -31,7 +30,6 @@ struct CallerState {
   std::string UserName;   // the 25-character field, trailing spaces kept
   std::int16_t MinutesAllowed = 0;
   int PortNumber = 0;
-  int AnsiCapable = 0;  // the byte: 1 = ANSI cursor control
 
   // USERS.SYS
   Bytes DoorUserImage;  // the whole file, written back changed at logoff

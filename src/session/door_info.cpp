@@ -53,8 +53,8 @@ void TakeFields(Session& s, const Bytes& r) {
   c.DoorInfoRecord = r;
   c.PortRate = LeadingValue(r.substr(kPortRate, 5));
   c.ConnectSpeed = TrimField(r.substr(kConnectSpeed, 5));
-  c.LocalMode = c.ConnectSpeed == "Local";
-  c.ConnectRate = c.LocalMode ? 0 : LeadingValue(c.ConnectSpeed);
+  s.term.LocalMode = c.ConnectSpeed == "Local";
+  c.ConnectRate = s.term.LocalMode ? 0 : LeadingValue(c.ConnectSpeed);
 
   // ToggleGraphics switches the flag, so it starts as the opposite.
   s.term.GraphicsMode = r[kGraphics] != 'Y';
@@ -72,7 +72,7 @@ void TakeFields(Session& s, const Bytes& r) {
   c.MinutesBefore = GetI16(r, kMinutesBefore);
   c.MinutesAllowed = GetI16(r, kMinutesAllowed);
   c.UserRecordNumber = GetI16(r, kUserRecordNumber);
-  c.AnsiCapable = ByteAt(r, kAnsi);
+  s.term.AnsiCapable = ByteAt(r, kAnsi);
   const char digit = r[kPortDigit];
   c.PortNumber = digit >= '1' && digit <= '9' ? digit - '1' : 0;
 }
@@ -104,7 +104,7 @@ Bytes ReadDoorInfoRecord(const Session& s) {
 
 void ReadDoorInfo(Session& s) {
   TakeFields(s, ReadDoorInfoRecord(s));
-  if (!s.caller.LocalMode) SetUpPort(s);
+  if (!s.term.LocalMode) SetUpPort(s);
 }
 
 bool WriteDoorInfoReturn(Session& s, int credit_minutes) {

@@ -20,7 +20,7 @@ std::string ErrorLogDirectory(const Session& s) {
 }
 
 void TellCaller(Session& s) {
-  if (s.caller.LocalMode || !s.link.Activate() || !s.link.CarrierDetect()) return;
+  if (s.term.LocalMode || !s.link.Activate() || !s.link.CarrierDetect()) return;
   // On a line of its own, whatever the door had sent before.
   s.link.WriteBlock(std::string(kCrLf) + kNotAvailableText + kCrLf);
   s.link.Flush();

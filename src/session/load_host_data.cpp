@@ -41,7 +41,7 @@ void LoadHostData(Session& s) {
   ReadProtocolList(s);
   s.input.InputText.clear();
   MatchProtocol(s);
-  OpenConsoleAndLog(s);
+  OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
 }
 
 }  // namespace satchel

@@ -7,11 +7,11 @@
 #include "common/bytes.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
+#include "session/display_file.h"
 #include "session/door_info.h"
 #include "session/door_user_file.h"
 #include "session/error_report.h"
 #include "session/session_clock.h"
-#include "terminal/display_file.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -90,8 +90,8 @@ void Logoff(Session& s) {
 
   if (s.input.CommandKey == 'G') {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
-    if (!s.caller.LocalMode && CarrierPresent(s.link, s.caller.LocalMode)) HangUp(s);
-    OpenConsoleAndLog(s);
+    if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) HangUp(s);
+    OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
     if (!WriteDoorInfoLogoff(s)) ReportUnwritten(s, "PCBOARD.SYS");
     WriteLogoffLines(s, minutes);
   } else {

@@ -5,14 +5,15 @@
 
 #include "packet/download.h"
 #include "reply/reply_upload.h"
+#include "session/config_menu.h"
+#include "session/display_file.h"
 #include "session/logoff.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
+#include "session/session_clock.h"
 #include "session/statistics.h"
 #include "session/sysop_console.h"
-#include "terminal/config_menu.h"
-#include "terminal/display_file.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 

@@ -103,7 +103,7 @@ void LineReader::Finish() {
   if (!in.QuietInput) {
     SendText(s_, std::string(" ") + kCrLf);
     platform::Screen& screen = s_.console.screen();
-    if (!in.InputText.empty() || in.ChatMode) WriteLocal(s_, kCrLf);
+    if (!in.InputText.empty() || s_.term.ChatMode) WriteLocal(s_, kCrLf);
     screen.MoveCursor(screen.row(), 1);
     screen.ShowCursor(false);
   }
@@ -188,7 +188,7 @@ void LineReader::Backspace() {
 
 Outcome LineReader::Classify(Piece& piece) {
   InputState& in = s_.input;
-  if (in.ChatMode && s_.term.GraphicsMode) {
+  if (s_.term.ChatMode && s_.term.GraphicsMode) {
     TextColour colour = piece.local ? TextColour::White : TextColour::Green;
     if (s_.term.CurrentColour != s_.term.ColourSequences[static_cast<int>(colour)])
       SetColour(s_, colour);
@@ -217,14 +217,14 @@ Outcome LineReader::Classify(Piece& piece) {
       Backspace();
       return Outcome::Continue;
     case kTab:
-      if (in.ChatMode && in.InputText.size() < kChatTabLimit) return Append("     ");
+      if (s_.term.ChatMode && in.InputText.size() < kChatTabLimit) return Append("     ");
       return Outcome::Continue;
     case '\n':
       return in.HotKeyMode ? Append(text) : Outcome::Continue;
     case '\r':
       return in.HotKeyMode ? Append(text) : Outcome::Finished;
     case ' ':
-      if (in.InputText.empty() && !in.ChatMode) return Outcome::Continue;
+      if (in.InputText.empty() && !s_.term.ChatMode) return Outcome::Continue;
       return Append(text);
     default:
       return Outcome::Continue;
@@ -237,7 +237,7 @@ Outcome LineReader::Append(std::string piece) {
   in.InputText += piece;
   const auto limit = static_cast<std::size_t>(std::max(0, in.MaxInputLength));
 
-  if (in.ChatMode && in.InputText.size() >= limit) {
+  if (s_.term.ChatMode && in.InputText.size() >= limit) {
     std::size_t space = in.InputText.rfind(' ');
     if (space == std::string::npos || space <= 1) {
       Echo(s_, piece);
@@ -252,7 +252,7 @@ Outcome LineReader::Append(std::string piece) {
     }
     return Outcome::Finished;
   }
-  if (in.ChatMode && !in.HotKeyMode) {
+  if (s_.term.ChatMode && !in.HotKeyMode) {
     Echo(s_, piece);
     return Outcome::Continue;
   }
@@ -277,7 +277,7 @@ Outcome LineReader::Append(std::string piece) {
 }
 
 Outcome LineReader::DeadlineCheck() {
-  bool carrier = CarrierPresent(s_.link, s_.caller.LocalMode);
+  bool carrier = CarrierPresent(s_.link, s_.term.LocalMode);
   if (SecondsLeft(s_) > 0 && carrier) return Outcome::Continue;
   ResetControls(s_);
   s_.run.SessionEnding = true;
@@ -312,7 +312,7 @@ void LineReader::Run() {
     Outcome outcome = Outcome::Continue;
     bool warned = !skip_checks && WarnIfDue();
     if (!warned) {
-      if (!skip_checks && s_.run.ChatState == 0 && !s_.caller.LocalMode) {
+      if (!skip_checks && s_.run.ChatState == 0 && !s_.term.LocalMode) {
         CheckTimeLimit(s_);
         if (s_.run.SessionEnding) {
           in.InputText.assign(1, '\r');
@@ -347,7 +347,7 @@ void LineReader::Run() {
         }
       }
 
-      if (in.ChatMode && piece.local && piece.text.size() == 1 && piece.text[0] == kEsc) {
+      if (s_.term.ChatMode && piece.local && piece.text.size() == 1 && piece.text[0] == kEsc) {
         s_.run.ChatState = 0;
         in.MaxInputLength = kDefaultMaxInput;
         in.ValidKeys.clear();
@@ -359,7 +359,7 @@ void LineReader::Run() {
         return;
       }
       // Chat echoes a piece and polls again at once.
-      if (found && in.ChatMode && !in.HotKeyMode) {
+      if (found && s_.term.ChatMode && !in.HotKeyMode) {
         skip_checks = true;
         continue;
       }

@@ -12,7 +12,6 @@ struct InputState {
   bool HotKeyMode = false;
   std::string ValidKeys;
   bool QuietInput = false;
-  bool ChatMode = false;
   std::string TypeAhead;
   std::string InputText;
   int CommandKey = -1;  // code of the answer's first character, -1 when empty

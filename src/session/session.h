@@ -1,34 +1,27 @@
-// The one session state of a run: every Part's data, and the platform
-// services the door speaks to.
+// The one session state of a run: the caller's, the host's and the packet's
+// data, and the platform services the door speaks to.
 #pragma once
 
 #include "common/startup_error.h"
 #include "host/host_state.h"
 #include "packet/packet_state.h"
-#include "platform/clock.h"
-#include "platform/local_console.h"
-#include "serial/link.h"
 #include "session/caller_state.h"
 #include "session/door_config.h"
 #include "session/run_state.h"
-#include "terminal/terminal_state.h"
+#include "terminal/terminal.h"
 
 namespace satchel {
 
-struct Session {
+// The terminal part (line, console, screens) is what the output path sees.
+struct Session : Terminal {
   Session(platform::Clock& clock, serial::Link& link, platform::LocalConsole& console)
-      : clock(clock), link(link), console(console) {}
-
-  platform::Clock& clock;
-  serial::Link& link;
-  platform::LocalConsole& console;
+      : Terminal(clock, link, console) {}
 
   DoorConfig config;
   CallerState caller;
   RunState run;
   InputState input;
   ClockState time;
-  TerminalState term;
   HostState host;
   PacketState packet;
   ReplyState reply;

@@ -12,6 +12,8 @@ void UpdateMinutes(Session& s);
 void CheckTimeLimit(Session& s);
 void CreditShellTime(Session& s);
 int MinutesUsed(Session& s);
+// "(N left) " after WorkText, in red and green with graphics on.
+void ShowTimeLeft(Session& s);
 // The second start-up waits for, so that "Initializing..." stays up about
 // one second: SecondsNow + 1, less 86400 when above 86400.
 std::int32_t ReadySecond(Session& s);

@@ -75,7 +75,7 @@ void StartUp(Session& s, std::string_view command_line) {
   run.MessagesToday = 100;
   run.MaxMessages = 3000;
   run.ConfigPath = ConfigPathFromCommandLine(command_line);
-  s.caller.LocalMode = false;
+  s.term.LocalMode = false;
 
   if (run.ConfigPath.empty()) throw StartupError{"no door configuration file named on the command line"};
   s.config = ReadDoorConfigFile(run.ConfigPath);
@@ -89,7 +89,7 @@ void StartUp(Session& s, std::string_view command_line) {
   run.ReplyPath = s.config.WorkDirectory + "\\" + run.ReplyName;
 
   ReadDoorInfo(s);
-  if (s.caller.LocalMode) run.MaxMessages = kLocalMaxMessages;
+  if (s.term.LocalMode) run.MaxMessages = kLocalMaxMessages;
 
   ShowStatusLine(s);
   ShowBanner(s);

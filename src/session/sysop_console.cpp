@@ -6,10 +6,10 @@
 
 #include "common/bytes.h"
 #include "session/logoff.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -74,11 +74,11 @@ void Chat(Session& s) {
   s.term.WorkText.clear();
   for (;;) {
     SetColour(s, TextColour::Yellow);
-    s.input.ChatMode = true;
+    s.term.ChatMode = true;
     s.input.MaxInputLength = kChatLineLength;
     ReadLine(s);
     if (s.run.SessionEnding && s.run.ChatState == 1) {
-      s.input.ChatMode = false;
+      s.term.ChatMode = false;
       s.run.AbnormalExit = 1;
       Logoff(s);
     }
@@ -86,7 +86,7 @@ void Chat(Session& s) {
     PrintText(s, s.input.TypeAhead);
     if (s.run.ChatState != 1) break;
   }
-  s.input.ChatMode = false;
+  s.term.ChatMode = false;
   s.term.EraseCount = 0;
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "serial/fossil.h"
-#include "session/session_clock.h"
 
 namespace satchel {
 
@@ -37,7 +36,7 @@ void ScrollTextWindow(platform::Screen& screen) {
 
 }  // namespace
 
-void WriteLocal(Session& s, std::string_view text) {
+void WriteLocal(Terminal& s, std::string_view text) {
   platform::Screen& screen = s.console.screen();
   screen.SetAttr(s.term.LocalColour);
   screen.WriteText(text);
@@ -45,45 +44,45 @@ void WriteLocal(Session& s, std::string_view text) {
 
 int LocalColourNumber(TextColour colour) { return 9 + static_cast<int>(colour); }
 
-void PrintText(Session& s) {
+void PrintText(Terminal& s) {
   WriteLocal(s, s.term.WorkText);
   SendText(s, s.term.WorkText);
 }
 
-void PrintLine(Session& s) {
+void PrintLine(Terminal& s) {
   WriteLocal(s, s.term.WorkText);
   WriteLocal(s, kCrLf);
   SendLine(s, s.term.WorkText);
 }
 
-void PrintText(Session& s, std::string_view text) {
+void PrintText(Terminal& s, std::string_view text) {
   s.term.WorkText = text;
   PrintText(s);
 }
 
-void PrintLine(Session& s, std::string_view text) {
+void PrintLine(Terminal& s, std::string_view text) {
   s.term.WorkText = text;
   PrintLine(s);
 }
 
-void SendText(Session& s, std::string_view text) {
-  bool carrier = CarrierPresent(s.link, s.caller.LocalMode);
-  if (s.caller.LocalMode || !carrier || text.empty()) return;
+void SendText(Terminal& s, std::string_view text) {
+  bool carrier = CarrierPresent(s.link, s.term.LocalMode);
+  if (s.term.LocalMode || !carrier || text.empty()) return;
   s.link.WriteBlock(text);
   s.link.Flush();
 }
 
-void SendLine(Session& s, std::string_view text) {
+void SendLine(Terminal& s, std::string_view text) {
   std::string line(text);
   line += kCrLf;
   SendText(s, line);
 }
 
-std::string_view ColourSequence(const Session& s, TextColour colour) {
+std::string_view ColourSequence(const Terminal& s, TextColour colour) {
   return s.term.GraphicsMode ? std::string_view(s.term.ColourSequences[static_cast<int>(colour)]) : std::string_view();
 }
 
-void SetColour(Session& s, TextColour colour) {
+void SetColour(Terminal& s, TextColour colour) {
   if (s.term.GraphicsMode) {
     s.term.LocalColour = static_cast<std::uint8_t>(LocalColourNumber(colour));
     s.term.CurrentColour = ColourSequence(s, colour);
@@ -95,7 +94,7 @@ void SetColour(Session& s, TextColour colour) {
   s.console.screen().SetAttr(s.term.LocalColour);
 }
 
-void ToggleGraphics(Session& s) {
+void ToggleGraphics(Terminal& s) {
   s.term.GraphicsMode = !s.term.GraphicsMode;
   if (s.term.GraphicsMode) {
     s.term.LocalColour = kBrightWhite;
@@ -111,7 +110,7 @@ void ToggleGraphics(Session& s) {
   SendText(s, s.term.CurrentColour);
 }
 
-std::pair<int, int> WriteLocalAnsi(Session& s, std::string_view text) {
+std::pair<int, int> WriteLocalAnsi(Terminal& s, std::string_view text) {
   platform::Screen& screen = s.console.screen();
   std::string bytes(text);
   if (!bytes.empty() && bytes.back() == '\r') bytes += '\n';
@@ -140,31 +139,17 @@ std::pair<int, int> WriteLocalAnsi(Session& s, std::string_view text) {
   return {screen.row(), screen.col()};
 }
 
-void ShowTimeLeft(Session& s) {
-  UpdateMinutes(s);
-  const auto& seq = s.term.ColourSequences;
-  s.term.WorkText += seq[static_cast<int>(TextColour::Red)] + "(" +
-                     seq[static_cast<int>(TextColour::Green)] +
-                     std::to_string(s.time.MinutesLeft) + " left" +
-                     seq[static_cast<int>(TextColour::Red)] + ") ";
-  SendText(s, s.term.WorkText);
-  auto [row, col] = WriteLocalAnsi(s, s.term.WorkText);
-  s.console.screen().MoveCursor(row, col);
-  SetColour(s, TextColour::Cyan);
-}
-
-void OpenConsoleAndLog(Session& s) {
+void OpenConsoleAndLog(Terminal& s, const std::string& path) {
   // The console device is the console's ANSI interpreter: nothing to open.
   s.term.CallerLog.Close();
   s.term.CallerLogOpened.clear();
-  const std::string& path = s.host.Config.CallerLogPath;
   if (path.empty()) return;
   if (s.term.CallerLog.Open(path, platform::File::Mode::Append)) s.term.CallerLogOpened = path;
 }
 
 // Other nodes append to the same log: a line goes out in one append, so
 // that no other node's line lands inside it.
-void WriteCallerLog(Session& s, std::string_view text) {
+void WriteCallerLog(Terminal& s, std::string_view text) {
   if (!s.term.CallerLog.is_open()) return;
   std::string& line = s.term.CallerLogLine;
   line += text;
@@ -174,7 +159,7 @@ void WriteCallerLog(Session& s, std::string_view text) {
   }
 }
 
-void EndLogLine(Session& s) {
+void EndLogLine(Terminal& s) {
   if (!s.term.CallerLog.is_open()) return;
   std::string& line = s.term.CallerLogLine;
   long long r = (s.term.CallerLog.Size() + static_cast<long long>(line.size())) % 64;
@@ -184,7 +169,7 @@ void EndLogLine(Session& s) {
   line.clear();
 }
 
-void EraseBack(Session& s) {
+void EraseBack(Terminal& s) {
   int n = s.term.EraseCount;
   if (n <= 0) return;
   platform::Screen& screen = s.console.screen();
@@ -195,19 +180,19 @@ void EraseBack(Session& s) {
 
   std::string backs(static_cast<std::size_t>(n), '\b');
   std::string blanks(static_cast<std::size_t>(n), ' ');
-  if (s.caller.AnsiCapable == 1) {
+  if (s.term.AnsiCapable == 1) {
     SendText(s, CursorLeftAndErase(n));
-  } else if (s.input.ChatMode) {
+  } else if (s.term.ChatMode) {
     SendText(s, backs + blanks);
   } else {
     SendText(s, backs + blanks + backs);
   }
 }
 
-void ErasePrompt(Session& s) {
+void ErasePrompt(Terminal& s) {
   int n = s.term.EraseCount;
   s.term.WorkText.assign(static_cast<std::size_t>(std::max(0, n) + 1), ' ');
-  if (s.caller.AnsiCapable == 0) {
+  if (s.term.AnsiCapable == 0) {
     SendText(s, kCr + s.term.WorkText + kCr);
   } else {
     SendText(s, CursorLeftAndErase(n));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "session/session.h"
+#include "terminal/terminal.h"
 
 namespace satchel {
 
@@ -13,28 +13,28 @@ inline constexpr char kCr[] = "\r";
 inline constexpr char kLf[] = "\n";
 inline constexpr char kCrLf[] = "\r\n";
 
-void PrintText(Session& s);  // WorkText, no line end
-void PrintLine(Session& s);  // WorkText and a line end
+void PrintText(Terminal& s);  // WorkText, no line end
+void PrintLine(Terminal& s);  // WorkText and a line end
 // Shorthands: set WorkText, then print it.
-void PrintText(Session& s, std::string_view text);
-void PrintLine(Session& s, std::string_view text);
-void SendText(Session& s, std::string_view text);  // caller only
-void WriteLocal(Session& s, std::string_view text);  // local screen only, in its colour
-void SendLine(Session& s, std::string_view text);  // caller only, + CR LF
-void SetColour(Session& s, TextColour colour);
+void PrintText(Terminal& s, std::string_view text);
+void PrintLine(Terminal& s, std::string_view text);
+void SendText(Terminal& s, std::string_view text);  // caller only
+void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in its colour
+void SendLine(Terminal& s, std::string_view text);  // caller only, + CR LF
+void SetColour(Terminal& s, TextColour colour);
 // What SetColour sends the caller for a colour: nothing with graphics off.
-std::string_view ColourSequence(const Session& s, TextColour colour);
-void ToggleGraphics(Session& s);
+std::string_view ColourSequence(const Terminal& s, TextColour colour);
+void ToggleGraphics(Terminal& s);
 // Writes on the local screen through the console's ANSI path; returns the
 // final cursor (row, column), 1-based, which the caller moves to.
-std::pair<int, int> WriteLocalAnsi(Session& s, std::string_view text);
-void ShowTimeLeft(Session& s);
-void OpenConsoleAndLog(Session& s);
+std::pair<int, int> WriteLocalAnsi(Terminal& s, std::string_view text);
+// Opens the caller log for appending (a path of "" opens none).
+void OpenConsoleAndLog(Terminal& s, const std::string& caller_log_path);
 // Appends text to the caller log (no line end); EndLogLine ends the line.
-void WriteCallerLog(Session& s, std::string_view text);
-void EndLogLine(Session& s);
-void EraseBack(Session& s);    // EraseCount characters
-void ErasePrompt(Session& s);  // EraseCount columns
+void WriteCallerLog(Terminal& s, std::string_view text);
+void EndLogLine(Terminal& s);
+void EraseBack(Terminal& s);    // EraseCount characters
+void ErasePrompt(Terminal& s);  // EraseCount columns
 std::string PadLeft(std::string_view number_text, int width);
 // A number as the door prints it: a leading space when not negative.
 std::string PrintedNumber(long long n);

@@ -13,6 +13,9 @@ namespace satchel {
 enum class TextColour { Blue, Green, Cyan, Red, Magenta, Yellow, White };
 
 struct TerminalState {
+  bool LocalMode = false;  // no caller's line: the console alone
+  int AnsiCapable = 0;     // the door information byte: 1 = ANSI cursor control
+  bool ChatMode = false;
   std::string WorkText;
   bool GraphicsMode = false;
   std::string CurrentColour;

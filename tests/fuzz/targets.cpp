@@ -25,6 +25,7 @@
 #include "platform/local_console.h"
 #include "reply/reply_upload.h"
 #include "serial/fake_link.h"
+#include "session/display_file.h"
 #include "session/door_config_file.h"
 #include "session/door_info.h"
 #include "session/door_user_file.h"
@@ -32,7 +33,6 @@
 #include "session/session.h"
 #include "session/startup.h"
 #include "support/scoped_env.h"
-#include "terminal/display_file.h"
 
 namespace satchel::fuzz {
 
@@ -398,17 +398,17 @@ void FuzzDisplayFile(std::string_view input) {
   Door door;
   Session& s = door.s;
   const std::uint8_t flags = ByteAt(options, 0);
-  s.caller.LocalMode = flags & 1;
+  s.term.LocalMode = flags & 1;
   s.term.GraphicsMode = flags & 2;
   s.run.GoodbyeAfterTransfer = flags & 4;
-  s.caller.AnsiCapable = (flags >> 3) & 3;
+  s.term.AnsiCapable = (flags >> 3) & 3;
   if (ByteAt(options, 1) != 0) s.run.PageLength = ByteAt(options, 1);
   door.link.Type(parts[2]);
   // Page prompts are answered by the caller's bytes; when those run out the
   // caller hangs up, or in a local session the sysop presses Enter.
   door.console.on_poll = [&door] {
     if (!door.link.input.empty() || !door.s.input.HotKeyMode) return platform::kNoKey;
-    if (door.s.caller.LocalMode) return static_cast<int>('\r');
+    if (door.s.term.LocalMode) return static_cast<int>('\r');
     door.link.carrier = false;
     return platform::kNoKey;
   };
@@ -437,7 +437,7 @@ void FuzzReadLine(std::string_view input) {
     s.input.UpperCaseInput = flags & 1;
     s.input.HotKeyMode = flags & 2;
     s.input.QuietInput = flags & 4;
-    s.input.ChatMode = flags & 8;
+    s.term.ChatMode = flags & 8;
     s.input.MaxInputLength = ByteAt(options, 1);
     s.input.ValidKeys = std::string(options.substr(std::min<std::size_t>(options.size(), 2)));
     try {

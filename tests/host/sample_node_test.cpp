@@ -62,9 +62,9 @@ TEST_F(SampleNodeTest, TheDoorLoadsItsHostData) {
   EXPECT_EQ(TrimField(s.caller.UserName), sm::kCallerName);
   EXPECT_EQ(s.caller.ConnectRate, sm::kConnectRate);
   EXPECT_EQ(s.caller.PortRate, sm::kPortRate);
-  EXPECT_FALSE(s.caller.LocalMode);
+  EXPECT_FALSE(s.term.LocalMode);
   EXPECT_TRUE(s.caller.PageBell);
-  EXPECT_EQ(s.caller.AnsiCapable, 1);
+  EXPECT_EQ(s.term.AnsiCapable, 1);
 
   s.input.InputText = "X";  // a stale answer must not choose the protocol
   LoadHostData(s);

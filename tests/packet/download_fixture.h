@@ -63,7 +63,7 @@ struct DownloadFixture : NodeFixture {
       }
       if (queue->empty() || !link.input.empty()) return platform::kNoKey;
       const Answer& next = queue->front();
-      if (s.caller.LocalMode) {
+      if (s.term.LocalMode) {
         // The screen dump drops trailing blanks.
         const std::string shown = next.prompt.substr(0, next.prompt.find_last_not_of(' ') + 1);
         if (console.screen().Dump().find(shown) == std::string::npos) return platform::kNoKey;

@@ -217,7 +217,7 @@ TEST(ReceiveReplyPacket, InLocalModeThePacketIsCopiedFromTheAnsweredDirectory) {
     sample::SampleOptions local;
     local.Local = true;
     UploadFixture f(local);
-    ASSERT_TRUE(f.s.caller.LocalMode);
+    ASSERT_TRUE(f.s.term.LocalMode);
     auto keys = std::make_shared<std::deque<char>>();
     for (const char* k = c.keys; *k; ++k) keys->push_back(*k);
     keys->push_back('\r');  // the Enter prompt at the end

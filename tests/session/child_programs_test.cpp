@@ -37,7 +37,7 @@ struct ChildFixture {
   ChildFixture() {
     s.config.SysopName = "DEMO SYSOP";
     s.caller.FirstName = "JOHN";
-    s.caller.LocalMode = true;
+    s.term.LocalMode = true;
   }
 };
 
@@ -57,7 +57,7 @@ TEST(RunChild, RunsTheCommandThroughTheInterpreterWithTheConsoleLent) {
 
 TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
   ChildFixture f;
-  f.s.caller.LocalMode = false;
+  f.s.term.LocalMode = false;
   int status = RunChild(f.s, "no-such-program-satchel-test", ChildRouting::CallerLine);
   EXPECT_NE(status, 0);
   EXPECT_NE(f.console.screen().Dump().find("Bad command or file name"), std::string::npos);
@@ -89,7 +89,7 @@ TEST(RunChild, ATransferEndsWhenTheCallersTimeRunsOut) {
     serial::FakeLink link;
     LendingConsole console;
     Session s{clock, link, console};
-    s.caller.LocalMode = false;
+    s.term.LocalMode = false;
     s.caller.MinutesAllowed = 3;
     s.caller.MinutesBefore = 0;
     s.time.DoorStartTime = "12:00:00";
@@ -176,7 +176,7 @@ TEST(SysopShell, RunsTheShellAndPutsTheScreenBack) {
 
 TEST(SysopShell, CallerIsToldWhereTheSysopWent) {
   ChildFixture f;
-  f.s.caller.LocalMode = false;
+  f.s.term.LocalMode = false;
   f.s.run.ComSpec = "/bin/true";
   SysopShell(f.s);
   EXPECT_EQ(f.link.sent, "\r\nDEMO SYSOP has exited to dos.\r\n\r\nThanks for waiting, JOHN\r\r\n");

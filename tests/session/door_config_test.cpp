@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/bytes.h"
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel {
 namespace {
@@ -82,7 +82,7 @@ TEST(DoorInfo, ReadsEveryFieldAndKeepsTheRecord) {
   EXPECT_TRUE(c.PageBell);
   EXPECT_EQ(c.PortRate, 38400);
   EXPECT_EQ(c.ConnectSpeed, "14400");
-  EXPECT_FALSE(c.LocalMode);
+  EXPECT_FALSE(f.s.term.LocalMode);
   EXPECT_EQ(c.ConnectRate, 14400);
   EXPECT_EQ(c.UserRecordNumber, 77);
   EXPECT_EQ(c.FirstName, "JOHN");
@@ -92,7 +92,7 @@ TEST(DoorInfo, ReadsEveryFieldAndKeepsTheRecord) {
   EXPECT_EQ(c.UserName, "JOHN SMITH" + std::string(15, ' '));
   EXPECT_EQ(c.MinutesAllowed, 90);
   EXPECT_EQ(c.PortNumber, 0);
-  EXPECT_EQ(c.AnsiCapable, 1);
+  EXPECT_EQ(f.s.term.AnsiCapable, 1);
   EXPECT_EQ(f.s.time.DoorStartTime, "13:14:15");
   EXPECT_EQ(f.s.run.MaxMessages, 1500);
   // Graphics on through ToggleGraphics, then the port set up at the DTE rate.
@@ -127,7 +127,7 @@ TEST(DoorInfo, ConnectSpeedGivesModeAndMessageLimit) {
     InfoDesc d;
     d.connect = k.connect;
     f.ReadInfo(d);
-    EXPECT_EQ(f.s.caller.LocalMode, k.local) << k.connect;
+    EXPECT_EQ(f.s.term.LocalMode, k.local) << k.connect;
     EXPECT_EQ(f.s.caller.ConnectRate, k.rate) << k.connect;
     EXPECT_EQ(f.s.run.MaxMessages, k.max_messages) << k.connect;
     if (k.local) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/bytes.h"
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel {
 namespace {

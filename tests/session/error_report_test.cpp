@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error_log.h"
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel {
 namespace {
@@ -27,7 +27,7 @@ TEST(ReportStartupError, TheSysopReadsTheReasonAndARemoteCallerOneLine) {
     ScratchDir home;
     DoorFixture f;
     f.s.run.HomeDirectory = home.path();
-    f.s.caller.LocalMode = c.local;
+    f.s.term.LocalMode = c.local;
     f.link.present = c.line_works;
     const std::string message = "C:\\BBS\\NODE1\\USERS.SYS: the door user file has 100 bytes";
     EXPECT_EQ(ReportStartupError(f.s, message, 2), 2) << c.name;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/door_fixture.h"
 #include "terminal/output.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel {
 namespace {
@@ -27,7 +27,7 @@ TEST(ReadLine, WarnsAt40SecondsLeftAndTimesOutAt180) {
   ScratchDir dir;
   DoorFixture f;
   f.s.host.Config.CallerLogPath = dir.Write("CALLER", "");
-  OpenConsoleAndLog(f.s);
+  OpenConsoleAndLog(f.s, f.s.host.Config.CallerLogPath);
   platform::TimeOfDay seen{};
   f.console.on_poll = [&] {
     if (seen.hour == 0 && f.link.sent.find(kWarning) != std::string::npos) seen = f.clock.Now();
@@ -202,7 +202,7 @@ TEST(ReadLine, HotKeysOutsideValidKeysAreIgnoredWithoutEcho) {
 TEST(ReadLine, ChatWrapsTheLastWordAt78) {
   DoorFixture f;
   f.s.run.ChatState = 1;
-  f.s.input.ChatMode = true;
+  f.s.term.ChatMode = true;
   f.s.input.MaxInputLength = 78;
   std::string typed = std::string(70, 'x') + " wrapme" + "Z";
   for (char c : typed) f.console.PushKey(c);
@@ -217,7 +217,7 @@ TEST(ReadLine, ChatWrapsTheLastWordAt78) {
 TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
   DoorFixture f;
   f.s.run.ChatState = 1;
-  f.s.input.ChatMode = true;
+  f.s.term.ChatMode = true;
   f.s.input.MaxInputLength = 78;
   for (int i = 0; i < 78; ++i) f.console.PushKey('y');
   ReadLine(f.s);
@@ -229,7 +229,7 @@ TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
 TEST(ReadLine, LocalEscEndsChatButIsAnOrdinaryKeyOutsideIt) {
   DoorFixture chat;
   chat.s.run.ChatState = 1;
-  chat.s.input.ChatMode = true;
+  chat.s.term.ChatMode = true;
   chat.s.input.MaxInputLength = 78;
   chat.console.PushKey(27);
   ReadLine(chat.s);
@@ -276,7 +276,7 @@ TEST(ReadLine, TimeLimitOnlyForARemoteCallerOutsideChat) {
   for (const Case& c : cases) {
     DoorFixture f;
     f.s.caller.MinutesAllowed = 0;
-    f.s.caller.LocalMode = c.local;
+    f.s.term.LocalMode = c.local;
     f.s.run.ChatState = c.chat_state;
     for (int key : {'k', '\r'}) f.console.PushKey(key);
     ReadLine(f.s);
@@ -315,7 +315,7 @@ TEST(ReadLine, F10ChatsAndThePromptGetsAnEmptyAnswer) {
   EXPECT_EQ(f.s.input.InputText, "");
   EXPECT_EQ(f.s.input.CommandKey, 0);
   EXPECT_EQ(f.s.run.ChatState, 0);
-  EXPECT_FALSE(f.s.input.ChatMode);
+  EXPECT_FALSE(f.s.term.ChatMode);
   EXPECT_FALSE(f.s.input.HotKeyMode);
   EXPECT_NE(f.link.sent.find(" is here!"), std::string::npos);
 }

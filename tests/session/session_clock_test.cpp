@@ -8,8 +8,8 @@
 #include <string>
 
 #include "session/read_line.h"
+#include "support/door_fixture.h"
 #include "terminal/output.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel {
 namespace {
@@ -93,7 +93,7 @@ TEST(SessionClock, ThreeMinutesGiveBothWarningsOnceThenTimeUp) {
   DoorFixture f;
   f.s.caller.MinutesAllowed = 3;
   f.s.caller.MinutesBefore = 0;
-  f.s.caller.AnsiCapable = 1;
+  f.s.term.AnsiCapable = 1;
   f.s.term.GraphicsMode = false;
   ToggleGraphics(f.s);
   f.link.TakeSent();
@@ -146,6 +146,29 @@ TEST(SessionClock, WarningsAreGivenAtTheirMinuteOnly) {
     }
     EXPECT_FALSE(f.s.run.SessionEnding);
   }
+}
+
+TEST(SessionClock, ShowTimeLeftPlainMarker) {
+  DoorFixture f;
+  f.s.caller.MinutesAllowed = 6;  // one minute in the door so far
+  f.s.term.WorkText = "X";
+  ShowTimeLeft(f.s);
+  EXPECT_EQ(f.s.time.MinutesLeft, 5);
+  EXPECT_EQ(f.link.sent, "X(5 left) ");
+  EXPECT_EQ(f.Row(1).substr(0, 11), "X(5 left)  ");
+  EXPECT_EQ(f.console.screen().col(), 11);
+}
+
+TEST(SessionClock, ShowTimeLeftInColour) {
+  DoorFixture f;
+  f.s.caller.MinutesAllowed = 46;
+  ToggleGraphics(f.s);
+  f.link.TakeSent();
+  f.s.term.WorkText = Esc("[0m");
+  ShowTimeLeft(f.s);
+  EXPECT_EQ(f.link.sent, Esc("[0m") + Esc("[1;31m") + "(" + Esc("[1;32m") + "45 left" + Esc("[1;31m") +
+                             ") " + Esc("[1;36m"));
+  EXPECT_EQ(f.Row(1).substr(0, 10), "(45 left) ");
 }
 
 }  // namespace

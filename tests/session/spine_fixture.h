@@ -8,8 +8,8 @@
 #include "mkbbs/sample_node.h"
 #include "platform/files.h"
 #include "session/startup.h"
+#include "support/door_fixture.h"
 #include "support/file_bytes.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel::testing {
 

@@ -68,7 +68,7 @@ TEST(StartUp, LocalSessionGetsTenThousandMessagesAndNeverTouchesTheLine) {
   options.Local = true;
   NodeFixture f(options);
   f.Start();
-  EXPECT_TRUE(f.s.caller.LocalMode);
+  EXPECT_TRUE(f.s.term.LocalMode);
   EXPECT_EQ(f.s.run.MaxMessages, 10000);
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.link.log.find("activate"), std::string::npos);

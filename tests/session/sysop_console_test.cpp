@@ -32,7 +32,7 @@ struct ConsoleFixture : DoorFixture {
     s.caller.ConnectSpeed = "14400";
     s.caller.LogonTime = "10:00";
     s.caller.PageBell = true;
-    s.caller.AnsiCapable = 1;
+    s.term.AnsiCapable = 1;
   }
   // Keyboard keys by poll number (1-based); a CR for the Enter prompt once
   // the polls given are over.
@@ -187,7 +187,7 @@ TEST(Chat, EscWhilePagingChatsAndEscEndsIt) {
   std::size_t wrapped = sent.find(" \r\ncarried!", hello);
   EXPECT_NE(wrapped, std::string::npos) << sent.substr(hello);
   EXPECT_EQ(f.s.run.ChatState, 0);
-  EXPECT_FALSE(f.s.input.ChatMode);
+  EXPECT_FALSE(f.s.term.ChatMode);
   EXPECT_EQ(f.s.input.MaxInputLength, 72);
   EXPECT_EQ(f.s.term.EraseCount, 0);
 }

@@ -2,8 +2,8 @@
 // whole, whatever another node appends while the line is being made.
 #include <gtest/gtest.h>
 
+#include "support/door_fixture.h"
 #include "terminal/output.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel {
 namespace {
@@ -17,7 +17,7 @@ TEST(CallerLogNodes, ALineBegunOnOneNodeStaysWholeWhileAnotherNodeWrites) {
   DoorFixture node1, node2;
   for (DoorFixture* f : {&node1, &node2}) {
     f->s.host.Config.CallerLogPath = path;
-    OpenConsoleAndLog(f->s);
+    OpenConsoleAndLog(f->s, f->s.host.Config.CallerLogPath);
   }
   WriteCallerLog(node1.s, "      Minutes Used:");
   WriteCallerLog(node1.s, " 12");

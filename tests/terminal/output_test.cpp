@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel {
 namespace {
@@ -28,7 +28,7 @@ TEST(Output, PrintLineGoesToBothScreensLocalFirst) {
 TEST(Output, LocalModeOrNoCarrierSendsNothingButPrintsLocally) {
   for (bool local : {true, false}) {
     DoorFixture f;
-    f.s.caller.LocalMode = local;
+    f.s.term.LocalMode = local;
     f.link.carrier = local;  // remote case: the carrier is gone
     f.s.term.GraphicsMode = false;
     ToggleGraphics(f.s);
@@ -107,8 +107,8 @@ TEST(Output, EraseBackByteSequences) {
   };
   for (const Case& c : cases) {
     DoorFixture f;
-    f.s.caller.AnsiCapable = c.ansi;
-    f.s.input.ChatMode = c.chat;
+    f.s.term.AnsiCapable = c.ansi;
+    f.s.term.ChatMode = c.chat;
     PrintText(f.s, "abcdefghijklmnopqrstuvwxyz0123");
     f.link.TakeSent();
     f.s.term.EraseCount = c.count;
@@ -133,7 +133,7 @@ TEST(Output, EraseBackKeepsTheCellColours) {
 TEST(Output, ErasePromptAfterPressEnter) {
   for (int ansi : {0, 1}) {
     DoorFixture f;
-    f.s.caller.AnsiCapable = ansi;
+    f.s.term.AnsiCapable = ansi;
     PrintText(f.s, "Press (Enter) ");
     f.link.TakeSent();
     f.s.term.EraseCount = 14;
@@ -194,29 +194,6 @@ TEST(Output, WriteLocalAnsiFormFeedClearsTheTextWindowOnly) {
   EXPECT_EQ(f.Row(24).substr(0, 6), "status");
 }
 
-TEST(Output, ShowTimeLeftPlainMarker) {
-  DoorFixture f;
-  f.s.caller.MinutesAllowed = 6;  // one minute in the door so far
-  f.s.term.WorkText = "X";
-  ShowTimeLeft(f.s);
-  EXPECT_EQ(f.s.time.MinutesLeft, 5);
-  EXPECT_EQ(f.link.sent, "X(5 left) ");
-  EXPECT_EQ(f.Row(1).substr(0, 11), "X(5 left)  ");
-  EXPECT_EQ(f.console.screen().col(), 11);
-}
-
-TEST(Output, ShowTimeLeftInColour) {
-  DoorFixture f;
-  f.s.caller.MinutesAllowed = 46;
-  ToggleGraphics(f.s);
-  f.link.TakeSent();
-  f.s.term.WorkText = Esc("[0m");
-  ShowTimeLeft(f.s);
-  EXPECT_EQ(f.link.sent, Esc("[0m") + Esc("[1;31m") + "(" + Esc("[1;32m") + "45 left" + Esc("[1;31m") +
-                             ") " + Esc("[1;36m"));
-  EXPECT_EQ(f.Row(1).substr(0, 10), "(45 left) ");
-}
-
 TEST(Output, EndLogLinePadsByTheLengthModulo64) {
   struct Case {
     std::size_t before;
@@ -228,7 +205,7 @@ TEST(Output, EndLogLinePadsByTheLengthModulo64) {
     std::string path = dir.Write("CALLER", std::string(c.before, 'x'));
     DoorFixture f;
     f.s.host.Config.CallerLogPath = path;
-    OpenConsoleAndLog(f.s);
+    OpenConsoleAndLog(f.s, f.s.host.Config.CallerLogPath);
     EXPECT_EQ(f.s.term.CallerLogOpened, path);
     EndLogLine(f.s);
     std::string log = dir.Read("CALLER");
@@ -242,10 +219,10 @@ TEST(Output, CallerLogLinesAreAppended) {
   std::string path = dir.Write("CALLER", std::string(62, '-') + "\r\n");
   DoorFixture f;
   f.s.host.Config.CallerLogPath = path;
-  OpenConsoleAndLog(f.s);
+  OpenConsoleAndLog(f.s, f.s.host.Config.CallerLogPath);
   WriteCallerLog(f.s, "      Hello");
   EndLogLine(f.s);
-  OpenConsoleAndLog(f.s);  // reopened at logoff
+  OpenConsoleAndLog(f.s, f.s.host.Config.CallerLogPath);  // reopened at logoff
   WriteCallerLog(f.s, "      Again");
   EndLogLine(f.s);
   std::string log = dir.Read("CALLER");

@@ -1,5 +1,5 @@
-// The page-break prompt, the Enter pause and the abort-key test.
-#include "terminal/prompts.h"
+// The page-break prompt and the Enter pause.
+#include "session/prompts.h"
 
 #include "session/read_line.h"
 #include "terminal/output.h"
@@ -11,8 +11,6 @@ namespace {
 constexpr char kMoreText[] = "More Y,n, (D)=Don't Stop? ";
 constexpr char kPressEnterText[] = "Press (Enter) ";
 constexpr std::uint8_t kBrightWhite = 0x0F;
-constexpr int kCtrlK = 11;
-constexpr int kSpace = 32;
 
 }  // namespace
 
@@ -36,7 +34,7 @@ void MorePrompt(Session& s) {
     s.term.LocalColour = kBrightWhite;
     s.console.screen().SetAttr(kBrightWhite);
     s.console.WriteAnsi(s.term.CurrentColour);
-    if (!s.caller.LocalMode) SendText(s, s.term.CurrentColour);
+    if (!s.term.LocalMode) SendText(s, s.term.CurrentColour);
   }
 }
 
@@ -46,7 +44,7 @@ void PressEnter(Session& s) {
   s.term.WorkText = std::string(kLf) + kPressEnterText;
   SendText(s, s.term.CurrentColour + s.term.WorkText);
   WriteLocal(s, s.term.WorkText);
-  if (!s.caller.LocalMode) s.link.PurgeInput();
+  if (!s.term.LocalMode) s.link.PurgeInput();
   s.input.QuietInput = true;
   s.input.HotKeyMode = true;
   s.input.ValidKeys = kCr;
@@ -61,12 +59,6 @@ void PressEnter(Session& s) {
     SendText(s, s.term.CurrentColour);
   }
   ErasePrompt(s);
-}
-
-bool CheckAbortKey(Session& s) {
-  int key = s.console.PollKey();
-  if (key == platform::kNoKey && s.link.Peek() > 0) key = s.link.Receive();
-  return key == kCtrlK || key == kSpace;
 }
 
 }  // namespace satchel

@@ -1,10 +1,10 @@
 // The page-break prompt, the Enter pause and the abort keys.
-#include "terminal/prompts.h"
+#include "session/prompts.h"
 
 #include <gtest/gtest.h>
 
+#include "support/door_fixture.h"
 #include "terminal/output.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel {
 namespace {
@@ -43,7 +43,7 @@ TEST(MorePrompt, AcceptsYesNoDontStopInEitherCaseAndEnter) {
 
 TEST(MorePrompt, InColourPutsTheCallersColourBack) {
   DoorFixture f;
-  f.s.caller.AnsiCapable = 1;
+  f.s.term.AnsiCapable = 1;
   ToggleGraphics(f.s);
   SetColour(f.s, TextColour::Green);
   f.link.TakeSent();
@@ -57,7 +57,7 @@ TEST(MorePrompt, InColourPutsTheCallersColourBack) {
 TEST(PressEnter, OnlyEnterEndsItAndThePromptIsErased) {
   for (int ansi : {0, 1}) {
     DoorFixture f;
-    f.s.caller.AnsiCapable = ansi;
+    f.s.term.AnsiCapable = ansi;
     f.link.Type("x\r");  // typed ahead: purged, not an answer
     for (int key : {'y', ' ', '\r'}) f.console.PushKey(key);
     PressEnter(f.s);
@@ -73,33 +73,12 @@ TEST(PressEnter, OnlyEnterEndsItAndThePromptIsErased) {
 
 TEST(PressEnter, LocalModeLeavesThePortAlone) {
   DoorFixture f;
-  f.s.caller.LocalMode = true;
+  f.s.term.LocalMode = true;
   f.console.PushKey('\r');
   PressEnter(f.s);
   EXPECT_EQ(f.link.log, "");
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.s.input.InputText, "\r");
-}
-
-TEST(CheckAbortKey, CtrlKOrSpaceOnEitherKeyboard) {
-  struct Case {
-    int local_key;
-    std::string line;
-    bool abort;
-  };
-  const Case cases[] = {
-      {11, "", true},  {' ', "", true},  {'a', "", false},
-      {platform::kNoKey, "\x0B", true}, {platform::kNoKey, " ", true},
-      {platform::kNoKey, "q", false},   {platform::kNoKey, "", false},
-  };
-  for (const Case& c : cases) {
-    DoorFixture f;
-    if (c.local_key != platform::kNoKey) f.console.PushKey(c.local_key);
-    f.link.Type(c.line);
-    EXPECT_EQ(CheckAbortKey(f.s), c.abort) << c.local_key << " '" << c.line << "'";
-    EXPECT_TRUE(f.link.input.empty()) << "the key is swallowed";
-    EXPECT_EQ(f.console.PollKey(), platform::kNoKey);
-  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Display files: colour codes, the first-name macro, paging, stopping.
-#include "terminal/display_file.h"
+#include "session/display_file.h"
 
 #include <gtest/gtest.h>
 
+#include "support/door_fixture.h"
 #include "terminal/output.h"
-#include "terminal/terminal_fixture.h"
 
 namespace satchel {
 namespace {
@@ -62,7 +62,7 @@ TEST(ColourCodeLine, CodesForCallersWithAndWithoutAnsi) {
   };
   for (const Case& c : cases) {
     DoorFixture f;
-    f.s.caller.AnsiCapable = c.ansi;
+    f.s.term.AnsiCapable = c.ansi;
     f.s.term.GraphicsMode = !c.graphics;
     ToggleGraphics(f.s);
     f.link.TakeSent();
@@ -75,7 +75,7 @@ TEST(ColourCodeLine, CodesForCallersWithAndWithoutAnsi) {
 
 TEST(ColourCodeLine, LocalColoursIncludingBlink) {
   DoorFixture f;
-  f.s.caller.AnsiCapable = 1;
+  f.s.term.AnsiCapable = 1;
   ShowColourCodeLine(f.s, "@X1FA@X9FB@Xg7");
   platform::Screen& screen = f.console.screen();
   EXPECT_EQ(screen.At(1, 1).ch, 'A');
@@ -213,7 +213,7 @@ TEST(DisplayFile, ColourCodeLinesCountAndCarryTheirResets) {
   ScratchDir dir;
   std::string path = dir.Write("F", "@X1Fone\r\ntwo\r\n");
   DoorFixture f;
-  f.s.caller.AnsiCapable = 1;
+  f.s.term.AnsiCapable = 1;
   ShowDisplayFile(f.s, path);
   EXPECT_EQ(f.link.sent, kOn + Esc("[0;1;37;44m") + "one" + kWhite + "\r\n" + kOff + "two\r\n");
 }
@@ -269,21 +269,13 @@ TEST(DisplayFile, LocalModeShowsTheFileOnTheConsoleOnly) {
   ScratchDir dir;
   std::string path = dir.Write("F", "one\r\n" + Esc("[1;31mred") + "\r\n");
   DoorFixture f;
-  f.s.caller.LocalMode = true;
+  f.s.term.LocalMode = true;
   ShowDisplayFile(f.s, path);
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.link.log, "");
   EXPECT_EQ(f.Row(1).substr(0, 4), "one ");
   EXPECT_EQ(f.Row(2).substr(0, 4), "red ");
   EXPECT_EQ(f.console.screen().At(2, 1).attr, 0x0C);
-}
-
-TEST(DrainCallerInput, ReadsEverythingWaiting) {
-  DoorFixture f;
-  f.link.Type("abc\r\n");
-  DrainCallerInput(f.s);
-  EXPECT_TRUE(f.link.input.empty());
-  EXPECT_EQ(f.s.term.WorkText, "abc\r\n");
 }
 
 }  // namespace

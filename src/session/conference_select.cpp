@@ -1,7 +1,7 @@
 // The conference selection screen: two columns of 15 rows a page, toggles
 // by number, select and deselect all, and the pointer of a conference just
 // selected.
-#include "terminal/conference_select.h"
+#include "session/conference_select.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,10 +9,11 @@
 #include <string>
 
 #include "host/conference_table.h"
+#include "session/prompts.h"
 #include "session/read_line.h"
 #include "session/sysop_console.h"
+#include "terminal/caller_keys.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -144,7 +145,7 @@ void SelectScreen::ShowPrompt() {
   PrintText(s_, "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ");
   s_.input.MaxInputLength = kAnswerLength;
   s_.input.UpperCaseInput = true;
-  if (!s_.caller.LocalMode) s_.link.PurgeInput();
+  if (!s_.term.LocalMode) s_.link.PurgeInput();
   ReadLine(s_);
 }
 

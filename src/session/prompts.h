@@ -1,4 +1,4 @@
-// Page-break prompt, the Enter pause and the abort-key test.
+// Page-break prompt and the Enter pause.
 #pragma once
 
 #include "session/session.h"
@@ -7,6 +7,5 @@ namespace satchel {
 
 void MorePrompt(Session& s);  // leaves "Y", "N", "D" or CR in InputText
 void PressEnter(Session& s);
-bool CheckAbortKey(Session& s);  // Ctrl-K or space on either keyboard
 
 }  // namespace satchel

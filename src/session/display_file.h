@@ -16,7 +16,5 @@ void ShowColourCodeLine(Session& s, std::string_view line);
 // Every "@FIRST@", in any case, replaced by the first name.
 std::string SubstituteFirstName(std::string line, std::string_view first_name);
 void SubstituteFirstName(Session& s, std::string& line);
-// Reads and discards what the caller has sent and not yet been read.
-void DrainCallerInput(Session& s);
 
 }  // namespace satchel

@@ -1,6 +1,6 @@
 // Display files: lines read one at a time, @X codes turned into colours,
 // the caller's first name put in, a page-break prompt every page.
-#include "terminal/display_file.h"
+#include "session/display_file.h"
 
 #include <optional>
 
@@ -8,8 +8,9 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
+#include "session/prompts.h"
+#include "terminal/caller_keys.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -100,7 +101,7 @@ void ShowPlainLine(Session& s, const std::string& line) {
     return;
   }
   if (line.empty() || line.back() != '\r') WriteLocal(s, kCrLf);
-  if (!s.caller.LocalMode) SendText(s, kCrLf);
+  if (!s.term.LocalMode) SendText(s, kCrLf);
   ++s.term.LineCount;
 }
 
@@ -145,7 +146,7 @@ void SubstituteFirstName(Session& s, std::string& line) {
 
 void ShowColourCodeLine(Session& s, std::string_view line) {
   const bool remembered = s.term.GraphicsMode;
-  s.term.GraphicsMode = s.caller.AnsiCapable == 0;
+  s.term.GraphicsMode = s.term.AnsiCapable == 0;
   ToggleGraphics(s);
 
   std::string rest(line);
@@ -156,7 +157,7 @@ void ShowColourCodeLine(Session& s, std::string_view line) {
     int fg = p + 3 < rest.size() ? CodeDigit(rest[p + 3]) : -1;
     if (bg >= 0 && fg >= 0) {
       if (p > 0) PrintText(s, rest.substr(0, p));
-      if (s.caller.AnsiCapable == 1) {
+      if (s.term.AnsiCapable == 1) {
         bool blink = bg > 7;
         const CodeColour& back = kBackground[bg % 8];
         const CodeColour& fore = kForeground[fg % 8];
@@ -181,11 +182,6 @@ void ShowColourCodeLine(Session& s, std::string_view line) {
   if (s.term.GraphicsMode != remembered) ToggleGraphics(s);
 }
 
-void DrainCallerInput(Session& s) {
-  s.term.WorkText.clear();
-  while (s.link.Peek() >= 0) s.term.WorkText += static_cast<char>(s.link.Receive());
-}
-
 void ShowDisplayFile(Session& s, std::string_view name) {
   std::string path = platform::NativePath(name);
   platform::File file;
@@ -199,7 +195,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
 
   LineSource lines(file);
   for (;;) {
-    if (!CarrierPresent(s.link, s.caller.LocalMode)) break;
+    if (!CarrierPresent(s.link, s.term.LocalMode)) break;
     std::optional<std::string> line = lines.Next();
     if (!line) break;
     s.term.WorkText = std::move(*line);
@@ -215,18 +211,18 @@ void ShowDisplayFile(Session& s, std::string_view name) {
       if (PageBreak(s) == PageAnswer::Stop) break;
       continue;
     }
-    if (!s.caller.LocalMode && !CarrierPresent(s.link, s.caller.LocalMode)) {
+    if (!s.term.LocalMode && !CarrierPresent(s.link, s.term.LocalMode)) {
       s.run.SessionEnding = true;
       break;
     }
-    if (CheckAbortKey(s) || !CarrierPresent(s.link, s.caller.LocalMode)) break;
+    if (CheckAbortKey(s) || !CarrierPresent(s.link, s.term.LocalMode)) break;
   }
   file.Close();
 
   s.term.LineCount = 1;
   s.term.NonStop = false;
   if (s.run.SessionEnding) return;
-  if (!s.caller.LocalMode && CarrierPresent(s.link, s.caller.LocalMode)) {
+  if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) {
     s.link.PurgeInput();
     s.link.PurgeOutput();
     DrainCallerInput(s);

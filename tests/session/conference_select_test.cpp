@@ -1,6 +1,6 @@
 // The conference selection screen on the fake line: pages, toggles, select
 // and deselect all, and the pointer of a conference just selected.
-#include "terminal/conference_select.h"
+#include "session/conference_select.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mkbbs/sim_message_base.h"
+#include "support/scripted_answers.h"
 #include "terminal/output.h"
-#include "terminal/scripted_answers.h"
 
 namespace satchel {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/terminal_fixture.h"
+#include "support/door_fixture.h"
 
 namespace satchel::testing {
 
@@ -17,8 +17,8 @@ struct AnsweringFixture : DoorFixture {
   std::shared_ptr<std::deque<std::string>> pending = std::make_shared<std::deque<std::string>>();
 
   AnsweringFixture() {
-    s.caller.AnsiCapable = 1;
-    s.caller.LocalMode = false;
+    s.term.AnsiCapable = 1;
+    s.term.LocalMode = false;
   }
 
   static bool EndsWithPrompt(const std::string& sent) {

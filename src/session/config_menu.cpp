@@ -1,6 +1,6 @@
 // The C command: five packet switches, the archiver, the transfer protocol,
 // all pointers high or low, and the way into the conference screen.
-#include "terminal/config_menu.h"
+#include "session/config_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 
 #include "host/conference_table.h"
 #include "packet/protocol_list.h"
-#include "session/read_line.h"
+#include "session/conference_select.h"
 #include "session/door_user_file.h"
-#include "terminal/conference_select.h"
+#include "session/prompts.h"
+#include "session/read_line.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 
 namespace satchel {
 
@@ -57,7 +57,7 @@ std::string ProtocolName(const Session& s) {
 }
 
 void PurgeCallerInput(Session& s) {
-  if (!s.caller.LocalMode) s.link.PurgeInput();
+  if (!s.term.LocalMode) s.link.PurgeInput();
 }
 
 void ShowValueItem(Session& s, int item, std::string_view value) {
@@ -74,7 +74,7 @@ void DrawMenu(Session& s) {
   screen.ClearRows(1, kLastTextRow, kBrightWhiteOnBlack);
   screen.MoveCursor(kMenuRow, 1);
   SendText(s, "\f");
-  if (s.caller.AnsiCapable != 0) {
+  if (s.term.AnsiCapable != 0) {
     SendText(s, "\x1B[5;20H");
   } else {
     for (int i = 0; i < kMenuRow; ++i) SendLine(s, " ");

@@ -1,6 +1,6 @@
 // The configuration menu on the fake line: its layout, the switches, the
 // archiver and protocol choices, and setting all pointers high or low.
-#include "terminal/config_menu.h"
+#include "session/config_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "mkbbs/sim_message_base.h"
+#include "support/scripted_answers.h"
 #include "terminal/output.h"
-#include "terminal/scripted_answers.h"
 
 namespace satchel {
 namespace {
@@ -63,7 +63,7 @@ std::string MenuBody(const std::string& s1, const std::string& archiver, const s
 TEST(ConfigurationMenu, LaysOutTheMenuForAnsiAndPlainCallers) {
   for (int ansi : {1, 0}) {
     MenuFixture f;
-    f.s.caller.AnsiCapable = ansi;
+    f.s.term.AnsiCapable = ansi;
     f.s.caller.ReceiveFromYou = {true, "Yes"};
     f.Run({"\r"});
     std::string lead = ansi ? Esc("[5;20H") : std::string(" \r\n \r\n \r\n \r\n \r\n") + std::string(20, ' ');
