@@ -45,7 +45,7 @@ void RollBackPointers(Session& s, std::int16_t messages_today) {
     const auto element = static_cast<std::size_t>(c) + 1;
     if (c >= 0 && element < h.ConfLastRead.size()) h.ConfLastRead[element] = h.ConfLastReadSaved[element];
   }
-  s.run.MessagesToday = messages_today;
+  s.caller.MessagesToday = messages_today;
   s.packet.PacketCaptured = 0;
   s.packet.ConfCaptured = 0;
 }
@@ -61,8 +61,8 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
 }
 
 DownloadResult DownloadPacket(Session& s) {
-  const std::int16_t today = s.run.MessagesToday;
-  if (s.run.MessagesToday >= s.run.MaxMessages) {
+  const std::int16_t today = s.caller.MessagesToday;
+  if (s.caller.MessagesToday >= s.run.MaxMessages) {
     SetColour(s, TextColour::Magenta);
     PrintLine(s, std::string(kCrLf) + kLimitText);
     PressEnter(s);
@@ -82,7 +82,7 @@ DownloadResult DownloadPacket(Session& s) {
     case ScanOutcome::Nothing:
       // Also with "DG": nothing was captured, so the caller stays.
       PressEnter(s);
-      s.run.MessagesToday = today;
+      s.caller.MessagesToday = today;
       return {};
     case ScanOutcome::Captured:
       break;

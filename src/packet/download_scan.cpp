@@ -101,7 +101,7 @@ bool ScanConference(Session& s, OpenPacket& packet, int conference) {
 
   p.PacketCaptured += p.ConfCaptured;
   p.PacketPersonal += p.ConfPersonal;
-  s.run.MessagesToday = static_cast<std::int16_t>(s.run.MessagesToday + p.ConfCaptured);
+  s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + p.ConfCaptured);
   if (p.ConfCaptured == 0 && !packet.ConferenceIndexPath.empty()) RemoveEmptyConferenceIndex(packet);
   // Messages after the last one taken were skipped and are looked at again.
   if (p.ConfCaptured >= 1 && p.LastExported >= 1) h.ConfLastRead[element] = p.LastExported;

@@ -6,11 +6,11 @@
 #include <array>
 #include <string>
 
+#include "formats/door_user_file.h"
 #include "host/conference_table.h"
-#include "packet/protocol_list.h"
 #include "session/conference_select.h"
-#include "session/door_user_file.h"
 #include "session/prompts.h"
+#include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "terminal/output.h"
 

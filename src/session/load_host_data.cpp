@@ -6,8 +6,8 @@
 
 #include "host/conference_table.h"
 #include "host/host_config.h"
-#include "packet/protocol_list.h"
-#include "session/door_user_file.h"
+#include "session/door_user.h"
+#include "session/protocol_choice.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -24,7 +24,7 @@ void LoadConferenceTable(Session& s) {
 }
 
 void LoadHostData(Session& s) {
-  ReadDoorUserFile(s);
+  LoadDoorUser(s);
 
   HostState& h = s.host;
   h.ConferenceCount = std::clamp(s.caller.ConferenceCount, 0, kMaxConferences);
@@ -38,7 +38,7 @@ void LoadHostData(Session& s) {
 
   TakeHostConfig(s);
   LoadConferenceTable(s);
-  ReadProtocolList(s);
+  LoadProtocolList(s);
   s.input.InputText.clear();
   MatchProtocol(s);
   OpenConsoleAndLog(s, s.host.Config.CallerLogPath);

@@ -40,8 +40,6 @@ struct RunState {
   std::string PacketName, PacketPath, ReplyName, ReplyPath;
   std::string DoorUserFilePath;
 
-  std::int16_t PageLength = 23;
-  std::int16_t MessagesToday = 100;
   std::int16_t MaxMessages = 3000;
   bool GoodbyeAfterTransfer = false;
   int AbnormalExit = 0;

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/text.h"
+#include "formats/door_config_file.h"
 #include "packet/bulletins.h"
 #include "platform/files.h"
-#include "session/door_config_file.h"
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
@@ -71,8 +71,8 @@ void StartUp(Session& s, std::string_view command_line) {
   s.reply.UnpackLimit = UnpackLimitSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
-  run.PageLength = 23;
-  run.MessagesToday = 100;
+  s.caller.PageLength = 23;
+  s.caller.MessagesToday = 100;
   run.MaxMessages = 3000;
   run.ConfigPath = ConfigPathFromCommandLine(command_line);
   s.term.LocalMode = false;

@@ -64,7 +64,7 @@ void ShowStatistics(Session& s) {
   StatisticsRow(s, "Archive format to use  : ", archiver);
   StatisticsRow(s, "Packets you Downloaded :", PrintedNumber(s.caller.PacketsDownloaded));
   StatisticsRow(s, "Packets you Uploaded   :", PrintedNumber(s.caller.PacketsUploaded));
-  StatisticsRow(s, "Msgs Downloaded Today  :", PrintedNumber(s.run.MessagesToday));
+  StatisticsRow(s, "Msgs Downloaded Today  :", PrintedNumber(s.caller.MessagesToday));
   StatisticsRow(s, "Maximum Msgs per Day   :", PrintedNumber(s.run.MaxMessages));
 }
 

@@ -1,19 +1,14 @@
-// Protocols, new bulletins and the state of one download.
+// The protocol table and choice, new bulletins, the state of one download
+// and of one upload.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace satchel {
+#include "formats/protocol_list.h"
 
-struct Protocol {
-  std::string letter;  // upper case, one character; empty for entry 0
-  int kind = 0;
-  std::string name;     // at most 55 characters
-  std::string send;     // at most 63 characters
-  std::string receive;  // at most 63 characters
-};
+namespace satchel {
 
 struct NewBulletin {
   std::string path;
