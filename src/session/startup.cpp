@@ -7,7 +7,7 @@
 
 #include "common/text.h"
 #include "formats/door_config_file.h"
-#include "packet/bulletins.h"
+#include "host/new_bulletins.h"
 #include "platform/files.h"
 #include "session/door_info.h"
 #include "session/load_host_data.h"
@@ -61,6 +61,11 @@ void ShowBanner(Session& s) {
   PrintLine(s, std::string(36, ' ') + s.run.ProgramVersion + kLf);
   SetColour(s, TextColour::Red);
   PrintText(s, "Initializing...");
+}
+
+void CheckNewBulletins(Session& s) {
+  s.packet.NewBulletinList =
+      FindNewBulletins(s.host.BulletinList, VisitStamp(s.caller.LastVisitDate, s.caller.LastVisitTime));
 }
 
 void StartUp(Session& s, std::string_view command_line) {

@@ -1,5 +1,5 @@
 // The main command loop and its dispatch table.
-#include "session/main_loop.h"
+#include "main/main_loop.h"
 
 #include <string>
 
