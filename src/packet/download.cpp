@@ -91,9 +91,7 @@ DownloadResult DownloadPacket(Session& s) {
   if (!s.run.GoodbyeAfterTransfer) {
     SetColour(s, TextColour::White);
     PrintText(s, kConfirmText);
-    s.input.MaxInputLength = kConfirmLength;
-    s.input.UpperCaseInput = true;
-    ReadLine(s);
+    ReadLine(s, {.length = kConfirmLength, .upper_case = true});
     // A caller who is gone never gets the packet.
     if (s.run.SessionEnding || s.input.InputText == "N") {
       RollBackPointers(s, today);

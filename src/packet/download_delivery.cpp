@@ -43,9 +43,7 @@ constexpr int kBothWaysKind = 1;
 enum class Next { Transfer, ChangeProtocol, Finish };
 
 void Ask(Session& s, int length) {
-  s.input.MaxInputLength = length;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = length, .upper_case = true});
 }
 
 long long PacketSize(const Session& s) {

@@ -31,12 +31,7 @@ constexpr int kAfterUnpackRow = 8;
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
   WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
-  s.input.MaxInputLength = kLocalPathLength;
-  s.input.UpperCaseInput = true;
-  s.input.HotKeyMode = false;
-  s.input.QuietInput = false;
-  s.input.ValidKeys.clear();
-  ReadLine(s);
+  ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
   const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +

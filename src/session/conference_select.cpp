@@ -143,10 +143,8 @@ void SelectScreen::ShowPrompt() {
   SetColour(s_, TextColour::White);
   PrintLine(s_, "Enter Conference # to Select/Unselect, (S)elect All,");
   PrintText(s_, "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ");
-  s_.input.MaxInputLength = kAnswerLength;
-  s_.input.UpperCaseInput = true;
   if (!s_.term.LocalMode) s_.link.PurgeInput();
-  ReadLine(s_);
+  ReadLine(s_, {.length = kAnswerLength, .upper_case = true});
 }
 
 void SelectScreen::NextPage() {
@@ -172,9 +170,7 @@ void SelectScreen::NextPage() {
 bool SelectScreen::AskYes(TextColour colour, std::string_view question) {
   SetColour(s_, colour);
   PrintText(s_, question);
-  s_.input.MaxInputLength = 1;
-  s_.input.UpperCaseInput = true;
-  ReadLine(s_);
+  ReadLine(s_, {.length = 1, .upper_case = true});
   return !s_.run.SessionEnding && s_.input.InputText == "Y";
 }
 
@@ -225,9 +221,7 @@ bool SelectScreen::ShowSelected(int c) {
                     "Enter High Msg Read #, (R)edislay Conferences, -#### lowers Hi-Msg Pointer");
   SetColour(s_, TextColour::Green);
   PrintText(s_, s_.caller.FirstName + ", your choice (ENTER)=Quit? ");
-  s_.input.MaxInputLength = kPointerAnswerLength;
-  s_.input.UpperCaseInput = true;
-  ReadLine(s_);
+  ReadLine(s_, {.length = kPointerAnswerLength, .upper_case = true});
   if (s_.run.SessionEnding) return false;
 
   const std::string& answer = s_.input.InputText;

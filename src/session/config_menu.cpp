@@ -108,8 +108,7 @@ void ChooseArchiver(Session& s) {
   }
   SetColour(s, TextColour::Green);
   PrintText(s, std::string(kCrLf) + "Enter of archive type to use (ENTER Aborts)? ");
-  s.input.MaxInputLength = 2;
-  ReadLine(s);
+  ReadLine(s, {.length = 2});
   if (s.run.SessionEnding || s.input.InputText.empty()) return;
   std::int32_t k = NumericValue(s.input.InputText);
   if (k >= 1 && k <= static_cast<std::int32_t>(table.size())) s.caller.ArchiverChoice = k;
@@ -119,9 +118,7 @@ void SetAllPointers(Session& s) {
   SetColour(s, TextColour::Cyan);
   PrintLine(s, std::string(kCrLf) + "Set ALL high message read pointers to:");
   PrintText(s, "(H) High Message or (L) Low Message (H/L) (ENTER= Abort? ");
-  s.input.MaxInputLength = 1;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = 1, .upper_case = true});
   if (s.run.SessionEnding) return;
   int key = s.input.CommandKey;
   if (key < 'H') return;
@@ -183,9 +180,7 @@ void SelectProtocol(Session& s) {
     PrintLine(s, std::string(kLf) + "Select a default file transfer protocol ");
   }
   PrintText(s, "? ");
-  s.input.MaxInputLength = 1;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = 1, .upper_case = true});
   if (s.run.SessionEnding) return;
   if (s.input.InputText.empty() && !current.empty()) return;
   MatchProtocol(s);
@@ -194,11 +189,8 @@ void SelectProtocol(Session& s) {
 void ConfigurationMenu(Session& s) {
   for (;;) {
     DrawMenu(s);
-    s.input.MaxInputLength = 1;
-    s.input.HotKeyMode = true;
     PurgeCallerInput(s);
-    s.input.ValidKeys = std::string("123456789") + kCr;
-    ReadLine(s);
+    ReadLine(s, {.length = 1, .hot_key = true, .valid_keys = std::string("123456789") + kCr});
     if (s.run.SessionEnding) return;
 
     int key = s.input.CommandKey;

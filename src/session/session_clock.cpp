@@ -19,7 +19,6 @@ constexpr int kWarningPauseSeconds = 2;
 constexpr int kShellKeyboardSeconds = 150;
 // A shell that ran over midnight is credited this much.
 constexpr std::int32_t kOverMidnightShellSeconds = 180;
-constexpr int kDefaultMaxInput = 72;
 
 constexpr char kTwoMinutesText[] = " 2 Mins Left!";
 constexpr char kOneMinuteText[] = " 1 Min Left!";
@@ -82,9 +81,6 @@ void CheckTimeLimit(Session& s) {
     SetColour(s, TextColour::Red);
     PrintLine(s, kTimeUpText);
     s.run.SessionEnding = true;
-    s.input.UpperCaseInput = false;
-    s.input.MaxInputLength = kDefaultMaxInput;
-    s.input.ValidKeys.clear();
   }
 }
 
