@@ -55,12 +55,9 @@ std::string TodayStampOf(const platform::CalendarDate& date) {
 }
 
 void ShowBanner(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintLine(s, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(36, ' ') + s.run.ProgramVersion + kLf);
-  SetColour(s, TextColour::Red);
-  PrintText(s, "Initializing...");
+  PrintLine(s, TextColour::Green, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
+  PrintLine(s, TextColour::Red, std::string(36, ' ') + s.run.ProgramVersion + kLf);
+  PrintText(s, TextColour::Red, "Initializing...");
 }
 
 void CheckNewBulletins(Session& s) {
@@ -102,8 +99,7 @@ void StartUp(Session& s, std::string_view command_line) {
 
   LoadHostData(s);
   if (s.caller.ReceiveBulletins.on) {
-    SetColour(s, TextColour::Green);
-    PrintText(s, std::string(kCrLf) + "Checking for new Bulletins...");
+    PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);
   }
   // The clock reads whole seconds: the ready second itself may come a

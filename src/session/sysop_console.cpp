@@ -63,8 +63,7 @@ int StatusProgramColumn(int name_length, int program_length) {
 }
 
 void Chat(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + s.config.SysopName + " is here!\a" + kCrLf);
+  PrintLine(s, TextColour::White, std::string(kCrLf) + s.config.SysopName + " is here!\a" + kCrLf);
   s.run.ChatState = 1;
   // The first ReadLine returns at once and puts the cursor back a line.
   s.input.TypeAhead = kCr;
