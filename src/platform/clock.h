@@ -23,6 +23,9 @@ class Clock {
   virtual ~Clock() = default;
   virtual TimeOfDay Now() = 0;
   virtual CalendarDate Today() = 0;
+  // Milliseconds from a fixed start, never going back: for spacing out
+  // looks that are cheap to skip, not for the time of day.
+  virtual long long Milliseconds() = 0;
   // The "wait N seconds" steps of the door.
   virtual void WaitSeconds(int seconds) = 0;
   // Blocks until one of the descriptors is readable or max_ms has passed.
@@ -35,6 +38,7 @@ class RealClock final : public Clock {
  public:
   TimeOfDay Now() override;
   CalendarDate Today() override;
+  long long Milliseconds() override;
   void WaitSeconds(int seconds) override;
   bool WaitForInput(std::span<const int> fds, int max_ms) override;
 };
@@ -45,6 +49,8 @@ class FakeClock final : public Clock {
       : millis_(start.SecondOfDay() * 1000LL), today_(today) {}
   TimeOfDay Now() override;
   CalendarDate Today() override { return today_; }
+  // Every wait and Advance, but neither Set nor midnight, moves it.
+  long long Milliseconds() override { return waited_ms_; }
   void WaitSeconds(int seconds) override { Advance(seconds * 1000LL); }
   bool WaitForInput(std::span<const int>, int max_ms) override {
     Advance(max_ms);
