@@ -183,9 +183,10 @@ void ImportReplies(Session& s, const platform::File& file) {
   PrintLine(s, TextColour::Green, "-------------------------  -------------------------  -------------------------");
 
   Import import(s);
-  ReplyRunReader reader(file, ReplyRunRules(s));
+  ReplyRunSource source(file, ReplyRunRules(s));
+  ReplyRun p;  // its buffers serve every run
   for (;;) {
-    ReplyRun p = reader.Next();
+    source.Next(p);
     if (p.stop != ReplyRun::Stop::None) {
       if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
       break;
@@ -195,7 +196,6 @@ void ImportReplies(Session& s, const platform::File& file) {
     } else {
       import.Store(p);
     }
-    reader.Recycle(std::move(p));
   }
 }
 
