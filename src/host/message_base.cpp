@@ -148,25 +148,6 @@ std::optional<StoredMessage> MessageBaseReader::MessageAtIndex(std::int32_t reco
 
 // ---- writer
 
-std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
-  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.names.path == path; });
-  if (it == kept_.end()) return std::nullopt;
-  Kept kept = std::move(*it);
-  kept_.erase(it);
-  return kept;
-}
-
-bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
-  const auto message = platform::StatFile(names.message_native);
-  if (!message || message->id != names.message_id) return false;
-  const auto index = platform::StatFile(names.index_native);
-  if (!index || index->id != names.index_id) return false;
-  size = message->size;
-  return true;
-}
-
-void KeptBaseFiles::Put(Kept kept) { kept_.push_back(std::move(kept)); }
-
 std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
                                                      KeptBaseFiles* keep, LockFailure* failure) {
   LockFailure ignored;

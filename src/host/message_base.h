@@ -12,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "host/host_state.h"
+#include "host/kept_base_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -114,40 +115,6 @@ enum class LockFailure {
   None,
   Locked,   // held by another writer for all six tries, or not to be opened
   Damaged,  // the header disagrees with the index (message_base_check.h)
-};
-
-// The files of bases written again and again (an import's runs), kept open
-// from one lock to the next so that a run maps, opens and closes nothing.
-// Only the descriptors are kept, never the lock. Before kept files are used
-// again their paths must still name them (device and inode): a base
-// replaced on disk meanwhile is opened afresh. Outlives the bases locked
-// through it.
-class KeptBaseFiles {
- public:
-  std::size_t size() const { return kept_.size(); }
-
- private:
-  friend class LockedMessageBase;
-  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*,
-                                                              LockFailure*);
-  // Which files a base's paths named when they were opened.
-  struct Names {
-    std::string path;                           // as given to LockMessageBaseAt
-    std::string message_native, index_native;  // as mapped when opened
-    platform::FileId message_id, index_id;
-  };
-  struct Kept {
-    Names names;
-    platform::File message, index;
-  };
-  // The files kept for path, taken out; nullopt when none are kept.
-  std::optional<Kept> Take(std::string_view path);
-  void Put(Kept kept);
-  // Whether the paths still name the same files; then size is the message
-  // file's.
-  static bool StillNamed(const Names& names, long long& size);
-
-  std::vector<Kept> kept_;
 };
 
 // Messages laid out as a base holds them, header and text blocks in one
