@@ -1,5 +1,5 @@
 // The lower layers never include a header of the layers above them: the
-// host modules take the state they need and print nothing.
+// host and format modules take the state they need and print nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,10 +24,10 @@ std::vector<std::string> IncludesFrom(const std::filesystem::path& file, const s
   return found;
 }
 
-TEST(Layering, CommonPlatformAndHostIncludeNothingAbove) {
+TEST(Layering, CommonPlatformHostAndFormatsIncludeNothingAbove) {
   const std::vector<std::string> above = {"serial", "terminal", "session", "packet", "reply"};
   int files = 0;
-  for (const char* folder : {"common", "platform", "host"}) {
+  for (const char* folder : {"common", "platform", "host", "formats"}) {
     const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / folder;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
       if (!entry.is_regular_file()) continue;
@@ -37,6 +37,22 @@ TEST(Layering, CommonPlatformAndHostIncludeNothingAbove) {
     }
   }
   EXPECT_GT(files, 10);  // the folders were found
+}
+
+// A format module knows bytes and paths: it never reaches up to the
+// session, not even through a forward declaration.
+TEST(Layering, FormatsNeverNameTheSession) {
+  int files = 0;
+  const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / "formats";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find("Session") != std::string::npos) ADD_FAILURE() << entry.path().string() << ": " << line;
+  }
+  EXPECT_GT(files, 5);
 }
 
 }  // namespace
