@@ -45,7 +45,7 @@ void RollBackPointers(Session& s, std::int16_t messages_today) {
     const auto element = static_cast<std::size_t>(c) + 1;
     if (c >= 0 && element < h.ConfLastRead.size()) h.ConfLastRead[element] = h.ConfLastReadSaved[element];
   }
-  s.run.MessagesToday = messages_today;
+  s.caller.MessagesToday = messages_today;
   s.packet.PacketCaptured = 0;
 }
 
@@ -53,17 +53,15 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
   RollBackPointers(s, messages_today);
   // Half a packet must not be archived or sent by a later step.
   EmptyWorkDirectory(s);
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(kCrLf) + kWriteFailedText);
+  PrintLine(s, TextColour::Red, std::string(kCrLf) + kWriteFailedText);
   PressEnter(s);
   SetColour(s, TextColour::White);
 }
 
 DownloadResult DownloadPacket(Session& s) {
-  const std::int16_t today = s.run.MessagesToday;
-  if (s.run.MessagesToday >= s.run.MaxMessages) {
-    SetColour(s, TextColour::Magenta);
-    PrintLine(s, std::string(kCrLf) + kLimitText);
+  const std::int16_t today = s.caller.MessagesToday;
+  if (s.caller.MessagesToday >= s.run.MaxMessages) {
+    PrintLine(s, TextColour::Magenta, std::string(kCrLf) + kLimitText);
     PressEnter(s);
     SetColour(s, TextColour::White);
     return {};
@@ -81,18 +79,15 @@ DownloadResult DownloadPacket(Session& s) {
     case ScanOutcome::Nothing:
       // Also with "DG": nothing was captured, so the caller stays.
       PressEnter(s);
-      s.run.MessagesToday = today;
+      s.caller.MessagesToday = today;
       return {};
     case ScanOutcome::Captured:
       break;
   }
 
   if (!s.run.GoodbyeAfterTransfer) {
-    SetColour(s, TextColour::White);
-    PrintText(s, kConfirmText);
-    s.input.MaxInputLength = kConfirmLength;
-    s.input.UpperCaseInput = true;
-    ReadLine(s);
+    PrintText(s, TextColour::White, kConfirmText);
+    ReadLine(s, {.length = kConfirmLength, .upper_case = true});
     // A caller who is gone never gets the packet.
     if (s.run.SessionEnding || s.input.InputText == "N") {
       RollBackPointers(s, today);

@@ -43,9 +43,7 @@ constexpr int kBothWaysKind = 1;
 enum class Next { Transfer, ChangeProtocol, Finish };
 
 void Ask(Session& s, int length) {
-  s.input.MaxInputLength = length;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = length, .upper_case = true});
 }
 
 long long PacketSize(const Session& s) {
@@ -62,10 +60,8 @@ const Protocol& ChosenProtocol(const Session& s) {
 }
 
 void ShowField(Session& s, const std::string& label, const std::string& value) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, label);
-  SetColour(s, TextColour::Yellow);
-  PrintLine(s, value);
+  PrintText(s, TextColour::Green, label);
+  PrintLine(s, TextColour::Yellow, value);
 }
 
 // The local copy. False when the packet did not reach the path.
@@ -78,8 +74,7 @@ bool CopyToLocalPath(Session& s) {
   const bool copied =
       RunChild(s, "COPY " + s.run.PacketPath + " " + platform::QuotedWord(target) + " > NUL") == 0;
   if (!copied) {
-    SetColour(s, TextColour::Red);
-    PrintLine(s, std::string(kCrLf) + kCopyFailedText);
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + kCopyFailedText);
   }
   if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
   return copied;
@@ -106,8 +101,7 @@ bool ShowTransferInformation(Session& s) {
 
 Next TransferPrompt(Session& s) {
   if (s.run.GoodbyeAfterTransfer) return Next::Transfer;
-  SetColour(s, TextColour::Magenta);
-  PrintText(s, kTransferPrompt);
+  PrintText(s, TextColour::Magenta, kTransferPrompt);
   Ask(s, 1);
   if (s.run.SessionEnding) return Next::Finish;
   switch (s.input.CommandKey) {
@@ -205,8 +199,7 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
       return result;
     }
     if (!s.run.GoodbyeAfterTransfer) {
-      SetColour(s, TextColour::Red);
-      PrintText(s, std::string(kCrLf) + kCrLf + kResendPrompt);
+      PrintText(s, TextColour::Red, std::string(kCrLf) + kCrLf + kResendPrompt);
       Ask(s, 2);
       if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
     }

@@ -55,8 +55,7 @@ bool AddExtras(Session& s) {
     CopyNewBulletins(s);
   }
   if (s.caller.ReceiveNewFiles.on && s.config.NewFilesAllowed) {
-    SetColour(s, TextColour::Yellow);
-    PrintText(s, std::string(kCrLf) + "Scanning for new files...");
+    PrintText(s, TextColour::Yellow, std::string(kCrLf) + "Scanning for new files...");
     BufferedWriter out;
     if (!out.Create(InWorkDirectory(s, kNewFilesName))) return false;
     NewFilesScan(s, out);

@@ -25,38 +25,29 @@ constexpr int kCountColumn = 6;
 std::string Column(long long n, int width) { return PadLeft(std::to_string(n), width); }
 
 void ShowTableHead(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintLine(s, std::string(kCrLf) + kScanningText);
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, kHeadTop);
+  PrintLine(s, TextColour::Green, std::string(kCrLf) + kScanningText);
+  PrintLine(s, TextColour::Cyan, kHeadTop);
   PrintLine(s, kHeadBottom);
-  SetColour(s, TextColour::White);
-  PrintLine(s, kHeadRule);
+  PrintLine(s, TextColour::White, kHeadRule);
 }
 
 void ShowRowStart(Session& s, int conference, std::size_t element) {
   const HostState& h = s.host;
-  SetColour(s, TextColour::Red);
-  PrintText(s, Column(conference, kNumberColumn) + kGap);
-  SetColour(s, TextColour::Green);
-  PrintText(s, h.ConferenceTable[element].ConfName + kGap);
-  SetColour(s, TextColour::Cyan);
-  PrintText(s, Column(h.ConfHighMsg[element], kCountColumn) + kGap);
-  SetColour(s, TextColour::Magenta);
-  PrintText(s, Column(h.ConfLastRead[element], kCountColumn) + kGap);
+  PrintText(s, TextColour::Red, Column(conference, kNumberColumn) + kGap);
+  PrintText(s, TextColour::Green, h.ConferenceTable[element].ConfName + kGap);
+  PrintText(s, TextColour::Cyan, Column(h.ConfHighMsg[element], kCountColumn) + kGap);
+  PrintText(s, TextColour::Magenta, Column(h.ConfLastRead[element], kCountColumn) + kGap);
 }
 
 void ShowRowEnd(Session& s, const ConferenceExport& e) {
-  SetColour(s, TextColour::White);
-  PrintText(s, Column(e.ConfPersonal, kCountColumn) + kGap);
-  SetColour(s, TextColour::Blue);
-  PrintLine(s, Column(e.ConfCaptured, kCountColumn));
+  PrintText(s, TextColour::White, Column(e.ConfPersonal, kCountColumn) + kGap);
+  PrintLine(s, TextColour::Blue, Column(e.ConfCaptured, kCountColumn));
 }
 
 void ShowTotals(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" +
-                   PrintedNumber(s.packet.PacketCaptured));
+  PrintLine(
+      s, TextColour::White,
+      std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(s.packet.PacketCaptured));
   PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(s.packet.PacketPersonal));
 }
 
@@ -98,7 +89,7 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
 
   p.PacketCaptured += e.ConfCaptured;
   p.PacketPersonal += e.ConfPersonal;
-  s.run.MessagesToday = static_cast<std::int16_t>(s.run.MessagesToday + e.ConfCaptured);
+  s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + e.ConfCaptured);
   if (e.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet.ConferenceIndex);
   // Messages after the last one taken were skipped and are looked at again.
   if (e.ConfCaptured >= 1 && e.LastExported >= 1) h.ConfLastRead[element] = e.LastExported;

@@ -31,12 +31,7 @@ constexpr int kAfterUnpackRow = 8;
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
   WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
-  s.input.MaxInputLength = kLocalPathLength;
-  s.input.UpperCaseInput = true;
-  s.input.HotKeyMode = false;
-  s.input.QuietInput = false;
-  s.input.ValidKeys.clear();
-  ReadLine(s);
+  ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
   const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
@@ -45,12 +40,9 @@ void AskLocalCopy(Session& s) {
 
 void Receive(Session& s) {
   ShowStatusLine(s);
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
-  SetColour(s, TextColour::Magenta);
-  PrintLine(s, std::string("' now...") + kCrLf);
+  PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
+  PrintText(s, TextColour::Green, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
+  PrintLine(s, TextColour::Magenta, std::string("' now...") + kCrLf);
   s.console.screen().WriteText(kCrLf);
 
   if (s.term.LocalMode) {
@@ -108,9 +100,9 @@ Unpacked Unpack(Session& s) {
 // is free again at once.
 void RefuseTooLarge(Session& s) {
   EmptyWorkDirectory(s);
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
-                   " bytes; nothing was imported.");
+  PrintLine(s, TextColour::Red,
+            std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
+                " bytes; nothing was imported.");
 }
 
 // The identifier the packet carries, as the caller's screen may show it.
@@ -123,15 +115,13 @@ std::string PacketBbsId(const platform::File& reply_file) {
 
 void ShowSummary(Session& s) {
   const std::string count = PrintedNumber(s.reply.ImportedCount);
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
+  PrintLine(s, TextColour::White, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
   if (s.reply.NotStoredCount > 0)
     PrintLine(s, std::to_string(s.reply.NotStoredCount) + " replies were not stored; see above.");
   WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
   EndLogLine(s);
   if (s.host.MailFlagsUpdated) {
-    SetColour(s, TextColour::Cyan);
-    PrintLine(s, std::string(kCrLf) + "Mail waiting pointers have been updated!");
+    PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Mail waiting pointers have been updated!");
   }
 }
 
@@ -152,8 +142,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
   } else if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, reply_file)) {
-    SetColour(s, TextColour::Red);
-    PrintLine(s, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
   } else {
     SetColour(s, TextColour::White);
     s.host.MailFlagsUpdated = false;
@@ -164,8 +153,8 @@ void ReceiveAndImport(Session& s, bool receive) {
     if (s.reply.PassedIdCheck) {
       ShowSummary(s);
     } else {
-      SetColour(s, TextColour::Red);
-      PrintLine(s, std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
+      PrintLine(s, TextColour::Red,
+                std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
     }
   }
 

@@ -6,8 +6,8 @@
 
 #include "host/conference_table.h"
 #include "host/host_config.h"
-#include "packet/protocol_list.h"
-#include "session/door_user_file.h"
+#include "session/door_user.h"
+#include "session/protocol_choice.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -18,13 +18,12 @@ void TakeHostConfig(Session& s) {
 }
 
 void LoadConferenceTable(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Reading all high/low message numbers...");
+  PrintText(s, TextColour::Green, std::string(kCrLf) + "Reading all high/low message numbers...");
   ReadConferenceTables(s.host, s.caller.CurrentConference);
 }
 
 void LoadHostData(Session& s) {
-  ReadDoorUserFile(s);
+  LoadDoorUser(s);
 
   HostState& h = s.host;
   h.ConferenceCount = std::clamp(s.caller.ConferenceCount, 0, kMaxConferences);
@@ -38,7 +37,7 @@ void LoadHostData(Session& s) {
 
   TakeHostConfig(s);
   LoadConferenceTable(s);
-  ReadProtocolList(s);
+  LoadProtocolList(s);
   s.input.InputText.clear();
   MatchProtocol(s);
   OpenConsoleAndLog(s, s.host.Config.CallerLogPath);

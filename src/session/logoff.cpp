@@ -5,11 +5,12 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "formats/door_info_file.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
 #include "session/display_file.h"
 #include "session/door_info.h"
-#include "session/door_user_file.h"
+#include "session/door_user.h"
 #include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
@@ -74,14 +75,12 @@ void Logoff(Session& s) {
   EmptyWorkDirectory(s);
   UpdateMinutes(s);
   if (!s.run.DszLogPath.empty()) platform::DeleteFile(s.run.DszLogPath);
-  if (!WriteDoorUserFile(s)) ReportUnwritten(s, s.run.DoorUserFilePath);
+  if (!SaveDoorUser(s)) ReportUnwritten(s, s.run.DoorUserFilePath);
 
   int minutes = MinutesUsed(s);
   if (s.run.AbnormalExit == 0) {
-    SetColour(s, TextColour::Green);
-    PrintLine(s, std::string(kCrLf) + "Minutes Used:" + PrintedNumber(minutes));
-    SetColour(s, TextColour::White);
-    PrintLine(s, s.caller.FirstName + ", thanks for using  S a t c h e l" + kCrLf);
+    PrintLine(s, TextColour::Green, std::string(kCrLf) + "Minutes Used:" + PrintedNumber(minutes));
+    PrintLine(s, TextColour::White, s.caller.FirstName + ", thanks for using  S a t c h e l" + kCrLf);
     SetColour(s, TextColour::Cyan);
     s.clock.WaitSeconds(1);
   }
@@ -92,13 +91,12 @@ void Logoff(Session& s) {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
     if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) HangUp(s);
     OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
-    if (!WriteDoorInfoLogoff(s)) ReportUnwritten(s, "PCBOARD.SYS");
+    if (!WriteDoorInfoLogoff(DoorInfoPath(s), s.caller.DoorInfoRecord)) ReportUnwritten(s, "PCBOARD.SYS");
     WriteLogoffLines(s, minutes);
   } else {
-    if (!WriteDoorInfoReturn(s, s.time.ShellCredit)) ReportUnwritten(s, "PCBOARD.SYS");
+    if (!WriteDoorInfoReturn(DoorInfoPath(s), s.time.ShellCredit)) ReportUnwritten(s, "PCBOARD.SYS");
     PrintText(s, std::string(kCrLf) + "Returning you now to PCBoard: ");
-    SetColour(s, TextColour::Red);
-    PrintLine(s, s.config.BbsName);
+    PrintLine(s, TextColour::Red, s.config.BbsName);
     SendText(s, "\x1B[0m");
   }
 

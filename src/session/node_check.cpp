@@ -9,18 +9,19 @@
 #include <memory>
 #include <optional>
 
-#include "packet/protocol_list.h"
+#include "formats/door_config_file.h"
+#include "formats/door_info_file.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
 #include "platform/local_console.h"
 #include "serial/no_link.h"
-#include "session/door_config_file.h"
 #include "session/door_info.h"
-#include "session/door_user_file.h"
+#include "session/door_user.h"
 #include "session/load_host_data.h"
 #include "session/node_check_steps.h"
+#include "session/protocol_choice.h"
 #include "session/session.h"
 #include "session/startup.h"
 
@@ -138,7 +139,7 @@ void CheckDoorDirectory(Problems& p) {
 void CheckProtocolList(Problems& p, const std::string& cfg, Session& s) {
   const std::string& path = s.config.ProtocolListPath;
   if (!NeedFile(p, cfg, "the protocol list", path, LineOf(doorcfg::kProtocolListPath))) return;
-  if (!ReadProtocolList(s)) {
+  if (!LoadProtocolList(s)) {
     p.Add(path, "the protocol list cannot be read");
     return;
   }
@@ -186,12 +187,12 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   // The session's own files; without them the host's data cannot be found.
   bool door_files = true;
   try {
-    ReadDoorInfoRecord(s);
+    ReadDoorInfoRecord(DoorInfoPath(s));
   } catch (const StartupError& e) {
     p.Add(e);
   }
   try {
-    ReadDoorUserFile(s);
+    LoadDoorUser(s);
   } catch (const StartupError& e) {
     p.Add(e);
     door_files = false;

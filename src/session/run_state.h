@@ -7,11 +7,6 @@
 namespace satchel {
 
 struct InputState {
-  int MaxInputLength = 72;
-  bool UpperCaseInput = false;
-  bool HotKeyMode = false;
-  std::string ValidKeys;
-  bool QuietInput = false;
   std::string TypeAhead;
   std::string InputText;
   int CommandKey = -1;  // code of the answer's first character, -1 when empty
@@ -40,8 +35,6 @@ struct RunState {
   std::string PacketName, PacketPath, ReplyName, ReplyPath;
   std::string DoorUserFilePath;
 
-  std::int16_t PageLength = 23;
-  std::int16_t MessagesToday = 100;
   std::int16_t MaxMessages = 3000;
   bool GoodbyeAfterTransfer = false;
   int AbnormalExit = 0;

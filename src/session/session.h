@@ -3,10 +3,10 @@
 #pragma once
 
 #include "common/startup_error.h"
+#include "formats/caller_state.h"
+#include "formats/door_config.h"
 #include "host/host_state.h"
-#include "packet/packet_state.h"
-#include "session/caller_state.h"
-#include "session/door_config.h"
+#include "session/packet_state.h"
 #include "session/run_state.h"
 #include "terminal/terminal.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/text.h"
-#include "packet/bulletins.h"
+#include "formats/door_config_file.h"
+#include "host/new_bulletins.h"
 #include "platform/files.h"
-#include "session/door_config_file.h"
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
@@ -55,12 +55,14 @@ std::string TodayStampOf(const platform::CalendarDate& date) {
 }
 
 void ShowBanner(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintLine(s, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(36, ' ') + s.run.ProgramVersion + kLf);
-  SetColour(s, TextColour::Red);
-  PrintText(s, "Initializing...");
+  PrintLine(s, TextColour::Green, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
+  PrintLine(s, TextColour::Red, std::string(36, ' ') + s.run.ProgramVersion + kLf);
+  PrintText(s, TextColour::Red, "Initializing...");
+}
+
+void CheckNewBulletins(Session& s) {
+  s.packet.NewBulletinList =
+      FindNewBulletins(s.host.BulletinList, VisitStamp(s.caller.LastVisitDate, s.caller.LastVisitTime));
 }
 
 void StartUp(Session& s, std::string_view command_line) {
@@ -71,8 +73,8 @@ void StartUp(Session& s, std::string_view command_line) {
   s.reply.UnpackLimit = UnpackLimitSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
-  run.PageLength = 23;
-  run.MessagesToday = 100;
+  s.caller.PageLength = 23;
+  s.caller.MessagesToday = 100;
   run.MaxMessages = 3000;
   run.ConfigPath = ConfigPathFromCommandLine(command_line);
   s.term.LocalMode = false;
@@ -97,8 +99,7 @@ void StartUp(Session& s, std::string_view command_line) {
 
   LoadHostData(s);
   if (s.caller.ReceiveBulletins.on) {
-    SetColour(s, TextColour::Green);
-    PrintText(s, std::string(kCrLf) + "Checking for new Bulletins...");
+    PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);
   }
   // The clock reads whole seconds: the ready second itself may come a

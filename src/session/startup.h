@@ -19,6 +19,8 @@ long long UnpackLimitSetting();
 // yymmdd
 std::string TodayStampOf(const platform::CalendarDate& date);
 void ShowBanner(Session& s);
+// Fills NewBulletinList from BulletinList and the caller's last visit.
+void CheckNewBulletins(Session& s);
 // Throws StartupError when a file the door needs is missing or malformed.
 void StartUp(Session& s, std::string_view command_line);
 

@@ -34,10 +34,8 @@ std::string Part(std::string_view text, std::size_t pos, std::size_t len) {
 }
 
 void StatisticsRow(Session& s, std::string_view label, std::string_view value) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, label);
-  SetColour(s, TextColour::Yellow);
-  PrintLine(s, value);
+  PrintText(s, TextColour::Green, label);
+  PrintLine(s, TextColour::Yellow, value);
 }
 
 }  // namespace
@@ -51,9 +49,8 @@ std::string LastVisitText(std::string_view date, std::string_view time) {
 }
 
 void ShowStatistics(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + kCrLf + s.caller.FirstName + ",  here are your Satchel Door Statistics" +
-                   kCrLf);
+  PrintLine(s, TextColour::White,
+            std::string(kCrLf) + kCrLf + s.caller.FirstName + ",  here are your Satchel Door Statistics" + kCrLf);
   const auto& archivers = s.config.ArchiverTable;
   int choice = s.caller.ArchiverChoice;
   std::string archiver =
@@ -64,7 +61,7 @@ void ShowStatistics(Session& s) {
   StatisticsRow(s, "Archive format to use  : ", archiver);
   StatisticsRow(s, "Packets you Downloaded :", PrintedNumber(s.caller.PacketsDownloaded));
   StatisticsRow(s, "Packets you Uploaded   :", PrintedNumber(s.caller.PacketsUploaded));
-  StatisticsRow(s, "Msgs Downloaded Today  :", PrintedNumber(s.run.MessagesToday));
+  StatisticsRow(s, "Msgs Downloaded Today  :", PrintedNumber(s.caller.MessagesToday));
   StatisticsRow(s, "Maximum Msgs per Day   :", PrintedNumber(s.run.MaxMessages));
 }
 

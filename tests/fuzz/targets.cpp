@@ -13,6 +13,9 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "formats/door_config_file.h"
+#include "formats/door_info_file.h"
+#include "formats/door_user_file.h"
 #include "host/conference_table.h"
 #include "mkbbs/sample_node.h"
 #include "mkbbs/sim_files.h"
@@ -27,9 +30,8 @@
 #include "reply/reply_upload.h"
 #include "serial/fake_link.h"
 #include "session/display_file.h"
-#include "session/door_config_file.h"
 #include "session/door_info.h"
-#include "session/door_user_file.h"
+#include "session/door_user.h"
 #include "session/read_line.h"
 #include "session/session.h"
 #include "session/startup.h"
@@ -250,28 +252,28 @@ void FuzzDoorFiles(std::string_view input) {
   }
   Check(info_read == (parts[0].size() >= kDoorInfoRecordSize), "door information file accepted wrongly");
   if (info_read) {
-    Check(WriteDoorInfoReturn(s, 7), "the return form was not written");
+    Check(WriteDoorInfoReturn(DoorInfoPath(s), 7), "the return form was not written");
     Check(SizeOf(info_path) == static_cast<long long>(parts[0].size()), "the return form changed the size");
-    Check(WriteDoorInfoLogoff(s), "the logoff form was not written");
+    Check(WriteDoorInfoLogoff(DoorInfoPath(s), s.caller.DoorInfoRecord), "the logoff form was not written");
     Check(SizeOf(info_path) == static_cast<long long>(kDoorInfoLogoffSize), "the logoff form is not 141 bytes");
   }
 
   try {
-    ReadDoorUserFile(s);
+    LoadDoorUser(s);
   } catch (const StartupError&) {
     // A file the door refused is never written over.
-    WriteDoorUserFile(s);
+    SaveDoorUser(s);
     Check(hostsim::ReadBytes(user_path) == Bytes(parts[1]), "a refused door user file was written");
     return;
   }
-  Check(WriteDoorUserFile(s), "the door user file was not written");
+  Check(SaveDoorUser(s), "the door user file was not written");
   Check(SizeOf(user_path) == static_cast<long long>(parts[1].size()), "the door user file changed its size");
 
   Door again;
   again.s.run.DoorUserFilePath = user_path;
   again.s.run.TodayStamp = s.run.TodayStamp;
   try {
-    ReadDoorUserFile(again.s);
+    LoadDoorUser(again.s);
   } catch (const StartupError& e) {
     throw Failure("the door cannot read back its own door user file: " + e.message);
   }
@@ -405,12 +407,12 @@ void FuzzDisplayFile(std::string_view input) {
   s.term.GraphicsMode = flags & 2;
   s.run.GoodbyeAfterTransfer = flags & 4;
   s.term.AnsiCapable = (flags >> 3) & 3;
-  if (ByteAt(options, 1) != 0) s.run.PageLength = ByteAt(options, 1);
+  if (ByteAt(options, 1) != 0) s.caller.PageLength = ByteAt(options, 1);
   door.link.Type(parts[2]);
   // Page prompts are answered by the caller's bytes; when those run out the
   // caller hangs up, or in a local session the sysop presses Enter.
   door.console.on_poll = [&door] {
-    if (!door.link.input.empty() || !door.s.input.HotKeyMode) return platform::kNoKey;
+    if (!door.link.input.empty()) return platform::kNoKey;
     if (door.s.term.LocalMode) return static_cast<int>('\r');
     door.link.carrier = false;
     return platform::kNoKey;
@@ -437,14 +439,14 @@ void FuzzReadLine(std::string_view input) {
   constexpr int kMaxAnswers = 256;
   for (int answers = 0; answers < kMaxAnswers && !s.run.SessionEnding; ++answers) {
     if (door.link.input.empty() && s.input.TypeAhead.empty() && answers > 0) break;
-    s.input.UpperCaseInput = flags & 1;
-    s.input.HotKeyMode = flags & 2;
-    s.input.QuietInput = flags & 4;
     s.term.ChatMode = flags & 8;
-    s.input.MaxInputLength = ByteAt(options, 1);
-    s.input.ValidKeys = std::string(options.substr(std::min<std::size_t>(options.size(), 2)));
+    const Prompt prompt{.length = ByteAt(options, 1),
+                        .upper_case = (flags & 1) != 0,
+                        .hot_key = (flags & 2) != 0,
+                        .valid_keys = std::string(options.substr(std::min<std::size_t>(options.size(), 2))),
+                        .quiet = (flags & 4) != 0};
     try {
-      ReadLine(s);
+      ReadLine(s, prompt);
     } catch (const DoorExit&) {
       throw Failure("ReadLine ended the door on the caller's bytes");
     }

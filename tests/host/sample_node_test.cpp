@@ -1,6 +1,7 @@
 // satchel-mkbbs writes a node that the door's own readers take in whole.
 #include <gtest/gtest.h>
 
+#include "formats/door_config_file.h"
 #include "host/conference_table.h"
 #include "host/host_config.h"
 #include "host/message_base.h"
@@ -8,7 +9,6 @@
 #include "host_fixture.h"
 #include "mkbbs/sample_node.h"
 #include "mkbbs/sim_host_files.h"
-#include "session/door_config_file.h"
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "support/run_command.h"

@@ -108,14 +108,14 @@ TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
     SCOPED_TRACE(c.name);
     for (const std::string& script : {flaky, once}) fs::remove(script + ".ran");
     DownloadFixture f;
-    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t today = f.s.caller.MessagesToday;
     if (c.send.empty()) f.s.packet.ProtocolChoice = 0;
     else f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = c.send;
     f.Answers(c.answers);
     f.Run();
     EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
     EXPECT_EQ(f.Pointer(3), c.kept ? 160 : 140);
-    EXPECT_EQ(f.s.run.MessagesToday, c.kept ? today + kTotalCaptured : today);
+    EXPECT_EQ(f.s.caller.MessagesToday, c.kept ? today + kTotalCaptured : today);
   }
 }
 
@@ -149,7 +149,7 @@ TEST(DownloadDelivery, RollbackAtAbortAndWhenTimeIsShort) {
     DownloadFixture f;
     f.s.caller.ConnectRate = c.connect_rate;
     f.s.caller.MinutesAllowed = 60;
-    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t today = f.s.caller.MessagesToday;
     const std::int16_t packets = f.s.caller.PacketsDownloaded;
     f.Answers({{"Do you want to download this packet? ", "\r"}, c.last});
     f.Run();
@@ -157,7 +157,7 @@ TEST(DownloadDelivery, RollbackAtAbortAndWhenTimeIsShort) {
     EXPECT_EQ(f.Seen().find("Re-send file"), std::string::npos);
     EXPECT_FALSE(f.s.run.SessionEnding);
     EXPECT_EQ(f.Pointer(0), 150);
-    EXPECT_EQ(f.s.run.MessagesToday, today);
+    EXPECT_EQ(f.s.caller.MessagesToday, today);
     // Counted once the caller said yes, and stays counted.
     EXPECT_EQ(f.s.caller.PacketsDownloaded, packets + 1);
   }
@@ -266,7 +266,7 @@ TEST(DownloadDelivery, BothWaysProtocolLeavesTheReplyAndTheRollbackToTheMainLoop
     DownloadFixture f;
     f.s.packet.ProtocolKind = 1;
     f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = c.send;
-    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t today = f.s.caller.MessagesToday;
     f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "\r"}});
     const DownloadResult result = DownloadPacket(f.s);
     f.ExpectAllAnswered();
@@ -276,7 +276,7 @@ TEST(DownloadDelivery, BothWaysProtocolLeavesTheReplyAndTheRollbackToTheMainLoop
     EXPECT_EQ(f.Pointer(0), 200) << "the download itself takes nothing back";
     SettleDownloadPointers(f.s, result);
     EXPECT_EQ(f.Pointer(0), c.delivered ? 200 : 150);
-    EXPECT_EQ(f.s.run.MessagesToday, c.delivered ? today + kTotalCaptured : today);
+    EXPECT_EQ(f.s.caller.MessagesToday, c.delivered ? today + kTotalCaptured : today);
   }
 }
 
@@ -321,7 +321,7 @@ TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
     DownloadFixture f;
     if (c.file == nullptr) fs::remove_all(f.Native(sample::kWorkDir));
     else fs::create_symlink("/dev/full", f.Work(c.file));
-    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t today = f.s.caller.MessagesToday;
     std::vector<Answer> answers{{"Press (Enter) ", "\r"}};
     if (c.asked) answers.insert(answers.begin(), {"Do you want to download this packet? ", "\r"});
     f.Answers(answers);
@@ -334,7 +334,7 @@ TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
     EXPECT_EQ(seen.find("Transfer Protocol"), std::string::npos);
     EXPECT_EQ(f.Pointer(0), 150);
     EXPECT_EQ(f.Pointer(3), 140);
-    EXPECT_EQ(f.s.run.MessagesToday, today);
+    EXPECT_EQ(f.s.caller.MessagesToday, today);
     EXPECT_FALSE(f.InWork("CONTROL.DAT"));
   }
 }

@@ -60,7 +60,7 @@ TEST(DownloadScan, ConfirmationOnlyAnExactNRefuses) {
   for (const Case& c : {Case{"N", false}, Case{"n", false}, Case{"NO", true}, Case{"", true}, Case{"Y", true}}) {
     SCOPED_TRACE("answer '" + c.answer + "'");
     DownloadFixture f;
-    const std::int16_t today = f.s.run.MessagesToday;
+    const std::int16_t today = f.s.caller.MessagesToday;
     const std::int16_t packets = f.s.caller.PacketsDownloaded;
     const std::string log_before = testing::ReadFile(f.CallerLogPath());
     std::vector<Answer> answers = kTakeIt;
@@ -74,7 +74,7 @@ TEST(DownloadScan, ConfirmationOnlyAnExactNRefuses) {
       EXPECT_EQ(f.Pointer(0), 200);
       EXPECT_EQ(f.Pointer(1), 40);
       EXPECT_EQ(f.Pointer(3), 160);
-      EXPECT_EQ(f.s.run.MessagesToday, today + kTotalCaptured);
+      EXPECT_EQ(f.s.caller.MessagesToday, today + kTotalCaptured);
       EXPECT_EQ(f.s.caller.PacketsDownloaded, packets + 1);
       const std::string line = "      Messages Downloaded from Satchel: 77 ";
       EXPECT_EQ(logged, line + std::string(62 - line.size(), ' ') + "\r\n");
@@ -83,7 +83,7 @@ TEST(DownloadScan, ConfirmationOnlyAnExactNRefuses) {
       EXPECT_EQ(f.Pointer(0), 150);
       EXPECT_EQ(f.Pointer(1), 30);
       EXPECT_EQ(f.Pointer(3), 140);
-      EXPECT_EQ(f.s.run.MessagesToday, today);
+      EXPECT_EQ(f.s.caller.MessagesToday, today);
       EXPECT_EQ(f.s.caller.PacketsDownloaded, packets);
       EXPECT_EQ(logged, "");
       EXPECT_EQ(f.Seen().find("Transfer Protocol"), std::string::npos);
@@ -101,7 +101,7 @@ TEST(DownloadScan, GateStopsBeforeAnyFileIsWritten) {
       {"daily limit reached",
        [](Session& s) {
          s.run.MaxMessages = 60;
-         s.run.MessagesToday = 60;
+         s.caller.MessagesToday = 60;
        },
        "\r\nYou have downloaded your limit.\r\n"},
       {"no conference available",
@@ -129,7 +129,7 @@ TEST(DownloadScan, NothingNewShowsZeroTotalsAndStaysEvenWithGoodbye) {
   for (const sample::SampleConference& c : sample::kConferences)
     f.s.host.ConfLastRead[static_cast<std::size_t>(c.Number) + 1] = c.High;
   f.s.run.GoodbyeAfterTransfer = true;
-  const std::int16_t today = f.s.run.MessagesToday;
+  const std::int16_t today = f.s.caller.MessagesToday;
   f.Answers({{"Press (Enter) ", "\r"}});
   EXPECT_NO_THROW(f.Run());  // Logoff would throw DoorExit
 
@@ -139,7 +139,7 @@ TEST(DownloadScan, NothingNewShowsZeroTotalsAndStaysEvenWithGoodbye) {
             std::string::npos)
       << seen;
   EXPECT_EQ(seen.find("Do you want"), std::string::npos);
-  EXPECT_EQ(f.s.run.MessagesToday, today);
+  EXPECT_EQ(f.s.caller.MessagesToday, today);
   EXPECT_FALSE(f.InWork("000.NDX"));
 }
 
@@ -170,7 +170,7 @@ TEST(DownloadScan, MaxMessagesStopsInTheMiddleOfAConference) {
   DownloadFixture f;
   // A caller with 40 of 50 today still gets a packet of 50.
   f.s.run.MaxMessages = 50;
-  f.s.run.MessagesToday = 40;
+  f.s.caller.MessagesToday = 40;
   f.Answers(kTakeIt);
   f.Run();
 
@@ -180,7 +180,7 @@ TEST(DownloadScan, MaxMessagesStopsInTheMiddleOfAConference) {
   EXPECT_EQ(f.Pointer(0), 200);
   EXPECT_EQ(f.Pointer(1), 33);
   EXPECT_EQ(f.Pointer(3), 140);
-  EXPECT_EQ(f.s.run.MessagesToday, 90);
+  EXPECT_EQ(f.s.caller.MessagesToday, 90);
 }
 
 TEST(DownloadScan, SpaceFromTheCallerStopsTheScanAfterTheRow) {

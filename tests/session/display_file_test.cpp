@@ -188,7 +188,7 @@ TEST(DisplayFile, SmallPageLengthPromptsAfterEveryLine) {
     ScratchDir dir;
     std::string path = dir.Write("F", Lines(1, 3));
     DoorFixture f;
-    f.s.run.PageLength = static_cast<std::int16_t>(page);
+    f.s.caller.PageLength = static_cast<std::int16_t>(page);
     AnswerPrompts(f, {'\r', '\r', '\r'});
     ShowDisplayFile(f.s, path);
     EXPECT_EQ(CountOf(f.link.sent, "More"), 3) << page;
@@ -199,7 +199,7 @@ TEST(DisplayFile, SaveCursorLineHasNoLineEndAndRestartsTheCount) {
   ScratchDir dir;
   std::string path = dir.Write("F", "a\r\nb" + Esc("[s") + "\r\nc\r\nd\r\ne\r\n");
   DoorFixture f;
-  f.s.run.PageLength = 3;
+  f.s.caller.PageLength = 3;
   AnswerPrompts(f, {'y', 'y'});
   ShowDisplayFile(f.s, path);
   const std::string& sent = f.link.sent;

@@ -1,5 +1,6 @@
 // PCBOARD.SYS: the fields read at start-up, the rate limits, the port
 // set-up, the bad files, and the two exit writes.
+#include "formats/door_info_file.h"
 #include "session/door_info.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST(DoorInfo, ReturnWriteChangesOnlyTheCreditMinutes) {
     const Bytes host = InfoRecord(InfoDesc{}, 140);
     f.Write(host);
     ReadDoorInfo(f.s);
-    ASSERT_TRUE(WriteDoorInfoReturn(f.s, credit));
+    ASSERT_TRUE(WriteDoorInfoReturn(DoorInfoPath(f.s), credit));
     Bytes expected = host;
     PutI16(expected, 78, credit);
     EXPECT_EQ(f.Read(), expected) << credit;
@@ -202,7 +203,7 @@ TEST(DoorInfo, LogoffWriteLeaves141BytesWhateverTheLength) {
     const Bytes host = InfoRecord(InfoDesc{}, size);
     f.Write(host);
     ReadDoorInfo(f.s);
-    ASSERT_TRUE(WriteDoorInfoLogoff(f.s));
+    ASSERT_TRUE(WriteDoorInfoLogoff(DoorInfoPath(f.s), f.s.caller.DoorInfoRecord));
     EXPECT_EQ(f.Read(), host.substr(0, 9) + std::string(132, ' ')) << size;
   }
 }

@@ -1,8 +1,9 @@
 // ROZAVAD.BAT and the run of a transfer.
 #include "session/transfer.h"
 
+#include "formats/protocol_list.h"
 #include "packet/packet_fixture.h"
-#include "packet/protocol_list.h"
+#include "session/protocol_choice.h"
 
 namespace satchel {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 class TransferTest : public testing::PacketTest {
  protected:
   void Choose(const std::string& list, const std::string& letter) {
-    ParseProtocolList(s, list);
+    s.packet.ProtocolList = ParseProtocolList(list);
     s.input.InputText = letter;
     MatchProtocol(s);
   }

@@ -1,5 +1,5 @@
 // The protocol list file: a count, then three lines per protocol.
-#include "packet/protocol_list.h"
+#include "formats/protocol_list.h"
 
 #include <cctype>
 
@@ -48,9 +48,8 @@ int ReadCount(std::string_view text, std::size_t& pos) {
 
 }  // namespace
 
-void ParseProtocolList(Session& s, std::string_view text) {
-  auto& list = s.packet.ProtocolList;
-  list.assign(1, Protocol{});
+std::vector<Protocol> ParseProtocolList(std::string_view text) {
+  std::vector<Protocol> list(1);
   std::size_t pos = 0;
   int count = ReadCount(text, pos);
   if (count > kMaxProtocols) count = kMaxProtocols;  // the table holds 26
@@ -65,34 +64,21 @@ void ParseProtocolList(Session& s, std::string_view text) {
     if (NextLine(text, pos, line)) p.receive = line.substr(0, kProtocolCommandWidth);
     list.push_back(std::move(p));
   }
+  return list;
 }
 
-bool ReadProtocolList(Session& s) {
-  const auto text = platform::ReadWholeFile(s.config.ProtocolListPath);
-  if (!text) {
-    s.packet.ProtocolList.assign(1, Protocol{});
-    return false;
-  }
-  ParseProtocolList(s, *text);
-  return true;
+std::optional<std::vector<Protocol>> ReadProtocolList(const std::string& path) {
+  const auto text = platform::ReadWholeFile(path);
+  if (!text) return std::nullopt;
+  return ParseProtocolList(*text);
 }
 
-void MatchProtocol(Session& s) {
-  std::string& wanted = s.input.InputText;
-  if (wanted.empty()) wanted = s.caller.ProtocolLetter;
-  PacketState& p = s.packet;
-  p.ProtocolChoice = 0;
-  s.caller.ProtocolLetter.clear();
-  // An empty answer never matches an entry whose descriptor line was empty.
-  if (wanted.empty()) return;
-  for (std::size_t i = 1; i < p.ProtocolList.size(); ++i) {
-    if (p.ProtocolList[i].letter == wanted) {
-      s.caller.ProtocolLetter = p.ProtocolList[i].letter;
-      p.ProtocolChoice = static_cast<int>(i);
-      p.ProtocolKind = p.ProtocolList[i].kind;
-      return;
-    }
+int FindProtocol(const std::vector<Protocol>& list, std::string_view letter) {
+  if (letter.empty()) return 0;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    if (list[i].letter == letter) return static_cast<int>(i);
   }
+  return 0;
 }
 
 }  // namespace satchel

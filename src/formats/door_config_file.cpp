@@ -1,12 +1,13 @@
 // The door configuration file. Most lines are taken whole; lines 18-25 are
 // read as DOS INPUT items, so a sysop may put one item on each line or
 // several on one line separated by commas.
-#include "session/door_config_file.h"
+#include "formats/door_config_file.h"
 
 #include <cctype>
 #include <cstdint>
 #include <optional>
 
+#include "common/startup_error.h"
 #include "common/text.h"
 #include "platform/files.h"
 

@@ -1,7 +1,9 @@
-// The lower layers never include a header of the layers above them: the
-// host and format modules take the state they need and print nothing.
+// Each layer includes headers of its own folder and the folders below it,
+// never above: the host and format modules take the state they need and
+// print nothing, and only the flows see the session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,10 @@
 
 namespace satchel {
 namespace {
+
+// Lowest first.
+const std::vector<std::string> kLayers = {"common",   "platform", "host",   "formats", "serial",
+                                          "terminal", "session",  "packet", "reply",   "main"};
 
 // The quoted includes of a source file that name a folder in above.
 std::vector<std::string> IncludesFrom(const std::filesystem::path& file, const std::vector<std::string>& above) {
@@ -24,11 +30,11 @@ std::vector<std::string> IncludesFrom(const std::filesystem::path& file, const s
   return found;
 }
 
-TEST(Layering, CommonPlatformHostAndFormatsIncludeNothingAbove) {
-  const std::vector<std::string> above = {"serial", "terminal", "session", "packet", "reply"};
+TEST(Layering, EveryFolderIncludesOnlyItselfAndTheLayersBelow) {
   int files = 0;
-  for (const char* folder : {"common", "platform", "host", "formats"}) {
-    const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / folder;
+  for (std::size_t layer = 0; layer < kLayers.size(); ++layer) {
+    const std::vector<std::string> above(kLayers.begin() + static_cast<long>(layer) + 1, kLayers.end());
+    const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / kLayers[layer];
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
       if (!entry.is_regular_file()) continue;
       ++files;
@@ -36,7 +42,13 @@ TEST(Layering, CommonPlatformHostAndFormatsIncludeNothingAbove) {
         ADD_FAILURE() << entry.path().string() << " includes " << target;
     }
   }
-  EXPECT_GT(files, 10);  // the folders were found
+  EXPECT_GT(files, 100);  // the folders were found
+}
+
+TEST(Layering, EveryFolderIsALayer) {
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SATCHEL_SOURCE_DIR) / "src"))
+    EXPECT_NE(std::find(kLayers.begin(), kLayers.end(), entry.path().filename().string()), kLayers.end())
+        << entry.path().filename().string() << " has no place among the layers";
 }
 
 // A format module knows bytes and paths: it never reaches up to the

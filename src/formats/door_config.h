@@ -13,6 +13,9 @@ struct Archiver {
   std::string pack;    // used for packets
 };
 
+// Archiver 1 when a caller's stored choice names none of the table.
+inline const Archiver kBuiltInArchiver{"PkZIP / PkunZIP", "PKUNZIP", "PKZIP -ex -a "};
+
 struct DoorConfig {
   std::string BbsId, BbsCity, BbsPhone, BbsName, SysopName;
   std::string NodeDirectory, WorkDirectory;
@@ -28,11 +31,6 @@ struct DoorConfig {
   std::vector<Archiver> ArchiverTable;      // entry k at index k-1
   std::string LocalUploadPath, LocalDownloadPath;
   std::string TaglineText;  // at most 54 characters
-};
-
-// A configuration file that cannot be used: the message names file and line.
-struct ConfigError {
-  std::string message;
 };
 
 }  // namespace satchel

@@ -2,14 +2,14 @@
 // logoff. The door owns only its application record, the pointers, two
 // flags per conference, one header byte, one bit of the fixed record and
 // bit 25 of the bit maps; every other byte goes back as it was read.
-#include "session/door_user_file.h"
+#include "formats/door_user_file.h"
 
 #include <cstdio>
 #include <string>
 
 #include "common/bytes.h"
+#include "common/startup_error.h"
 #include "platform/files.h"
-#include "session/session_clock.h"
 
 namespace satchel {
 
@@ -53,8 +53,6 @@ constexpr int kMaxStoredArchiver = 20;
 constexpr long kHostBit = 25;
 
 constexpr std::int16_t kFirstVisitMessagesToday = 100;
-
-const Archiver kBuiltInArchiver{"PkZIP / PkunZIP", "PKUNZIP", "PKZIP -ex -a "};
 
 struct Layout {
   int S = 0, N = 0, M = 0, B = 0;
@@ -114,20 +112,15 @@ std::string TwoDigit(long n) {
 }
 
 // The state of a caller who has never used the door.
-void FirstVisitSettings(Session& s) {
-  CallerState& c = s.caller;
+void FirstVisitSettings(CallerState& c) {
   c.LastVisitDate.clear();
   c.LastVisitTime.clear();
   for (Setting* setting : {&c.ReceiveBulletins, &c.ReceiveNewFiles, &c.ReceiveFromYou, &c.OnlyToYou,
                            &c.IncludeAll})
     *setting = LetterToFlag("N");
   c.TimesEntered = c.PacketsDownloaded = c.PacketsUploaded = 0;
-  s.run.MessagesToday = kFirstVisitMessagesToday;
+  c.MessagesToday = kFirstVisitMessagesToday;
   c.ArchiverChoice = 1;
-}
-
-std::string UserFilePath(const Session& s) {
-  return s.run.DoorUserFilePath.empty() ? s.config.NodeDirectory + "\\USERS.SYS" : s.run.DoorUserFilePath;
 }
 
 long long CivilDays(long long y, int m, int d) {  // days since 1970-01-01
@@ -171,14 +164,13 @@ std::string DateStamp(const platform::CalendarDate& date) {
   return TwoDigit(date.year % 100) + TwoDigit(date.month) + TwoDigit(date.day);
 }
 
-void LoadDoorSettings(Session& s, std::string_view stored) {
+ArchiverUnknown LoadDoorSettings(CallerState& c, std::string_view stored, const DoorUserContext& context) {
   Bytes record(stored.substr(0, kAppRecordSize));
   record.resize(kAppRecordSize, ' ');
-  CallerState& c = s.caller;
   const char first = record[kBulletinsAt];
   if (first == '\0' || first == ' ') {
-    FirstVisitSettings(s);
-    return;
+    FirstVisitSettings(c);
+    return false;
   }
   c.LastVisitDate = DateOfDayNumber(GetI16(record, kVisitDateAt));
   const std::int32_t seconds = GetI32(record, kVisitTimeAt);
@@ -193,68 +185,62 @@ void LoadDoorSettings(Session& s, std::string_view stored) {
   c.TimesEntered = static_cast<std::int16_t>(GetI16(record, kTimesEnteredAt) + 1);
   c.PacketsDownloaded = GetI16(record, kDownloadedAt);
   c.PacketsUploaded = GetI16(record, kUploadedAt);
-  s.run.MessagesToday = GetI16(record, kMessagesTodayAt);
+  c.MessagesToday = GetI16(record, kMessagesTodayAt);
 
+  if (context.today != c.LastVisitDate) c.MessagesToday = 0;
   c.ArchiverChoice = ByteAt(record, kArchiverAt) - 64;
-  auto& table = s.config.ArchiverTable;
-  if (c.ArchiverChoice < 1 || c.ArchiverChoice > static_cast<int>(table.size())) {
-    c.ArchiverChoice = 1;
-    if (table.empty()) table.push_back(kBuiltInArchiver);
-    else table[0] = kBuiltInArchiver;
-  }
-
-  const std::string today = s.run.TodayStamp.empty() ? DateStamp(s.clock.Today()) : s.run.TodayStamp;
-  if (today != c.LastVisitDate) s.run.MessagesToday = 0;
+  if (c.ArchiverChoice >= 1 && c.ArchiverChoice <= context.archiver_count) return false;
+  c.ArchiverChoice = 1;
+  return true;
 }
 
-void ReadDoorUserFile(Session& s) {
-  const std::string path = UserFilePath(s);
+ArchiverUnknown ReadDoorUserFile(const std::string& path, const DoorUserContext& context, CallerState& c,
+                                 HostState& host) {
   std::optional<std::string> read = platform::ReadWholeFile(path);
   if (!read) throw StartupError{path + ": the door user file cannot be opened"};
   const Bytes& image = *read;
   const Layout l = LayoutOf(image);
   CheckLayout(path, image, l);
 
-  CallerState& c = s.caller;
   c.DoorUserImage = image;
   c.RecordSize = l.S;
   c.ConferenceCount = l.N;
   c.BitMapCount = l.M;
   c.BitMapSize = l.B;
-  s.host.ConferenceCount = l.N;
+  host.ConferenceCount = l.N;
 
   c.ExpertMode = static_cast<std::int16_t>(-ByteAt(image, kExpertAt));
   c.ProtocolLetter = GetField(image, kProtocolAt, 1);
   c.SecurityLevel = GetI16(image, kSecurityAt);
-  s.run.PageLength = ByteAt(image, kPageLengthAt);
+  c.PageLength = ByteAt(image, kPageLengthAt);
   c.CurrentConference = GetI16(image, kLastConferenceAt) + 1;
 
   for (int i = 1; i <= l.N; ++i) {
     const std::int32_t pointer = GetI32(image, l.pointers + 4 * static_cast<std::size_t>(i - 1));
-    s.host.ConfLastRead[i] = pointer;
-    s.host.ConfLastReadSaved[i] = pointer;
+    host.ConfLastRead[i] = pointer;
+    host.ConfLastReadSaved[i] = pointer;
   }
   for (int k = 0; k < l.N; ++k) {
-    s.host.ConfRegistered[k] = GetBit(image, l.bitmaps, k);
-    s.host.ConfSelected[k] = GetBit(image, l.bitmaps, l.selected_base + k);
+    host.ConfRegistered[k] = GetBit(image, l.bitmaps, k);
+    host.ConfSelected[k] = GetBit(image, l.bitmaps, l.selected_base + k);
   }
 
   const std::string_view record = std::string_view(image).substr(l.app, kAppRecordSize);
-  if (ByteAt(record, kArchiverAt) > 64) LoadDoorSettings(s, record);
-  else FirstVisitSettings(s);
+  if (ByteAt(record, kArchiverAt) > 64) return LoadDoorSettings(c, record, context);
+  FirstVisitSettings(c);
+  return false;
 }
 
-bool WriteDoorUserFile(Session& s) {
-  Bytes& image = s.caller.DoorUserImage;
+bool WriteDoorUserFile(const std::string& path, CallerState& c, const HostState& host,
+                       const platform::CalendarDate& today, std::int32_t second_of_day) {
+  Bytes& image = c.DoorUserImage;
   // Nothing was read (the start-up stopped): nothing may be written.
   if (image.size() < kHeaderSize) return false;
   const Layout l = LayoutOf(image);
-  const CallerState& c = s.caller;
 
   Bytes record(kAppRecordSize, ' ');
-  const platform::CalendarDate today = s.clock.Today();
   PutI16(record, kVisitDateAt, DayNumber(today.year % 100, today.month, today.day));
-  PutI32(record, kVisitTimeAt, SecondsNow(s));
+  PutI32(record, kVisitTimeAt, second_of_day);
   record[kBulletinsAt] = FlagToLetter(c.ReceiveBulletins);
   record[kNewFilesAt] = FlagToLetter(c.ReceiveNewFiles);
   record[kFromYouAt] = FlagToLetter(c.ReceiveFromYou);
@@ -264,17 +250,17 @@ bool WriteDoorUserFile(Session& s) {
   PutI16(record, kDownloadedAt, c.PacketsDownloaded);
   PutI16(record, kUploadedAt, c.PacketsUploaded);
   record[kOnlyToYouAt] = FlagToLetter(c.OnlyToYou);
-  PutI16(record, kMessagesTodayAt, s.run.MessagesToday);
+  PutI16(record, kMessagesTodayAt, c.MessagesToday);
   int choice = c.ArchiverChoice;
   if (choice < 1 || choice > kMaxStoredArchiver) choice = 1;
   record[kArchiverAt] = static_cast<char>(64 + choice);
   image.replace(l.app, kAppRecordSize, record);
 
   for (int i = 1; i <= l.N; ++i)
-    PutI32(image, l.pointers + 4 * static_cast<std::size_t>(i - 1), s.host.ConfLastRead[i]);
+    PutI32(image, l.pointers + 4 * static_cast<std::size_t>(i - 1), host.ConfLastRead[i]);
   for (int k = 0; k < l.N; ++k) {
-    PutBit(image, l.bitmaps, k, s.host.ConfRegistered[k]);
-    PutBit(image, l.bitmaps, l.selected_base + k, s.host.ConfSelected[k]);
+    PutBit(image, l.bitmaps, k, host.ConfRegistered[k]);
+    PutBit(image, l.bitmaps, l.selected_base + k, host.ConfSelected[k]);
   }
   // Bit 25 is set for the host, except where it is a conference's own
   // registration flag: setting that would register the caller there.
@@ -284,7 +270,6 @@ bool WriteDoorUserFile(Session& s) {
   PutByte(image, kWrittenFlagAt, 1);
 
   platform::File file;
-  const std::string path = UserFilePath(s);
   if (!file.Open(path, platform::File::Mode::ReadWrite) && !file.Open(path, platform::File::Mode::Create))
     return false;
   return file.WriteAt(0, image);

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/door_config.h"
-#include "session/session.h"
+#include "formats/door_config.h"
 
 namespace satchel {
 

@@ -1,6 +1,6 @@
 // The main command loop and the W statistics: the prompt, the menu rule,
 // the dispatch table and the last-visit text.
-#include "session/main_loop.h"
+#include "main/main_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(Statistics, ShowsEveryRowForAFirstVisit) {
   f.s.caller.PacketsUploaded = 2;
   f.s.caller.ArchiverChoice = 2;
   f.s.config.ArchiverTable = {{"ZIP", "unzip", "zip"}, {"ARJ", "arj x", "arj a"}};
-  f.s.run.MessagesToday = 0;
+  f.s.caller.MessagesToday = 0;
   f.s.run.MaxMessages = 10000;
   ShowStatistics(f.s);
   EXPECT_EQ(f.link.sent,
@@ -178,7 +178,7 @@ TEST(MainLoop, TheSessionsLastWordsAreTheLastThingOnBothScreens) {
     f.s.caller.ExpertMode = -1;
     // One minute left: it runs out at the next minute of the clock.
     if (c.time_runs_out) f.s.caller.MinutesBefore = static_cast<std::int16_t>(f.s.caller.MinutesAllowed - 2);
-    f.s.run.PageLength = 2;  // the help file stops at a More prompt
+    f.s.caller.PageLength = 2;  // the help file stops at a More prompt
     f.FeedLine(c.answers);
     EXPECT_THROW(
         {

@@ -1,24 +1,15 @@
-// Protocols, new bulletins and the state of one download.
+// The protocol table and choice, new bulletins, the state of one download
+// and of one upload.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "formats/protocol_list.h"
+#include "host/new_bulletins.h"
+
 namespace satchel {
-
-struct Protocol {
-  std::string letter;  // upper case, one character; empty for entry 0
-  int kind = 0;
-  std::string name;     // at most 55 characters
-  std::string send;     // at most 63 characters
-  std::string receive;  // at most 63 characters
-};
-
-struct NewBulletin {
-  std::string path;
-  int number = 0;  // position in BulletinList, from 1
-};
 
 struct PacketState {
   std::vector<Protocol> ProtocolList{Protocol{}};  // entry 0: none chosen

@@ -1,13 +1,14 @@
 // The door configuration file: whole lines, INPUT items, flags, archivers,
 // the tagline cut, and the files that must stop the start-up.
-#include "session/door_config_file.h"
+#include "formats/door_config_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/door_fixture.h"
+#include "common/startup_error.h"
+#include "support/scratch_dir.h"
 
 namespace satchel {
 namespace {

@@ -1,7 +1,8 @@
 // USERS.SYS: the fields read, the application record's round trip and day
 // rules, the archiver fallback, the bit maps, and the files that must stop
 // the start-up.
-#include "session/door_user_file.h"
+#include "formats/door_user_file.h"
+#include "session/door_user.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,7 @@ struct UserFixture : DoorFixture {
   Bytes Read() { return dir.Read("USERS.SYS"); }
   void Load(const UserDesc& d) {
     Write(UserImage(d));
-    ReadDoorUserFile(s);
+    LoadDoorUser(s);
   }
 };
 
@@ -140,7 +141,7 @@ TEST(DoorUserFile, ReadsFixedRecordPointersFlagsAndSettings) {
   EXPECT_EQ(c.ExpertMode, -1);
   EXPECT_EQ(c.ProtocolLetter, "Z");
   EXPECT_EQ(c.SecurityLevel, 20);
-  EXPECT_EQ(f.s.run.PageLength, 22);
+  EXPECT_EQ(f.s.caller.PageLength, 22);
   EXPECT_EQ(c.CurrentConference, 3);
   for (int conf = 0; conf < 4; ++conf) {
     EXPECT_EQ(f.s.host.ConfLastRead[conf + 1], 10 * (conf + 1));
@@ -162,7 +163,7 @@ TEST(DoorUserFile, ReadsFixedRecordPointersFlagsAndSettings) {
   EXPECT_EQ(c.TimesEntered, 5);
   EXPECT_EQ(c.PacketsDownloaded, 3);
   EXPECT_EQ(c.PacketsUploaded, 1);
-  EXPECT_EQ(f.s.run.MessagesToday, 7);
+  EXPECT_EQ(f.s.caller.MessagesToday, 7);
   EXPECT_EQ(c.ArchiverChoice, 1);
 }
 
@@ -173,7 +174,7 @@ TEST(DoorUserFile, BlankRecordThenRoundTrip) {
   f.Load(d);
   CallerState& c = f.s.caller;
   EXPECT_EQ(c.TimesEntered, 0);
-  EXPECT_EQ(f.s.run.MessagesToday, 100);
+  EXPECT_EQ(f.s.caller.MessagesToday, 100);
   EXPECT_EQ(c.ArchiverChoice, 1);
   EXPECT_FALSE(c.ReceiveBulletins.on || c.ReceiveNewFiles.on || c.ReceiveFromYou.on || c.OnlyToYou.on ||
                c.IncludeAll.on);
@@ -185,11 +186,11 @@ TEST(DoorUserFile, BlankRecordThenRoundTrip) {
   c.ProtocolLetter = "G";
   c.PacketsDownloaded = 2;
   c.ArchiverChoice = 2;
-  f.s.run.MessagesToday = 12;
+  f.s.caller.MessagesToday = 12;
   f.s.host.ConfLastRead[2] = 99;
   f.clock.Set({21, 15, 30});
   const Bytes before = f.Read();
-  ASSERT_TRUE(WriteDoorUserFile(f.s));
+  ASSERT_TRUE(SaveDoorUser(f.s));
 
   AppDesc written;
   written.seconds = 21 * 3600 + 15 * 60 + 30;
@@ -205,12 +206,12 @@ TEST(DoorUserFile, BlankRecordThenRoundTrip) {
 
   UserFixture next;
   next.Write(f.Read());
-  ReadDoorUserFile(next.s);
+  LoadDoorUser(next.s);
   EXPECT_EQ(next.s.caller.TimesEntered, 1);
   EXPECT_TRUE(next.s.caller.ReceiveBulletins.on);
   EXPECT_TRUE(next.s.caller.IncludeAll.on);
   EXPECT_EQ(next.s.caller.ArchiverChoice, 2);
-  EXPECT_EQ(next.s.run.MessagesToday, 12) << "the same day keeps the count";
+  EXPECT_EQ(next.s.caller.MessagesToday, 12) << "the same day keeps the count";
   EXPECT_EQ(next.s.caller.LastVisitTime, "21:15");
   EXPECT_EQ(next.s.host.ConfLastRead[2], 99);
   EXPECT_EQ(next.s.caller.ProtocolLetter, "Z") << "the letter comes from the fixed record";
@@ -229,7 +230,7 @@ TEST(DoorUserFile, ANewDayResetsTheMessagesToday) {
     d.app->day = k.day;
     UserFixture f;
     f.Load(d);
-    EXPECT_EQ(f.s.run.MessagesToday, k.messages) << k.year << "-" << k.month << "-" << k.day;
+    EXPECT_EQ(f.s.caller.MessagesToday, k.messages) << k.year << "-" << k.month << "-" << k.day;
   }
 }
 
@@ -266,7 +267,7 @@ TEST(DoorUserFile, ArchiverLetterBeyondTheTableFallsBackToTheBuiltInEntry) {
   UserFixture f;
   f.Load(UserDesc{});
   f.s.caller.ArchiverChoice = 21;
-  ASSERT_TRUE(WriteDoorUserFile(f.s));
+  ASSERT_TRUE(SaveDoorUser(f.s));
   EXPECT_EQ(f.Read()[AppAt(UserDesc{}) + 20], 'A');
 }
 
@@ -287,7 +288,7 @@ TEST(DoorUserFile, FortyConferencesUseTheThirdMapAndLeaveTheSecond) {
   f.s.host.ConfRegistered[39] = false;
   f.s.host.ConfLastRead[40] = 1234;
   const Bytes before = f.Read();
-  ASSERT_TRUE(WriteDoorUserFile(f.s));
+  ASSERT_TRUE(SaveDoorUser(f.s));
   const Bytes after = f.Read();
 
   const std::size_t maps = MapsAt(d);
@@ -308,13 +309,13 @@ TEST(DoorUserFile, HostBitNeverRegistersTheCallerInConference25) {
   UserFixture f;
   f.Load(d);
   const Bytes before = f.Read();
-  ASSERT_TRUE(WriteDoorUserFile(f.s));
+  ASSERT_TRUE(SaveDoorUser(f.s));
   EXPECT_FALSE(Bit(f.Read(), MapsAt(d), 25));
   EXPECT_EQ(f.Read(), AfterWrite(before, d, f.s, f.Read().substr(AppAt(d), 25), false));
 
   UserFixture next;
   next.Write(f.Read());
-  ReadDoorUserFile(next.s);
+  LoadDoorUser(next.s);
   EXPECT_FALSE(next.s.host.ConfRegistered[25]);
 }
 
@@ -329,11 +330,11 @@ TEST(DoorUserFile, MapsWiderThanTheConferencesKeepEveryOtherBit) {
   UserFixture f;
   const Bytes image = UserImage(d);
   f.Write(image);
-  ReadDoorUserFile(f.s);
+  LoadDoorUser(f.s);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(f.s.host.ConfSelected[k], k == 0 || k == 5 || k == 9) << k;
   f.s.host.ConfSelected[5] = false;
   f.s.host.ConfSelected[6] = true;
-  ASSERT_TRUE(WriteDoorUserFile(f.s));
+  ASSERT_TRUE(SaveDoorUser(f.s));
   const Bytes after = f.Read();
   const std::size_t maps = MapsAt(d);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(Bit(after, maps, 32 + k), k == 0 || k == 6 || k == 9) << k;
@@ -384,12 +385,12 @@ TEST(DoorUserFile, UnusableFilesStopTheStartUpAndNothingIsWritten) {
       f.Write(image);
     }
     try {
-      ReadDoorUserFile(f.s);
+      LoadDoorUser(f.s);
       ADD_FAILURE() << k.what << ": no error";
     } catch (const StartupError& e) {
       EXPECT_NE(e.message.find("USERS.SYS"), std::string::npos) << k.what << ": " << e.message;
     }
-    EXPECT_FALSE(WriteDoorUserFile(f.s)) << k.what;
+    EXPECT_FALSE(SaveDoorUser(f.s)) << k.what;
     if (k.image) {
       EXPECT_EQ(f.Read(), image) << k.what;
     } else {

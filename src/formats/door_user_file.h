@@ -6,26 +6,38 @@
 #include <string>
 #include <string_view>
 
+#include "formats/caller_state.h"
+#include "host/host_state.h"
 #include "platform/clock.h"
-#include "session/caller_state.h"
-#include "session/session.h"
 
 namespace satchel {
 
 inline constexpr std::size_t kAppRecordSize = 25;
 
-// Reads the whole file (s.run.DoorUserFilePath, else NodeDirectory +
-// "\USERS.SYS") into s.caller.DoorUserImage and fills the caller's fields,
-// the pointers and flags of s.host, and the settings. The file is not held
+// What the reading needs to know besides the file.
+struct DoorUserContext {
+  int archiver_count = 0;  // archivers in the door's table
+  std::string today;       // yymmdd: another day's count of messages is 0
+};
+
+// True when the stored archiver choice named none of the table: the choice
+// is then 1, and archiver 1 must be the built-in one.
+using ArchiverUnknown = bool;
+
+// Reads the whole file into c.DoorUserImage and fills the caller's fields,
+// the pointers and flags of host, and the settings. The file is not held
 // open: WriteDoorUserFile reopens it. Missing, shorter than its header
 // announces, or more than 514 conferences: throws StartupError naming the
 // file, and nothing is written.
-void ReadDoorUserFile(Session& s);
+ArchiverUnknown ReadDoorUserFile(const std::string& path, const DoorUserContext& context, CallerState& c,
+                                 HostState& host);
 // Puts the settings, pointers and flags into the image read at start-up and
-// writes it over the file. False when the file could not be written.
-bool WriteDoorUserFile(Session& s);
+// writes it over the file, stamped with the visit's date and second of the
+// day. False when the file could not be written.
+bool WriteDoorUserFile(const std::string& path, CallerState& c, const HostState& host,
+                       const platform::CalendarDate& today, std::int32_t second_of_day);
 // Fills the settings and statistics from a 25-byte application record.
-void LoadDoorSettings(Session& s, std::string_view record);
+ArchiverUnknown LoadDoorSettings(CallerState& c, std::string_view record, const DoorUserContext& context);
 
 // "Y..." gives on and "Yes", anything else off and "No".
 Setting LetterToFlag(std::string_view text);

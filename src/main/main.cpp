@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "formats/door_config.h"
+#include "main/main_loop.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "serial/link.h"
 #include "session/build_describe.h"
 #include "session/command_options.h"
-#include "session/door_config.h"
 #include "session/error_report.h"
-#include "session/main_loop.h"
 #include "session/node_check.h"
 #include "session/session.h"
 #include "session/startup.h"
@@ -57,8 +57,6 @@ int main(int argc, char** argv) {
     return exit.status;
   } catch (const satchel::StartupError& e) {
     return satchel::ReportStartupError(session, e.message, e.status);
-  } catch (const satchel::ConfigError& e) {
-    return satchel::ReportStartupError(session, e.message, 1);
   } catch (const std::exception& e) {
     return satchel::ReportStartupError(session, std::string("stopped: ") + e.what(), 1);
   } catch (...) {

@@ -38,12 +38,14 @@ struct CallerState {
   std::string ProtocolLetter;  // one character or empty
   std::int16_t SecurityLevel = 0;
   int CurrentConference = 1;  // element index: last conference + 1
+  std::int16_t PageLength = 23;
 
   // The application record
   std::string LastVisitDate;  // yymmdd, empty for a first visit
   std::string LastVisitTime;  // "hh:mm", empty for a first visit
   Setting ReceiveBulletins, ReceiveNewFiles, ReceiveFromYou, OnlyToYou, IncludeAll;
   std::int16_t TimesEntered = 0, PacketsDownloaded = 0, PacketsUploaded = 0;
+  std::int16_t MessagesToday = 100;
   int ArchiverChoice = 1;
 };
 

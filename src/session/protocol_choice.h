@@ -1,0 +1,15 @@
+// The session's protocol table and the caller's choice from it.
+#pragma once
+
+#include "session/session.h"
+
+namespace satchel {
+
+// Reads ProtocolListPath into the table. False when the file cannot be read
+// (the table then holds only the empty entry).
+bool LoadProtocolList(Session& s);
+// Chooses the protocol whose letter is InputText (the stored
+// ProtocolLetter when InputText is empty).
+void MatchProtocol(Session& s);
+
+}  // namespace satchel
