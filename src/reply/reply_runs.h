@@ -88,7 +88,7 @@ class ReplyRunSource {
   void Next(ReplyRun& out);
 
  private:
-  // Reads the header at at_ unless one is waiting; the stop it causes, if any.
+  // Reads the next header unless one is waiting; the stop it causes, if any.
   ReplyRun::Stop ReadHeader();
   // Why the waiting header's reply is not to be stored, if it is not.
   std::optional<SkipReason> SkipOf() const;
