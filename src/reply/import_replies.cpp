@@ -12,15 +12,13 @@
 #include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host/user_records.h"
-#include "reply/reply_file.h"
+#include "formats/reply_file.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
 #include "terminal/output.h"
 
 namespace satchel {
-
-namespace rf = replyfile;
 
 namespace {
 
@@ -162,7 +160,7 @@ void Import::Store(ReplyRun& p) {
 
 void ImportReplies(Session& s) {
   platform::File file;
-  if (!OpenReplyFile(s, file)) {
+  if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, file)) {
     s.reply.ClearResults();
     return;
   }
@@ -176,7 +174,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
   screen.MoveCursor(kTableRow, 1);
 
-  if (!IsReplyFileFor(file.ReadAt(0, rf::kBbsIdWidth), s.config.BbsId)) return;
+  if (!IsReplyFileFor(ReplyFileId(file), s.config.BbsId)) return;
   r.PassedIdCheck = true;
 
   PrintLine(s, TextColour::Red, "Conference                 To                         Subject");

@@ -8,7 +8,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "reply/reply_file.h"
+#include "formats/reply_file.h"
 #include "reply/reply_upload.h"
 #include "reply/zip_directory.h"
 #include "session/child_programs.h"
@@ -78,17 +78,12 @@ Unpacked Unpack(Session& s) {
   RunChild(s, "CD " + platform::QuotedWord(work));
 
   int status = 0;
-  const auto& table = s.config.ArchiverTable;
-  if (!table.empty()) {
-    int choice = s.caller.ArchiverChoice;
-    if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
-    const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
-    // One byte over the limit is allowed, so that a file that big shows
-    // the limit was reached however the unpacker took it.
-    if (!unpack.empty())
-      status = RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
-                        s.reply.UnpackLimit + 1);
-  }
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  // One byte over the limit is allowed, so that a file that big shows the
+  // limit was reached however the unpacker took it.
+  if (archiver != nullptr && !archiver->unpack.empty())
+    status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
+                      s.reply.UnpackLimit + 1);
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
@@ -107,7 +102,7 @@ void RefuseTooLarge(Session& s) {
 
 // The identifier the packet carries, as the caller's screen may show it.
 std::string PacketBbsId(const platform::File& reply_file) {
-  std::string id = TrimField(reply_file.ReadAt(0, replyfile::kBbsIdWidth));
+  std::string id = TrimField(ReplyFileId(reply_file));
   for (char& c : id)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
   return id;
@@ -141,7 +136,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
-  } else if (!OpenReplyFile(s, reply_file)) {
+  } else if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, reply_file)) {
     PrintLine(s, TextColour::Red, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
   } else {
     SetColour(s, TextColour::White);

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/line_ends.h"
-#include "packet/new_files.h"
+#include "formats/new_files.h"
 #include "platform/files.h"
+#include "platform/line_ends.h"
 
 namespace satchel {
 
