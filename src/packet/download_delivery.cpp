@@ -14,6 +14,7 @@
 #include "session/config_menu.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
+#include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
@@ -51,14 +52,6 @@ long long PacketSize(const Session& s) {
   return found ? found->size : -1;
 }
 
-const Protocol& ChosenProtocol(const Session& s) {
-  static const Protocol kNone;
-  const PacketState& p = s.packet;
-  if (p.ProtocolChoice <= 0 || static_cast<std::size_t>(p.ProtocolChoice) >= p.ProtocolList.size())
-    return kNone;
-  return p.ProtocolList[static_cast<std::size_t>(p.ProtocolChoice)];
-}
-
 void ShowField(Session& s, const std::string& label, const std::string& value) {
   PrintText(s, TextColour::Green, label);
   PrintLine(s, TextColour::Yellow, value);
@@ -82,7 +75,8 @@ bool CopyToLocalPath(Session& s) {
 
 // Transfer information and the time check. False when there is too little time.
 bool ShowTransferInformation(Session& s) {
-  ShowField(s, std::string(kCrLf) + "Transfer Protocol : ", ChosenProtocol(s).name);
+  const Protocol* protocol = ChosenProtocol(s);
+  ShowField(s, std::string(kCrLf) + "Transfer Protocol : ", protocol != nullptr ? protocol->name : std::string());
   ShowField(s, ".QWK Packet Name  : ", s.run.PacketName);
   const long long size = PacketSize(s);
   ShowField(s, "Packet File Size  :", PrintedNumber(size) + " Bytes");

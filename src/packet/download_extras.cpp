@@ -25,10 +25,8 @@ void CopyScreenFile(Session& s, const std::string& file) {
 }
 
 std::string PackCommand(const Session& s) {
-  const auto& table = s.config.ArchiverTable;
-  const int choice = s.caller.ArchiverChoice;
-  if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) return {};
-  return table[static_cast<std::size_t>(choice) - 1].pack;
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  return archiver != nullptr ? archiver->pack : std::string();
 }
 
 std::string AllInWorkDirectory(const Session& s) { return InWorkDirectory(s, "*.*"); }

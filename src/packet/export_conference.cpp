@@ -4,6 +4,7 @@
 #include "common/bytes.h"
 #include "formats/qwk_index.h"
 #include "formats/qwk_messages.h"
+#include "host/conference_table.h"
 #include "host/message_base_range.h"
 #include "terminal/caller_keys.h"
 
@@ -46,10 +47,9 @@ Selection SelectMessage(const CallerState& caller, const MessageHeaderView& mess
 ConferenceExport ExportConference(Session& s, OpenPacket& packet, int conference, std::int32_t first,
                                   std::int32_t last, std::int32_t captured_before) {
   ConferenceExport out;
-  const auto element = static_cast<std::size_t>(conference) + 1;
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
   MessageRangeReader base;
-  if (conference < 0 || element >= s.host.ConferenceTable.size() ||
-      !base.Open(TrimmedView(s.host.ConferenceTable[element].ConfMessagePath), first, last)) {
+  if (entry == nullptr || !base.Open(TrimmedView(entry->ConfMessagePath), first, last)) {
     out.result = ExportResult::BaseUnavailable;
     return out;
   }

@@ -2,6 +2,7 @@
 #include "packet/packet_files.h"
 
 #include "formats/control_file.h"
+#include "host/conference_table.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -15,10 +16,8 @@ bool WriteControlFile(Session& s) {
   ControlFileValues v{c.BbsName, c.BbsCity, c.BbsPhone, c.SysopName, c.BbsId, s.clock.Today(), s.clock.Now(),
                       s.caller.UserName, {}, c.WelcomeFile, c.NewsFile, c.GoodbyeFile};
   for (int conference : s.host.ScanList) {
-    const auto element = static_cast<std::size_t>(conference) + 1;
-    std::string_view name;
-    if (conference >= 0 && element < s.host.ConferenceTable.size()) name = s.host.ConferenceTable[element].ConfName;
-    v.conferences.push_back({conference, name});
+    const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+    v.conferences.push_back({conference, entry != nullptr ? std::string_view(entry->ConfName) : std::string_view()});
   }
   return platform::WriteWholeFile(InWorkDirectory(s, kControlFileName), ControlFileText(v));
 }

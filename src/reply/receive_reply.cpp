@@ -78,17 +78,12 @@ Unpacked Unpack(Session& s) {
   RunChild(s, "CD " + platform::QuotedWord(work));
 
   int status = 0;
-  const auto& table = s.config.ArchiverTable;
-  if (!table.empty()) {
-    int choice = s.caller.ArchiverChoice;
-    if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
-    const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
-    // One byte over the limit is allowed, so that a file that big shows
-    // the limit was reached however the unpacker took it.
-    if (!unpack.empty())
-      status = RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
-                        s.reply.UnpackLimit + 1);
-  }
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  // One byte over the limit is allowed, so that a file that big shows the
+  // limit was reached however the unpacker took it.
+  if (archiver != nullptr && !archiver->unpack.empty())
+    status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
+                      s.reply.UnpackLimit + 1);
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))

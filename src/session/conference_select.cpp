@@ -63,9 +63,8 @@ class SelectScreen {
 };
 
 std::string ConferenceName(const Session& s, int conference) {
-  const auto& table = s.host.ConferenceTable;
-  std::size_t element = static_cast<std::size_t>(conference) + 1;
-  return element < table.size() ? table[element].ConfName : std::string();
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  return entry != nullptr ? entry->ConfName : std::string();
 }
 
 std::int32_t HighOf(const Session& s, int conference) {

@@ -43,17 +43,13 @@ Setting& SettingOfItem(Session& s, int item) {
 }
 
 std::string ArchiverName(const Session& s) {
-  const auto& table = s.config.ArchiverTable;
-  int k = s.caller.ArchiverChoice;
-  if (k < 1 || k > static_cast<int>(table.size())) return "";
-  return table[static_cast<std::size_t>(k - 1)].name;
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  return archiver != nullptr ? archiver->name : std::string();
 }
 
 std::string ProtocolName(const Session& s) {
-  const auto& list = s.packet.ProtocolList;
-  int k = s.packet.ProtocolChoice;
-  if (k < 1 || k >= static_cast<int>(list.size())) return "None";
-  return list[static_cast<std::size_t>(k)].name;
+  const Protocol* protocol = ChosenProtocol(s);
+  return protocol != nullptr ? protocol->name : "None";
 }
 
 void PurgeCallerInput(Session& s) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "formats/door_info_file.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
@@ -20,11 +21,6 @@ namespace satchel {
 namespace {
 
 constexpr int kLogText = 62;  // a caller-log line: 62 characters and CR LF
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n % 100);
-  return t.size() < 2 ? "0" + t : t;
-}
 
 void HangUp(Session& s) {
   s.link.SetDtr(true);

@@ -7,6 +7,7 @@
 
 #include "common/text.h"
 #include "formats/door_config_file.h"
+#include "formats/door_user_file.h"
 #include "host/new_bulletins.h"
 #include "platform/files.h"
 #include "session/door_info.h"
@@ -23,11 +24,6 @@ namespace {
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n % 100);
-  return t.size() < 2 ? "0" + t : t;
 }
 
 }  // namespace
@@ -50,10 +46,6 @@ std::string ConfigPathFromCommandLine(std::string_view command_line) {
   return std::string(command_line.substr(0, space));
 }
 
-std::string TodayStampOf(const platform::CalendarDate& date) {
-  return TwoDigits(date.year) + TwoDigits(date.month) + TwoDigits(date.day);
-}
-
 void ShowBanner(Session& s) {
   PrintLine(s, TextColour::Green, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
   PrintLine(s, TextColour::Red, std::string(36, ' ') + s.run.ProgramVersion + kLf);
@@ -67,7 +59,7 @@ void CheckNewBulletins(Session& s) {
 
 void StartUp(Session& s, std::string_view command_line) {
   RunState& run = s.run;
-  run.TodayStamp = TodayStampOf(s.clock.Today());
+  run.TodayStamp = DateStamp(s.clock.Today());
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();

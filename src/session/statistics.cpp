@@ -51,10 +51,8 @@ std::string LastVisitText(std::string_view date, std::string_view time) {
 void ShowStatistics(Session& s) {
   PrintLine(s, TextColour::White,
             std::string(kCrLf) + kCrLf + s.caller.FirstName + ",  here are your Satchel Door Statistics" + kCrLf);
-  const auto& archivers = s.config.ArchiverTable;
-  int choice = s.caller.ArchiverChoice;
-  std::string archiver =
-      choice >= 1 && choice <= static_cast<int>(archivers.size()) ? archivers[choice - 1].name : std::string();
+  const Archiver* chosen = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  const std::string archiver = chosen != nullptr ? chosen->name : std::string();
 
   StatisticsRow(s, "Times entered Satchel  :", PrintedNumber(s.caller.TimesEntered));
   StatisticsRow(s, "Last Date/Time in Door : ", LastVisitText(s.caller.LastVisitDate, s.caller.LastVisitTime));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
@@ -43,11 +44,6 @@ constexpr Label kKeyLabels[] = {
     {49, "[F10]=Chat ON"},
     {65, "[Esc]=Chat OFF"},
 };
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n);
-  return t.size() < 2 ? "0" + t : t;
-}
 
 void RememberClock(Session& s, const platform::TimeOfDay& now) {
   s.time.StatusClockDrawn = platform::FormatClock(now);
