@@ -102,14 +102,6 @@ std::string ProducerBlock() {
   return block;
 }
 
-std::string PacketText(std::string_view host_text, std::string_view tagline_text) {
-  const TextPieces pieces = PiecesOf(host_text, tagline_text);
-  const std::string without_tear = std::string(kProgramTag) + std::string(tagline_text) + kPadding;
-  std::string text(pieces.body);
-  text += EndFor(pieces, kTearLine + without_tear, without_tear);
-  return text;
-}
-
 std::string QwkHeader(const MessageHeaderView& m, std::string_view to, std::size_t text_blocks,
                       int conference) {
   std::string block(qwkmsg::kBlock, ' ');

@@ -136,7 +136,7 @@ void Import::Store(ReplyRun& p) {
   p.run.KeepFirst(fits);
   p.table.KeepFirst(fits);
 
-  const bool stored = WriteRunAndFinish(*base, p.run);
+  const bool stored = base->WriteAndFinish(p.run);
   base.reset();
   if (!stored) {
     refused_[c] = SkipReason::WriteFailed;
