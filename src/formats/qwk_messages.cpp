@@ -102,13 +102,6 @@ std::string ProducerBlock() {
   return block;
 }
 
-std::string QwkHeader(const MessageHeaderView& m, std::string_view to, std::size_t text_blocks,
-                      int conference) {
-  std::string block(qwkmsg::kBlock, ' ');
-  PutQwkHeader(block.data(), m, to, text_blocks, conference);
-  return block;
-}
-
 bool MessagesFile::Create(std::string_view path, std::string_view tagline_text) {
   tagline_ = tagline_text;
   without_tear_ = std::string(kProgramTag) + tagline_ + kPadding;

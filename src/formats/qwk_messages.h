@@ -21,11 +21,6 @@ inline constexpr std::size_t kMaxTextBlocks = 254;
 // Block 1 of MESSAGES.DAT, 128 bytes.
 std::string ProducerBlock();
 
-// The QWK header block of a message whose padded text has text_blocks
-// blocks; to is the To field as the packet shows it.
-std::string QwkHeader(const MessageHeaderView& message, std::string_view to, std::size_t text_blocks,
-                      int conference);
-
 // MESSAGES.DAT as the export writes it, strictly in order and never read
 // back. RunningBlock is the block the next message's header goes to.
 class MessagesFile {

@@ -46,15 +46,6 @@ ReplyHeaderFields DecodeReplyHeaderFields(std::string_view block) {
   return h;
 }
 
-ReplyHeader DecodeReplyHeader(std::string_view block) {
-  // A short block reads as if padded with spaces, but for its status byte.
-  std::string whole(block.substr(0, std::min(block.size(), rf::kBlock)));
-  whole.resize(rf::kBlock, ' ');
-  ReplyHeader h = DecodeReplyHeaderFields(whole).As<std::string>();
-  h.Status = static_cast<char>(ByteAt(block, rf::kStatus));
-  return h;
-}
-
 std::string ReplyFileId(const platform::File& file) { return file.ReadAt(0, rf::kBbsIdWidth); }
 
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id) {

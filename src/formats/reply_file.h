@@ -48,8 +48,6 @@ struct BasicReplyHeader {
     return {Status, Conference, Other(Date), Other(Time), Other(To), Other(From), Other(Subject), Reference, BlockCount};
   }
 };
-using ReplyHeader = BasicReplyHeader<std::string>;
-ReplyHeader DecodeReplyHeader(std::string_view block);
 
 // The same fields as views into a whole header block, which must outlive
 // them; for the import, which reads thousands of headers.

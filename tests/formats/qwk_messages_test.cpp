@@ -105,7 +105,8 @@ TEST(QwkHeader, FieldsAtTheirOffsets) {
   m.Time = "14:30";
   m.From = "SUE SMITH";
   m.Subject = "Re: Lunch";
-  std::string h = QwkHeader(m, "JOHN DOE", 2, 300);
+  // A text of two blocks with the tagline, and then one of one block.
+  std::string h = testing::PacketMessageOf(m, "JOHN DOE", std::string(150, 'x') + "\xE3", 300, "T").header;
   ASSERT_EQ(h.size(), 128u);
   EXPECT_EQ(h[0], '*');
   EXPECT_EQ(h.substr(1, 7), "1234567");
@@ -123,7 +124,7 @@ TEST(QwkHeader, FieldsAtTheirOffsets) {
 
   m.Number = 42;
   m.Reference = 17;
-  h = QwkHeader(m, "JOHN DOE", 1, 0);
+  h = testing::PacketMessageOf(m, "JOHN DOE", "", 0, "T").header;
   EXPECT_EQ(h.substr(1, 7), "42     ");
   EXPECT_EQ(h.substr(108, 8), "17      ");
 }
@@ -168,8 +169,8 @@ TEST(MessagesFile, EachMessageAtTheRunningBlockWithItsTextAndTagline) {
     const std::int32_t block = file.RunningBlock();
     EXPECT_EQ(file.Write(m, "JOHN DOE", c.text, conference), c.blocks) << c.label;
     EXPECT_EQ(file.RunningBlock(), block + c.blocks) << c.label;
-    const std::string text = PacketText(c.text, "My BBS");
-    written.push_back({block, QwkHeader(m, "JOHN DOE", text.size() / 128, conference), text});
+    const testing::PacketMessage alone = testing::PacketMessageOf(m, "JOHN DOE", c.text, conference, "My BBS");
+    written.push_back({block, alone.header, alone.text});
     conference += 300;  // wider than the index's byte, kept in the header's 16 bits
   }
   const std::int32_t end = file.RunningBlock();

@@ -34,7 +34,7 @@ TEST(ReplyFile, HeaderFieldsComeOutRawForStoringUnchanged) {
   r.reference = "152";
   r.lines = std::vector<std::string>(40, "a line of text");
   const std::string bytes = testing::ReplyBytes(r);
-  ReplyHeader h = DecodeReplyHeader(std::string_view(bytes).substr(0, 128));
+  const ReplyHeaderFields h = DecodeReplyHeaderFields(std::string_view(bytes).substr(0, 128));
   EXPECT_EQ(h.Status, '*');
   EXPECT_EQ(h.Conference, 3);
   EXPECT_EQ(h.Date, "12-22-26");
@@ -45,9 +45,9 @@ TEST(ReplyFile, HeaderFieldsComeOutRawForStoringUnchanged) {
   EXPECT_EQ(h.Reference, 152);
   EXPECT_EQ(h.BlockCount, static_cast<long long>(bytes.size() / 128));
 
-  // A short block reads as blanks, not past its end.
-  ReplyHeader short_one = DecodeReplyHeader("*  2");
-  EXPECT_EQ(short_one.Conference, 2);
+  // A short block reads as a blank one, not past its end.
+  const ReplyHeaderFields short_one = DecodeReplyHeaderFields("*  2");
+  EXPECT_EQ(short_one.Conference, 0);
   EXPECT_EQ(short_one.BlockCount, 0);
   EXPECT_EQ(short_one.To, std::string(25, ' '));
 }

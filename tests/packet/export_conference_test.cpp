@@ -17,7 +17,6 @@ namespace satchel {
 namespace {
 
 using testing::PacketTest;
-using testing::PacketText;
 using testing::ReadFile;
 using testing::TestBase;
 using testing::TestMessage;
@@ -345,14 +344,13 @@ TEST_F(ExportTest, HeadersAndTextsAcrossTheReadWindowComeOutWhole) {
   for (std::size_t n = 0; n < added.size(); ++n) {
     const TestMessage& m = added[n];
     ASSERT_LE(at + 128, out.messages.size()) << n;
-    const std::string text = PacketText(m.text, s.config.TaglineText);
     MessageHeaderView host;
     host.Number = static_cast<std::int32_t>(n) + 1;
     host.Date = "03-15-26";
     host.Time = "14:30";
     host.From = m.from;
     host.Subject = m.subject;
-    const std::string header = QwkHeader(host, m.to, text.size() / 128, 0);
+    const auto [header, text] = testing::PacketMessageOf(host, m.to, m.text, 0, s.config.TaglineText);
     const std::string label = "message " + std::to_string(n) +
                               (n == header_at_end ? ", header at the window's end" : "") +
                               (n == text_across ? ", text across the window's end" : "");

@@ -33,6 +33,23 @@ inline std::vector<std::string> PacketTexts(const std::vector<std::string>& host
   return out;
 }
 
+// One message as MESSAGES.DAT carries it: its header block and its text.
+struct PacketMessage {
+  std::string header, text;
+};
+
+inline PacketMessage PacketMessageOf(const MessageHeaderView& m, std::string_view to, std::string_view host_text,
+                                     int conference, std::string_view tagline_text) {
+  ScratchDir work("satchel-packet-message");
+  const std::string path = work / "MESSAGES.DAT";
+  MessagesFile file;
+  if (!file.Create(path, tagline_text)) return {};
+  const std::int32_t blocks = file.Write(m, to, host_text, conference);
+  if (!file.Close()) return {};
+  const std::string bytes = ReadFile(path);
+  return {bytes.substr(128, 128), bytes.substr(256, static_cast<std::size_t>(blocks - 1) * 128)};
+}
+
 inline std::string PacketText(std::string_view host_text, std::string_view tagline_text) {
   const std::vector<std::string> texts = PacketTexts({std::string(host_text)}, tagline_text);
   return texts.empty() ? "(not written)" : texts[0];
