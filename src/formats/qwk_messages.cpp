@@ -59,8 +59,9 @@ std::string_view EndFor(const TextPieces& p, const std::string& with_tear, const
   return std::string_view(end).substr(0, end.size() - kPadding.size() + p.padding);
 }
 
+// An empty field may view nothing at all (a null pointer), which memcpy may not be given.
 void PutText(char* block, std::size_t off, std::string_view text, std::size_t width) {
-  std::memcpy(block + off, text.data(), std::min(text.size(), width));
+  if (!text.empty()) std::memcpy(block + off, text.data(), std::min(text.size(), width));
 }
 
 // A number cut to its field from the right, as a padded decimal text is.

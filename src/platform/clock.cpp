@@ -47,11 +47,6 @@ bool RealClock::WaitForInput(std::span<const int> fds, int max_ms) {
   return n > 0;
 }
 
-TimeOfDay FakeClock::Now() {
-  long long s = millis_ / 1000;
-  return {static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60), static_cast<int>(s % 60)};
-}
-
 std::string FormatClock(TimeOfDay t) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour % 100, t.minute % 100, t.second % 100);

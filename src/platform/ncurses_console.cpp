@@ -66,7 +66,7 @@ class NcursesConsole final : public LocalConsole {
   ~NcursesConsole() override { Close(); }
 
   int PollKey() override {
-    if (!pushed_.empty() || closed_ || suspended_) return LocalConsole::PollKey();
+    if (closed_ || suspended_) return kNoKey;
     set_term(term_);
     for (;;) {
       int ch = getch();

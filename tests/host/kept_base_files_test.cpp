@@ -12,6 +12,7 @@
 #include "mkbbs/sim_message_base.h"
 #include "one_block_message.h"
 #include "platform/files.h"
+#include "support/fake_clock.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 

@@ -7,6 +7,7 @@
 
 #include "host/mbf.h"
 #include "host/message_base.h"
+#include "support/fake_clock.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 
