@@ -6,8 +6,8 @@
 namespace satchel {
 
 void ImportTable::Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
-  for (const std::string_view piece : {conference_name, std::string_view("  "), to, std::string_view("  "), subject,
-                                       std::string_view(kCrLf)})
+  constexpr std::string_view kGap = "  ";
+  for (const std::string_view piece : {conference_name, kGap, to, kGap, subject, std::string_view(kCrLf)})
     lines_.append(piece);
   ends_.push_back(lines_.size());
 }
