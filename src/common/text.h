@@ -46,6 +46,8 @@ inline std::size_t PrintableRun(const char* p, std::size_t n) {
 // it, an optional minus sign, digits. nullopt for anything else. Wider
 // values read as +-kWrittenNumberCap, beyond every range they are held to.
 inline constexpr long long kWrittenNumberCap = 1'000'000'000'000LL;
+// How a number the caller wrote reads where it must not be negative.
+enum class NumberRead { Good, Negative, NotANumber };
 inline std::optional<long long> WrittenNumber(std::string_view text) {
   std::size_t i = 0, end = text.size();
   while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -59,6 +61,14 @@ inline std::optional<long long> WrittenNumber(std::string_view text) {
     value = std::min(value * 10 + (text[i] - '0'), kWrittenNumberCap);
   }
   return negative ? -value : value;
+}
+// The same, into value when it is Good.
+inline NumberRead ReadCount(std::string_view text, long long& value) {
+  const std::optional<long long> n = WrittenNumber(text);
+  if (!n) return NumberRead::NotANumber;
+  if (*n < 0) return NumberRead::Negative;
+  value = *n;
+  return NumberRead::Good;
 }
 
 }  // namespace satchel

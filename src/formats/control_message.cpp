@@ -1,8 +1,6 @@
 // Reading a control message.
 #include "formats/control_message.h"
 
-#include <optional>
-
 #include "common/text.h"
 #include "formats/door_id.h"
 
@@ -15,15 +13,6 @@ std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
-}
-
-// The number and how it reads; a negative or malformed one has no value.
-ControlCommand::Number ReadNumber(std::string_view text, long long& value) {
-  const std::optional<long long> n = WrittenNumber(Trimmed(text));
-  if (!n) return ControlCommand::Number::NotANumber;
-  if (*n < 0) return ControlCommand::Number::Negative;
-  value = *n;
-  return ControlCommand::Number::Good;
 }
 
 ControlCommand::Kind KindOf(std::string_view subject) {
@@ -42,11 +31,11 @@ ControlCommand ReadControlMessage(std::string_view conference_field, std::string
                                   std::string_view text) {
   ControlCommand c;
   c.kind = KindOf(subject);
-  c.conference_number = ReadNumber(conference_field, c.conference);
+  c.conference_number = ReadCount(Trimmed(conference_field), c.conference);
   if (c.kind == ControlCommand::Kind::Reset) {
     // QWK lines end with 0xE3; some readers end them with CR LF.
     const std::size_t end = text.find_first_of(std::string_view("\xE3\r\n", 3));
-    c.message_number = ReadNumber(text.substr(0, end), c.message);
+    c.message_number = ReadCount(Trimmed(text.substr(0, end)), c.message);
   }
   return c;
 }

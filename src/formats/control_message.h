@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "common/text.h"
+
 namespace satchel {
 
 struct ControlCommand {
   enum class Kind { Add, Drop, Reset, Unknown };
-  enum class Number { Good, Negative, NotANumber };
+  using Number = NumberRead;
   Kind kind = Kind::Unknown;
   // The conference field of the reply's header.
   Number conference_number = Number::Good;

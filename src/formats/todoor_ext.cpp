@@ -45,14 +45,7 @@ std::optional<AreaRequest> ReadLine(std::string_view line) {
   std::optional<AreaRequest> r = RequestOf(words[2]);
   if (!r) return std::nullopt;
   r->written = std::string(words[1]);
-  const std::optional<long long> n = WrittenNumber(words[1]);
-  if (!n) {
-    r->number = AreaRequest::Number::NotANumber;
-  } else if (*n < 0) {
-    r->number = AreaRequest::Number::Negative;
-  } else {
-    r->conference = *n;
-  }
+  r->number = ReadCount(words[1], r->conference);
   return r;
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text.h"
+
 namespace satchel {
 
 inline constexpr char kToDoorName[] = "TODOOR.EXT";
@@ -15,7 +17,7 @@ inline constexpr std::size_t kToDoorLimit = 64 * 1024;
 
 struct AreaRequest {
   enum class Action { Select, Deselect };
-  enum class Number { Good, Negative, NotANumber };
+  using Number = NumberRead;
   Action action = Action::Select;
   char flag = 'a';               // as written: a, p, g or D
   Number number = Number::Good;

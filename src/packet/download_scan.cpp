@@ -1,5 +1,6 @@
-// The conference scan of a download: CONTROL.DAT, the on-screen table, the
-// export of each selected conference and the pointers it moves.
+// The conference scan of a download: CONTROL.DAT with DOOR.ID and
+// TOREADER.EXT, the on-screen table, the export of each selected
+// conference and the pointers it moves.
 #include <algorithm>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "packet/packet_files.h"
 #include "packet/qwk_index.h"
 #include "packet/qwk_messages.h"
+#include "packet/reader_files.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -120,7 +122,7 @@ ScanOutcome ScanConferences(Session& s) {
   p.ScanStop = false;
 
   OpenPacket packet;
-  if (!WriteControlFile(s)) return ScanOutcome::WriteFailed;
+  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return ScanOutcome::WriteFailed;
   ShowTableHead(s);
   if (!CreatePacketFiles(s, packet)) {
     ClosePacketFiles(packet);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "formats/qwke_header_lines.h"
 #include "host/conference_table.h"
 #include "platform/threads.h"
 #include "session/session.h"
@@ -38,6 +39,11 @@ std::string ImportConferenceName(const Session& s, long long conference) {
   return PadField(s.host.ConferenceTable[element].ConfName, kConfNameWidth);
 }
 
+bool ImportMayUse(const Session& s, long long conference) {
+  return conference >= 0 && conference < s.host.ConferenceCount && conference < kConfSlots &&
+         IsAvailable(s.host, s.caller.SecurityLevel, static_cast<int>(conference));
+}
+
 void ReplyRun::Clear() {
   stop = Stop::None;
   reply_number = 0;
@@ -46,6 +52,7 @@ void ReplyRun::Clear() {
   table.Clear();
   skipped.clear();
   addressees.clear();
+  control.reset();
 }
 
 ReplyRunRules::ReplyRunRules(const Session& s)
@@ -57,7 +64,7 @@ ReplyRunRules::ReplyRunRules(const Session& s)
   for (int c = 0; c < named; ++c) {
     names.push_back(ImportConferenceName(s, c));
     // Whatever the session did before: an upload first stores as much.
-    usable[static_cast<std::size_t>(c)] = IsAvailable(s.host, s.caller.SecurityLevel, c);
+    usable[static_cast<std::size_t>(c)] = ImportMayUse(s, c);
   }
 }
 
@@ -92,6 +99,31 @@ std::optional<SkipReason> ReplyRunSource::SkipOf() const {
   return std::nullopt;
 }
 
+void ReplyRunSource::TakeControl(ReplyRun& out) {
+  waiting_ = false;
+  const long long at = at_;
+  at_ += header_.BlockCount * static_cast<long long>(rf::kBlock);
+  // A command's number is on its first line.
+  const std::string_view text =
+      header_.BlockCount > 1 ? window_.Read(at + static_cast<long long>(rf::kBlock), rf::kBlock) : std::string_view();
+  const std::string_view field(head_.data() + rf::kConference, rf::kConferenceWidth);
+  out.conference = header_.Conference;
+  out.control = ReplyRun::Control{ReadControlMessage(field, header_.Subject, text), std::string(header_.To),
+                                  std::string(field)};
+}
+
+void ReplyRunSource::TakeLongFields(std::string_view text) {
+  const QwkeHeaderLines lines = ReadQwkeHeaderLines(text);
+  // The header's own fields are views into head_, and follow.
+  auto put = [&](const std::optional<std::string>& value, std::size_t at) {
+    if (!value) return;
+    const std::string padded = PadField(*value, rf::kNameWidth);
+    std::copy(padded.begin(), padded.end(), head_.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  put(lines.to, rf::kTo);
+  put(lines.subject, rf::kSubject);
+}
+
 void ReplyRunSource::Next(ReplyRun& out) {
   out.Clear();
   out.table.SetLineColour(rules_.line_colour);
@@ -105,6 +137,11 @@ void ReplyRunSource::Next(ReplyRun& out) {
       out.stop = stop;
       if (stop == ReplyRun::Stop::DamagedReply) out.reply_number = reply_number_;
       stop_ = ReplyRun::Stop::End;
+      return;
+    }
+    if (IsControlMessage(header_.To)) {
+      if (!empty) return;  // the run read so far goes first
+      TakeControl(out);
       return;
     }
     const long long c = header_.Conference;
@@ -123,6 +160,7 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     const auto text_size = static_cast<std::size_t>((header_.BlockCount - 1) * block);
     const std::string_view text = window_.Read(at + block, text_size);
+    TakeLongFields(text);
     const auto slot = static_cast<std::size_t>(c);
     if (!out.run.Add(ToMessageFields(header_, rules_.from, text))) {
       // The file ended short of what its length promised.

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/control_message.h"
 #include "host/host_state.h"
 #include "host/message_base.h"
 #include "platform/files.h"
@@ -36,6 +37,9 @@ inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
 
 // Conference c's name as the import's table shows it: 25 characters.
 std::string ImportConferenceName(const Session& s, long long conference);
+// Whether the import lets the caller post in or change conference c, one
+// of this BBS's: the one rule for replies and the caller's commands alike.
+bool ImportMayUse(const Session& s, long long conference);
 
 struct ReplyRun {
   // What ends the import instead of a run.
@@ -62,6 +66,12 @@ struct ReplyRun {
     std::string name;
   };
   std::vector<Addressee> addressees;
+  // A control message, a run of its own: a command, never stored.
+  struct Control {
+    ControlCommand command;
+    std::string to, conference_field;
+  };
+  std::optional<Control> control;
   void Clear();
 };
 
@@ -92,6 +102,11 @@ class ReplyRunSource {
   ReplyRun::Stop ReadHeader();
   // Why the waiting header's reply is not to be stored, if it is not.
   std::optional<SkipReason> SkipOf() const;
+  // The waiting header's control message into out, and past it.
+  void TakeControl(ReplyRun& out);
+  // The To and Subject of the waiting header from the extended lines at
+  // the top of its text, when it has them.
+  void TakeLongFields(std::string_view text);
 
   ReplyRunRules rules_;
   long long length_ = 0;
