@@ -18,6 +18,12 @@ inline std::string UpperAscii(std::string_view text) {
   for (char& c : out) c = UpperAsciiChar(c);
   return out;
 }
+// The last two digits of a number, zero-padded: "07" for 7, "26" for 2026.
+inline std::string TwoDigits(long n) {
+  const long d = ((n % 100) + 100) % 100;
+  return {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10)};
+}
+
 // Equal but for the case of ASCII letters.
 inline bool SameUpperAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

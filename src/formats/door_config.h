@@ -33,4 +33,10 @@ struct DoorConfig {
   std::string TaglineText;  // at most 54 characters
 };
 
+// Archiver choice of the table (from 1); nullptr when the table has none.
+inline const Archiver* ChosenArchiver(const DoorConfig& config, int choice) {
+  if (choice < 1 || static_cast<std::size_t>(choice) > config.ArchiverTable.size()) return nullptr;
+  return &config.ArchiverTable[static_cast<std::size_t>(choice) - 1];
+}
+
 }  // namespace satchel

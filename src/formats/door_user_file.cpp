@@ -4,11 +4,11 @@
 // bit 25 of the bit maps; every other byte goes back as it was read.
 #include "formats/door_user_file.h"
 
-#include <cstdio>
 #include <string>
 
 #include "common/bytes.h"
 #include "common/startup_error.h"
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -105,12 +105,6 @@ void PutBit(Bytes& image, std::size_t area, long bit, bool on) {
   PutByte(image, at, on ? (old | mask) : (old & ~mask));
 }
 
-std::string TwoDigit(long n) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%02ld", n);
-  return text;
-}
-
 // The state of a caller who has never used the door.
 void FirstVisitSettings(CallerState& c) {
   c.LastVisitDate.clear();
@@ -157,11 +151,11 @@ std::string DateOfDayNumber(std::int16_t day_number) {
   const long long d = doy - (153 * mp + 2) / 5 + 1;
   const long long m = mp < 10 ? mp + 3 : mp - 9;
   const long long y = yoe + era * 400 + (m <= 2);
-  return TwoDigit(((y % 100) + 100) % 100) + TwoDigit(m) + TwoDigit(d);
+  return TwoDigits(y) + TwoDigits(m) + TwoDigits(d);
 }
 
 std::string DateStamp(const platform::CalendarDate& date) {
-  return TwoDigit(date.year % 100) + TwoDigit(date.month) + TwoDigit(date.day);
+  return TwoDigits(date.year) + TwoDigits(date.month) + TwoDigits(date.day);
 }
 
 ArchiverUnknown LoadDoorSettings(CallerState& c, std::string_view stored, const DoorUserContext& context) {
@@ -174,7 +168,7 @@ ArchiverUnknown LoadDoorSettings(CallerState& c, std::string_view stored, const 
   }
   c.LastVisitDate = DateOfDayNumber(GetI16(record, kVisitDateAt));
   const std::int32_t seconds = GetI32(record, kVisitTimeAt);
-  c.LastVisitTime = TwoDigit(seconds / 3600) + ":" + TwoDigit(seconds / 60 % 60);
+  c.LastVisitTime = TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60);
 
   c.ReceiveBulletins = LetterToFlag(record.substr(kBulletinsAt, 1));
   c.ReceiveNewFiles = LetterToFlag(record.substr(kNewFilesAt, 1));

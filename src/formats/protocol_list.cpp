@@ -73,6 +73,11 @@ std::optional<std::vector<Protocol>> ReadProtocolList(const std::string& path) {
   return ParseProtocolList(*text);
 }
 
+const Protocol* ProtocolAt(const std::vector<Protocol>& list, int choice) {
+  if (choice < 1 || static_cast<std::size_t>(choice) >= list.size()) return nullptr;
+  return &list[static_cast<std::size_t>(choice)];
+}
+
 int FindProtocol(const std::vector<Protocol>& list, std::string_view letter) {
   if (letter.empty()) return 0;
   for (std::size_t i = 1; i < list.size(); ++i) {

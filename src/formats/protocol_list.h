@@ -28,5 +28,7 @@ std::optional<std::vector<Protocol>> ReadProtocolList(const std::string& path);
 // The entry whose letter is letter, or 0 when there is none. An empty
 // letter never matches, not even an entry whose descriptor line was empty.
 int FindProtocol(const std::vector<Protocol>& list, std::string_view letter);
+// Entry choice of the list; nullptr for 0 ("none chosen") and past the end.
+const Protocol* ProtocolAt(const std::vector<Protocol>& list, int choice);
 
 }  // namespace satchel

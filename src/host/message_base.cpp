@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "host/conference_table.h"
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
@@ -278,9 +279,9 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
 std::unique_ptr<LockedMessageBase> LockMessageBase(const HostState& h, platform::Clock& clock, int conference,
                                                    KeptBaseFiles* keep, LockFailure* failure) {
   if (failure != nullptr) *failure = LockFailure::Locked;
-  std::size_t element = static_cast<std::size_t>(conference) + 1;
-  if (conference < 0 || element >= h.ConferenceTable.size()) return nullptr;
-  std::string path = TrimField(h.ConferenceTable[element].ConfMessagePath);
+  const ConferenceEntry* entry = ConferenceAt(h, conference);
+  if (entry == nullptr) return nullptr;
+  std::string path = TrimField(entry->ConfMessagePath);
   if (path.empty()) return nullptr;
   return LockMessageBaseAt(clock, path, keep, failure);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/bytes.h"
+#include "host/conference_table.h"
 #include "packet/packet_files.h"
 
 namespace satchel {
@@ -43,12 +44,8 @@ std::string ControlFileText(Session& s) {
   line(std::to_string(static_cast<long long>(s.host.ScanList.size()) - 1));
   for (int conference : s.host.ScanList) {
     line(std::to_string(conference));
-    const auto element = static_cast<std::size_t>(conference) + 1;
-    std::string name;
-    if (conference >= 0 && element < s.host.ConferenceTable.size()) {
-      name = s.host.ConferenceTable[element].ConfName;
-    }
-    line(PadField(name, kNameField));
+    const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+    line(PadField(entry != nullptr ? entry->ConfName : std::string(), kNameField));
   }
   line(c.WelcomeFile);
   line(c.NewsFile);

@@ -54,8 +54,7 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
   RollBackPointers(s, messages_today);
   // Half a packet must not be archived or sent by a later step.
   EmptyWorkDirectory(s);
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(kCrLf) + kWriteFailedText);
+  PrintLine(s, TextColour::Red, std::string(kCrLf) + kWriteFailedText);
   PressEnter(s);
   SetColour(s, TextColour::White);
 }
@@ -63,8 +62,7 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
 DownloadResult DownloadPacket(Session& s) {
   const std::int16_t today = s.caller.MessagesToday;
   if (s.caller.MessagesToday >= s.run.MaxMessages) {
-    SetColour(s, TextColour::Magenta);
-    PrintLine(s, std::string(kCrLf) + kLimitText);
+    PrintLine(s, TextColour::Magenta, std::string(kCrLf) + kLimitText);
     PressEnter(s);
     SetColour(s, TextColour::White);
     return {};
@@ -89,11 +87,8 @@ DownloadResult DownloadPacket(Session& s) {
   }
 
   if (!s.run.GoodbyeAfterTransfer) {
-    SetColour(s, TextColour::White);
-    PrintText(s, kConfirmText);
-    s.input.MaxInputLength = kConfirmLength;
-    s.input.UpperCaseInput = true;
-    ReadLine(s);
+    PrintText(s, TextColour::White, kConfirmText);
+    ReadLine(s, {.length = kConfirmLength, .upper_case = true});
     // A caller who is gone never gets the packet.
     if (s.run.SessionEnding || s.input.InputText == "N") {
       RollBackPointers(s, today);

@@ -14,6 +14,7 @@
 #include "session/config_menu.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
+#include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
@@ -43,9 +44,7 @@ constexpr int kBothWaysKind = 1;
 enum class Next { Transfer, ChangeProtocol, Finish };
 
 void Ask(Session& s, int length) {
-  s.input.MaxInputLength = length;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = length, .upper_case = true});
 }
 
 long long PacketSize(const Session& s) {
@@ -53,19 +52,9 @@ long long PacketSize(const Session& s) {
   return found ? found->size : -1;
 }
 
-const Protocol& ChosenProtocol(const Session& s) {
-  static const Protocol kNone;
-  const PacketState& p = s.packet;
-  if (p.ProtocolChoice <= 0 || static_cast<std::size_t>(p.ProtocolChoice) >= p.ProtocolList.size())
-    return kNone;
-  return p.ProtocolList[static_cast<std::size_t>(p.ProtocolChoice)];
-}
-
 void ShowField(Session& s, const std::string& label, const std::string& value) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, label);
-  SetColour(s, TextColour::Yellow);
-  PrintLine(s, value);
+  PrintText(s, TextColour::Green, label);
+  PrintLine(s, TextColour::Yellow, value);
 }
 
 // The local copy. False when the packet did not reach the path.
@@ -78,8 +67,7 @@ bool CopyToLocalPath(Session& s) {
   const bool copied =
       RunChild(s, "COPY " + s.run.PacketPath + " " + platform::QuotedWord(target) + " > NUL") == 0;
   if (!copied) {
-    SetColour(s, TextColour::Red);
-    PrintLine(s, std::string(kCrLf) + kCopyFailedText);
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + kCopyFailedText);
   }
   if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
   return copied;
@@ -87,7 +75,8 @@ bool CopyToLocalPath(Session& s) {
 
 // Transfer information and the time check. False when there is too little time.
 bool ShowTransferInformation(Session& s) {
-  ShowField(s, std::string(kCrLf) + "Transfer Protocol : ", ChosenProtocol(s).name);
+  const Protocol* protocol = ChosenProtocol(s);
+  ShowField(s, std::string(kCrLf) + "Transfer Protocol : ", protocol != nullptr ? protocol->name : std::string());
   ShowField(s, ".QWK Packet Name  : ", s.run.PacketName);
   const long long size = PacketSize(s);
   ShowField(s, "Packet File Size  :", PrintedNumber(size) + " Bytes");
@@ -106,8 +95,7 @@ bool ShowTransferInformation(Session& s) {
 
 Next TransferPrompt(Session& s) {
   if (s.run.GoodbyeAfterTransfer) return Next::Transfer;
-  SetColour(s, TextColour::Magenta);
-  PrintText(s, kTransferPrompt);
+  PrintText(s, TextColour::Magenta, kTransferPrompt);
   Ask(s, 1);
   if (s.run.SessionEnding) return Next::Finish;
   switch (s.input.CommandKey) {
@@ -205,8 +193,7 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
       return result;
     }
     if (!s.run.GoodbyeAfterTransfer) {
-      SetColour(s, TextColour::Red);
-      PrintText(s, std::string(kCrLf) + kCrLf + kResendPrompt);
+      PrintText(s, TextColour::Red, std::string(kCrLf) + kCrLf + kResendPrompt);
       Ask(s, 2);
       if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
     }

@@ -25,10 +25,8 @@ void CopyScreenFile(Session& s, const std::string& file) {
 }
 
 std::string PackCommand(const Session& s) {
-  const auto& table = s.config.ArchiverTable;
-  const int choice = s.caller.ArchiverChoice;
-  if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) return {};
-  return table[static_cast<std::size_t>(choice) - 1].pack;
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  return archiver != nullptr ? archiver->pack : std::string();
 }
 
 std::string AllInWorkDirectory(const Session& s) { return InWorkDirectory(s, "*.*"); }
@@ -55,8 +53,7 @@ bool AddExtras(Session& s) {
     CopyNewBulletins(s);
   }
   if (s.caller.ReceiveNewFiles.on && s.config.NewFilesAllowed) {
-    SetColour(s, TextColour::Yellow);
-    PrintText(s, std::string(kCrLf) + "Scanning for new files...");
+    PrintText(s, TextColour::Yellow, std::string(kCrLf) + "Scanning for new files...");
     BufferedWriter out;
     if (!out.Create(InWorkDirectory(s, kNewFilesName))) return false;
     NewFilesScan(s, out);

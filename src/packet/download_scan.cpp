@@ -29,38 +29,29 @@ constexpr int kCountColumn = 6;
 std::string Column(long long n, int width) { return PadLeft(std::to_string(n), width); }
 
 void ShowTableHead(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintLine(s, std::string(kCrLf) + kScanningText);
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, kHeadTop);
+  PrintLine(s, TextColour::Green, std::string(kCrLf) + kScanningText);
+  PrintLine(s, TextColour::Cyan, kHeadTop);
   PrintLine(s, kHeadBottom);
-  SetColour(s, TextColour::White);
-  PrintLine(s, kHeadRule);
+  PrintLine(s, TextColour::White, kHeadRule);
 }
 
 void ShowRowStart(Session& s, int conference, std::size_t element) {
   const HostState& h = s.host;
-  SetColour(s, TextColour::Red);
-  PrintText(s, Column(conference, kNumberColumn) + kGap);
-  SetColour(s, TextColour::Green);
-  PrintText(s, h.ConferenceTable[element].ConfName + kGap);
-  SetColour(s, TextColour::Cyan);
-  PrintText(s, Column(h.ConfHighMsg[element], kCountColumn) + kGap);
-  SetColour(s, TextColour::Magenta);
-  PrintText(s, Column(h.ConfLastRead[element], kCountColumn) + kGap);
+  PrintText(s, TextColour::Red, Column(conference, kNumberColumn) + kGap);
+  PrintText(s, TextColour::Green, h.ConferenceTable[element].ConfName + kGap);
+  PrintText(s, TextColour::Cyan, Column(h.ConfHighMsg[element], kCountColumn) + kGap);
+  PrintText(s, TextColour::Magenta, Column(h.ConfLastRead[element], kCountColumn) + kGap);
 }
 
 void ShowRowEnd(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintText(s, Column(s.packet.ConfPersonal, kCountColumn) + kGap);
-  SetColour(s, TextColour::Blue);
-  PrintLine(s, Column(s.packet.ConfCaptured, kCountColumn));
+  PrintText(s, TextColour::White, Column(s.packet.ConfPersonal, kCountColumn) + kGap);
+  PrintLine(s, TextColour::Blue, Column(s.packet.ConfCaptured, kCountColumn));
 }
 
 void ShowTotals(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" +
-                   PrintedNumber(s.packet.PacketCaptured));
+  PrintLine(
+      s, TextColour::White,
+      std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(s.packet.PacketCaptured));
   PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(s.packet.PacketPersonal));
 }
 

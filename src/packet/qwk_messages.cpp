@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/bytes.h"
+#include "host/conference_table.h"
 #include "host/mbf.h"
 #include "host/message_base_format.h"
 #include "packet/qwk_index.h"
@@ -165,9 +166,9 @@ std::string QwkHeader(const MessageHeaderView& m, std::string_view to, std::size
 ExportResult ExportConference(Session& s, OpenPacket& packet, int conference, std::int32_t first,
                               std::int32_t last) {
   PacketState& p = s.packet;
-  const auto element = static_cast<std::size_t>(conference) + 1;
-  if (conference < 0 || element >= s.host.ConferenceTable.size()) return ExportResult::BaseUnavailable;
-  const std::string path = TrimField(s.host.ConferenceTable[element].ConfMessagePath);
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  if (entry == nullptr) return ExportResult::BaseUnavailable;
+  const std::string path = TrimField(entry->ConfMessagePath);
 
   platform::File base, index;
   if (path.empty() || !base.Open(path, platform::File::Mode::Read) ||

@@ -31,18 +31,17 @@ constexpr int kTableRow = 8;
 constexpr int kLockFailurePause = 3;
 
 void ShowConferenceUnavailable(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + " Your packet has mail in it for a conference number");
+  PrintLine(s, TextColour::White, std::string(kCrLf) + " Your packet has mail in it for a conference number");
   PrintLine(s, " which is unavailable on this bbs.");
-  SetColour(s, TextColour::Green);
-  PrintLine(s, " The highest conference available is #" + PrintedNumber(s.host.ConferenceCount - 1) + "!");
+  PrintLine(s, TextColour::Green,
+            " The highest conference available is #" + PrintedNumber(s.host.ConferenceCount - 1) + "!");
 }
 
 // A header whose block count cannot be right, or whose blocks the file does
 // not hold: where the next reply starts is unknown, so importing ends here.
 void ShowDamagedReply(Session& s, int reply_number) {
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(kCrLf) + " Reply #" + std::to_string(reply_number) + " in your packet is damaged.");
+  PrintLine(s, TextColour::Red,
+            std::string(kCrLf) + " Reply #" + std::to_string(reply_number) + " in your packet is damaged.");
   PrintLine(s, " It and the replies after it need to be re-sent!");
 }
 
@@ -181,10 +180,8 @@ void ImportReplies(Session& s, const platform::File& file) {
   if (!IsReplyFileFor(file.ReadAt(0, rf::kBbsIdWidth), s.config.BbsId)) return;
   r.PassedIdCheck = true;
 
-  SetColour(s, TextColour::Red);
-  PrintLine(s, "Conference                 To                         Subject");
-  SetColour(s, TextColour::Green);
-  PrintLine(s, "-------------------------  -------------------------  -------------------------");
+  PrintLine(s, TextColour::Red, "Conference                 To                         Subject");
+  PrintLine(s, TextColour::Green, "-------------------------  -------------------------  -------------------------");
 
   Import import(s);
   ReplyRunReader reader(file, ReplyRunRules(s));

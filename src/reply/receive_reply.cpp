@@ -31,12 +31,7 @@ constexpr int kAfterUnpackRow = 8;
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
   WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
-  s.input.MaxInputLength = kLocalPathLength;
-  s.input.UpperCaseInput = true;
-  s.input.HotKeyMode = false;
-  s.input.QuietInput = false;
-  s.input.ValidKeys.clear();
-  ReadLine(s);
+  ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
   const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
@@ -45,12 +40,9 @@ void AskLocalCopy(Session& s) {
 
 void Receive(Session& s) {
   ShowStatusLine(s);
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
-  SetColour(s, TextColour::Magenta);
-  PrintLine(s, std::string("' now...") + kCrLf);
+  PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
+  PrintText(s, TextColour::Green, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
+  PrintLine(s, TextColour::Magenta, std::string("' now...") + kCrLf);
   s.console.screen().WriteText(kCrLf);
 
   if (s.term.LocalMode) {
@@ -86,17 +78,12 @@ Unpacked Unpack(Session& s) {
   RunChild(s, "CD " + platform::QuotedWord(work));
 
   int status = 0;
-  const auto& table = s.config.ArchiverTable;
-  if (!table.empty()) {
-    int choice = s.caller.ArchiverChoice;
-    if (choice < 1 || static_cast<std::size_t>(choice) > table.size()) choice = 1;
-    const std::string& unpack = table[static_cast<std::size_t>(choice) - 1].unpack;
-    // One byte over the limit is allowed, so that a file that big shows
-    // the limit was reached however the unpacker took it.
-    if (!unpack.empty())
-      status = RunChild(s, unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
-                        s.reply.UnpackLimit + 1);
-  }
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  // One byte over the limit is allowed, so that a file that big shows the
+  // limit was reached however the unpacker took it.
+  if (archiver != nullptr && !archiver->unpack.empty())
+    status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
+                      s.reply.UnpackLimit + 1);
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
@@ -108,9 +95,9 @@ Unpacked Unpack(Session& s) {
 // is free again at once.
 void RefuseTooLarge(Session& s) {
   EmptyWorkDirectory(s);
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
-                   " bytes; nothing was imported.");
+  PrintLine(s, TextColour::Red,
+            std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
+                " bytes; nothing was imported.");
 }
 
 // The identifier the packet carries, as the caller's screen may show it.
@@ -123,15 +110,13 @@ std::string PacketBbsId(const platform::File& reply_file) {
 
 void ShowSummary(Session& s) {
   const std::string count = PrintedNumber(s.reply.ImportedCount);
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
+  PrintLine(s, TextColour::White, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
   if (s.reply.NotStoredCount > 0)
     PrintLine(s, std::to_string(s.reply.NotStoredCount) + " replies were not stored; see above.");
   WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
   EndLogLine(s);
   if (s.host.MailFlagsUpdated) {
-    SetColour(s, TextColour::Cyan);
-    PrintLine(s, std::string(kCrLf) + "Mail waiting pointers have been updated!");
+    PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Mail waiting pointers have been updated!");
   }
 }
 
@@ -152,8 +137,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
   } else if (!OpenReplyFile(s, reply_file)) {
-    SetColour(s, TextColour::Red);
-    PrintLine(s, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
   } else {
     SetColour(s, TextColour::White);
     s.host.MailFlagsUpdated = false;
@@ -164,8 +148,8 @@ void ReceiveAndImport(Session& s, bool receive) {
     if (s.reply.PassedIdCheck) {
       ShowSummary(s);
     } else {
-      SetColour(s, TextColour::Red);
-      PrintLine(s, std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
+      PrintLine(s, TextColour::Red,
+                std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
     }
   }
 

@@ -34,9 +34,8 @@ MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from,
 }  // namespace
 
 std::string ImportConferenceName(const Session& s, long long conference) {
-  const auto element = static_cast<std::size_t>(conference) + 1;
-  if (conference < 0 || element >= s.host.ConferenceTable.size()) return std::string(kConfNameWidth, ' ');
-  return PadField(s.host.ConferenceTable[element].ConfName, kConfNameWidth);
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  return PadField(entry != nullptr ? entry->ConfName : std::string(), kConfNameWidth);
 }
 
 bool ImportMayUse(const Session& s, long long conference) {

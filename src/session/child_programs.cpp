@@ -130,8 +130,7 @@ int SwapRunner(Session& s, std::string_view program, std::string_view tail, int&
 void SysopShell(Session& s) {
   platform::Screen& screen = s.console.screen();
   SavedScreen saved = SaveLocalScreen(s);
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + s.config.SysopName + " has exited to dos.");
+  PrintLine(s, TextColour::White, std::string(kCrLf) + s.config.SysopName + " has exited to dos.");
   int row = screen.row(), col = screen.col();
   screen.ClearRows(1, platform::Screen::kRows, kBrightWhite);
   screen.MoveCursor(kShellRow, 1);
@@ -146,8 +145,7 @@ void SysopShell(Session& s) {
   screen.MoveCursor(row, col);
   CreditShellTime(s);
 
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + "Thanks for waiting, " + s.caller.FirstName + kCr);
+  PrintLine(s, TextColour::White, std::string(kCrLf) + "Thanks for waiting, " + s.caller.FirstName + kCr);
 }
 
 SavedScreen SaveLocalScreen(Session& s) {

@@ -63,9 +63,8 @@ class SelectScreen {
 };
 
 std::string ConferenceName(const Session& s, int conference) {
-  const auto& table = s.host.ConferenceTable;
-  std::size_t element = static_cast<std::size_t>(conference) + 1;
-  return element < table.size() ? table[element].ConfName : std::string();
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  return entry != nullptr ? entry->ConfName : std::string();
 }
 
 std::int32_t HighOf(const Session& s, int conference) {
@@ -80,36 +79,26 @@ std::int32_t LowOf(const Session& s, int conference) {
   return element < low.size() ? low[element] : 0;
 }
 
-void SetColourAndPrint(Session& s, TextColour colour, const std::string& text, bool ends_line) {
-  SetColour(s, colour);
-  if (ends_line) PrintLine(s, text);
-  else PrintText(s, text);
-}
-
-void SelectScreen::Rule() {
-  SetColour(s_, TextColour::White);
-  PrintLine(s_, kRule);
-}
+void SelectScreen::Rule() { PrintLine(s_, TextColour::White, kRule); }
 
 void SelectScreen::ShowEntry(int c, bool right, bool ends_line) {
   const bool selected = s_.host.ConfSelected[static_cast<std::size_t>(c)];
-  SetColourAndPrint(s_, TextColour::Red, PadLeft(std::to_string(c), kNumberWidth) + kFieldGap, false);
-  SetColourAndPrint(s_, TextColour::Yellow, PadField(ConferenceName(s_, c), kNameWidth) + kFieldGap, false);
+  PrintText(s_, TextColour::Red, PadLeft(std::to_string(c), kNumberWidth) + kFieldGap);
+  PrintText(s_, TextColour::Yellow, PadField(ConferenceName(s_, c), kNameWidth) + kFieldGap);
   std::int32_t last_read = s_.host.ConfLastRead[static_cast<std::size_t>(c) + 1];
-  SetColourAndPrint(s_, TextColour::White, PadLeft(std::to_string(last_read), kPointerWidth) + kFieldGap,
-                    false);
+  PrintText(s_, TextColour::White, PadLeft(std::to_string(last_read), kPointerWidth) + kFieldGap);
   std::string flag = right ? (selected ? "Yes" : "No") : (selected ? kLeftYes : kLeftNo);
-  SetColourAndPrint(s_, TextColour::White, flag, ends_line);
+  if (ends_line) PrintLine(s_, TextColour::White, flag);
+  else PrintText(s_, TextColour::White, flag);
 }
 
 void SelectScreen::ShowPage() {
   answered_ = false;
   list_ended_ = false;
-  SetColour(s_, TextColour::Cyan);
-  PrintLine(s_, std::string(kCrLf) + kCrLf + "Page" + PrintedNumber(page_) + " of" +
-                    PrintedNumber(PageCount(Count())) + kTitle);
-  SetColour(s_, TextColour::Yellow);
-  PrintLine(s_, kColumns);
+  PrintLine(
+      s_, TextColour::Cyan,
+      std::string(kCrLf) + kCrLf + "Page" + PrintedNumber(page_) + " of" + PrintedNumber(PageCount(Count())) + kTitle);
+  PrintLine(s_, TextColour::Yellow, kColumns);
   Rule();
 
   const auto& list = s_.host.ScanList;
@@ -138,15 +127,12 @@ void SelectScreen::ShowPage() {
 }
 
 void SelectScreen::ShowPrompt() {
-  SetColour(s_, TextColour::Cyan);
-  PrintLine(s_, std::string(kCrLf) + "'Yes' indicates a Conference is Selected.  'No' indicates otherwise");
-  SetColour(s_, TextColour::White);
-  PrintLine(s_, "Enter Conference # to Select/Unselect, (S)elect All,");
+  PrintLine(s_, TextColour::Cyan,
+            std::string(kCrLf) + "'Yes' indicates a Conference is Selected.  'No' indicates otherwise");
+  PrintLine(s_, TextColour::White, "Enter Conference # to Select/Unselect, (S)elect All,");
   PrintText(s_, "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ");
-  s_.input.MaxInputLength = kAnswerLength;
-  s_.input.UpperCaseInput = true;
   if (!s_.term.LocalMode) s_.link.PurgeInput();
-  ReadLine(s_);
+  ReadLine(s_, {.length = kAnswerLength, .upper_case = true});
 }
 
 void SelectScreen::NextPage() {
@@ -170,11 +156,8 @@ void SelectScreen::NextPage() {
 }
 
 bool SelectScreen::AskYes(TextColour colour, std::string_view question) {
-  SetColour(s_, colour);
-  PrintText(s_, question);
-  s_.input.MaxInputLength = 1;
-  s_.input.UpperCaseInput = true;
-  ReadLine(s_);
+  PrintText(s_, colour, question);
+  ReadLine(s_, {.length = 1, .upper_case = true});
   return !s_.run.SessionEnding && s_.input.InputText == "Y";
 }
 
@@ -204,30 +187,22 @@ bool SelectScreen::ShowSelected(int c) {
   if (HighOf(s_, c) == 0) ReadMessageRange(s_.host, element);
   std::int32_t& last_read = s_.host.ConfLastRead[static_cast<std::size_t>(element)];
 
-  SetColour(s_, TextColour::Yellow);
-  PrintText(s_, std::string(kCrLf) + "Selected Conference: ");
-  SetColour(s_, TextColour::Green);
-  PrintLine(s_, PadField(ConferenceName(s_, c), confdata::kConfNameWidth));
+  PrintText(s_, TextColour::Yellow, std::string(kCrLf) + "Selected Conference: ");
+  PrintLine(s_, TextColour::Green, PadField(ConferenceName(s_, c), confdata::kConfNameWidth));
   const std::pair<const char*, std::int32_t> numbers[] = {
       {"High Message Number:", HighOf(s_, c)},
       {"Low Message Number :", LowOf(s_, c)},
       {"  Last Read Pointer:", last_read},
   };
   for (const auto& [label, value] : numbers) {
-    SetColour(s_, TextColour::Yellow);
-    PrintText(s_, label);
-    SetColour(s_, TextColour::Green);
-    PrintLine(s_, PrintedNumber(value));
+    PrintText(s_, TextColour::Yellow, label);
+    PrintLine(s_, TextColour::Green, PrintedNumber(value));
   }
 
-  SetColour(s_, TextColour::White);
-  PrintLine(s_, std::string(kCrLf) +
-                    "Enter High Msg Read #, (R)edislay Conferences, -#### lowers Hi-Msg Pointer");
-  SetColour(s_, TextColour::Green);
-  PrintText(s_, s_.caller.FirstName + ", your choice (ENTER)=Quit? ");
-  s_.input.MaxInputLength = kPointerAnswerLength;
-  s_.input.UpperCaseInput = true;
-  ReadLine(s_);
+  PrintLine(s_, TextColour::White,
+            std::string(kCrLf) + "Enter High Msg Read #, (R)edislay Conferences, -#### lowers Hi-Msg Pointer");
+  PrintText(s_, TextColour::Green, s_.caller.FirstName + ", your choice (ENTER)=Quit? ");
+  ReadLine(s_, {.length = kPointerAnswerLength, .upper_case = true});
   if (s_.run.SessionEnding) return false;
 
   const std::string& answer = s_.input.InputText;
@@ -244,8 +219,7 @@ bool SelectScreen::ShowSelected(int c) {
 
 void SelectScreen::Run() {
   ShowStatusLine(s_);
-  SetColour(s_, TextColour::Green);
-  PrintLine(s_, std::string(kCrLf) + "Scanning Conferences...");
+  PrintLine(s_, TextColour::Green, std::string(kCrLf) + "Scanning Conferences...");
   BuildScanList(s_.host, s_.caller.SecurityLevel);
   page_ = 1;
   start_ = 0;

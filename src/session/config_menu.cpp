@@ -43,17 +43,13 @@ Setting& SettingOfItem(Session& s, int item) {
 }
 
 std::string ArchiverName(const Session& s) {
-  const auto& table = s.config.ArchiverTable;
-  int k = s.caller.ArchiverChoice;
-  if (k < 1 || k > static_cast<int>(table.size())) return "";
-  return table[static_cast<std::size_t>(k - 1)].name;
+  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  return archiver != nullptr ? archiver->name : std::string();
 }
 
 std::string ProtocolName(const Session& s) {
-  const auto& list = s.packet.ProtocolList;
-  int k = s.packet.ProtocolChoice;
-  if (k < 1 || k >= static_cast<int>(list.size())) return "None";
-  return list[static_cast<std::size_t>(k)].name;
+  const Protocol* protocol = ChosenProtocol(s);
+  return protocol != nullptr ? protocol->name : "None";
 }
 
 void PurgeCallerInput(Session& s) {
@@ -62,10 +58,8 @@ void PurgeCallerInput(Session& s) {
 
 void ShowValueItem(Session& s, int item, std::string_view value) {
   ShowItemNumber(s, std::to_string(item));
-  SetColour(s, TextColour::Cyan);
-  PrintText(s, kLabels[static_cast<std::size_t>(item - 1)]);
-  SetColour(s, TextColour::Yellow);
-  PrintLine(s, value);
+  PrintText(s, TextColour::Cyan, kLabels[static_cast<std::size_t>(item - 1)]);
+  PrintLine(s, TextColour::Yellow, value);
 }
 
 void DrawMenu(Session& s) {
@@ -86,42 +80,31 @@ void DrawMenu(Session& s) {
   ShowValueItem(s, 6, ArchiverName(s).substr(0, kValueWidth));
   ShowValueItem(s, 7, ProtocolName(s).substr(0, kValueWidth));
   ShowItemNumber(s, "8");
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, kPointersItem);
+  PrintLine(s, TextColour::Cyan, kPointersItem);
   ShowItemNumber(s, "9");
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, kConferencesItem);
+  PrintLine(s, TextColour::Cyan, kConferencesItem);
 
-  SetColour(s, TextColour::White);
-  PrintText(s, std::string(kCrLf) + kMenuPrompt);
+  PrintText(s, TextColour::White, std::string(kCrLf) + kMenuPrompt);
 }
 
 void ChooseArchiver(Session& s) {
   const auto& table = s.config.ArchiverTable;
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, std::string(kCrLf) + "Select an archive format to use!" + kCrLf);
+  PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Select an archive format to use!" + kCrLf);
   for (std::size_t k = 1; k <= table.size(); ++k) {
-    SetColour(s, TextColour::Yellow);
-    PrintText(s, "(" + std::to_string(k) + ") ");
-    SetColour(s, TextColour::Magenta);
-    PrintLine(s, table[k - 1].name);
+    PrintText(s, TextColour::Yellow, "(" + std::to_string(k) + ") ");
+    PrintLine(s, TextColour::Magenta, table[k - 1].name);
   }
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Enter of archive type to use (ENTER Aborts)? ");
-  s.input.MaxInputLength = 2;
-  ReadLine(s);
+  PrintText(s, TextColour::Green, std::string(kCrLf) + "Enter of archive type to use (ENTER Aborts)? ");
+  ReadLine(s, {.length = 2});
   if (s.run.SessionEnding || s.input.InputText.empty()) return;
   std::int32_t k = NumericValue(s.input.InputText);
   if (k >= 1 && k <= static_cast<std::int32_t>(table.size())) s.caller.ArchiverChoice = k;
 }
 
 void SetAllPointers(Session& s) {
-  SetColour(s, TextColour::Cyan);
-  PrintLine(s, std::string(kCrLf) + "Set ALL high message read pointers to:");
+  PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Set ALL high message read pointers to:");
   PrintText(s, "(H) High Message or (L) Low Message (H/L) (ENTER= Abort? ");
-  s.input.MaxInputLength = 1;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = 1, .upper_case = true});
   if (s.run.SessionEnding) return;
   int key = s.input.CommandKey;
   if (key < 'H') return;
@@ -142,50 +125,38 @@ void SetAllPointers(Session& s) {
     word = "low";
     for (int e = 1; e <= last; ++e) h.ConfLastRead[e] = h.ConfLowMsg[e];
   }
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + "All message read pointers are now set to the " + word +
-                   " message number!");
+  PrintLine(s, TextColour::White,
+            std::string(kCrLf) + "All message read pointers are now set to the " + word + " message number!");
   PressEnter(s);
 }
 
 }  // namespace
 
 void ShowItemNumber(Session& s, std::string_view text) {
-  SetColour(s, TextColour::White);
-  PrintText(s, "(");
-  SetColour(s, TextColour::Red);
-  PrintText(s, text);
-  SetColour(s, TextColour::White);
-  PrintText(s, ") ");
+  PrintText(s, TextColour::White, "(");
+  PrintText(s, TextColour::Red, text);
+  PrintText(s, TextColour::White, ") ");
 }
 
 void SelectProtocol(Session& s) {
   const auto& list = s.packet.ProtocolList;
-  SetColour(s, TextColour::Green);
-  PrintLine(s, " ");
+  PrintLine(s, TextColour::Green, " ");
   for (std::size_t k = 1; k < list.size(); ++k) {
-    SetColour(s, TextColour::Yellow);
-    PrintText(s, "(");
-    SetColour(s, TextColour::White);
-    PrintText(s, list[k].letter);
-    SetColour(s, TextColour::Yellow);
-    PrintText(s, ") ");
-    SetColour(s, TextColour::Cyan);
-    PrintLine(s, list[k].name);
+    PrintText(s, TextColour::Yellow, "(");
+    PrintText(s, TextColour::White, list[k].letter);
+    PrintText(s, TextColour::Yellow, ") ");
+    PrintLine(s, TextColour::Cyan, list[k].name);
   }
   SetColour(s, TextColour::White);
   const std::string current = s.caller.ProtocolLetter;
   if (!current.empty()) {
     PrintText(s, std::string(kLf) + "Select a default file transfer protocol ( Enter ) = ");
-    SetColour(s, TextColour::Green);
-    PrintText(s, current);
+    PrintText(s, TextColour::Green, current);
   } else {
     PrintLine(s, std::string(kLf) + "Select a default file transfer protocol ");
   }
   PrintText(s, "? ");
-  s.input.MaxInputLength = 1;
-  s.input.UpperCaseInput = true;
-  ReadLine(s);
+  ReadLine(s, {.length = 1, .upper_case = true});
   if (s.run.SessionEnding) return;
   if (s.input.InputText.empty() && !current.empty()) return;
   MatchProtocol(s);
@@ -194,11 +165,8 @@ void SelectProtocol(Session& s) {
 void ConfigurationMenu(Session& s) {
   for (;;) {
     DrawMenu(s);
-    s.input.MaxInputLength = 1;
-    s.input.HotKeyMode = true;
     PurgeCallerInput(s);
-    s.input.ValidKeys = std::string("123456789") + kCr;
-    ReadLine(s);
+    ReadLine(s, {.length = 1, .hot_key = true, .valid_keys = std::string("123456789") + kCr});
     if (s.run.SessionEnding) return;
 
     int key = s.input.CommandKey;

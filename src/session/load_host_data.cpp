@@ -18,8 +18,7 @@ void TakeHostConfig(Session& s) {
 }
 
 void LoadConferenceTable(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, std::string(kCrLf) + "Reading all high/low message numbers...");
+  PrintText(s, TextColour::Green, std::string(kCrLf) + "Reading all high/low message numbers...");
   ReadConferenceTables(s.host, s.caller.CurrentConference);
 }
 

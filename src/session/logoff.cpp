@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "formats/door_info_file.h"
 #include "platform/files.h"
 #include "serial/fossil.h"
@@ -20,11 +21,6 @@ namespace satchel {
 namespace {
 
 constexpr int kLogText = 62;  // a caller-log line: 62 characters and CR LF
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n % 100);
-  return t.size() < 2 ? "0" + t : t;
-}
 
 void HangUp(Session& s) {
   s.link.SetDtr(true);
@@ -79,10 +75,8 @@ void Logoff(Session& s) {
 
   int minutes = MinutesUsed(s);
   if (s.run.AbnormalExit == 0) {
-    SetColour(s, TextColour::Green);
-    PrintLine(s, std::string(kCrLf) + "Minutes Used:" + PrintedNumber(minutes));
-    SetColour(s, TextColour::White);
-    PrintLine(s, s.caller.FirstName + ", thanks for using  S a t c h e l" + kCrLf);
+    PrintLine(s, TextColour::Green, std::string(kCrLf) + "Minutes Used:" + PrintedNumber(minutes));
+    PrintLine(s, TextColour::White, s.caller.FirstName + ", thanks for using  S a t c h e l" + kCrLf);
     SetColour(s, TextColour::Cyan);
     s.clock.WaitSeconds(1);
   }
@@ -98,8 +92,7 @@ void Logoff(Session& s) {
   } else {
     if (!WriteDoorInfoReturn(DoorInfoPath(s), s.time.ShellCredit)) ReportUnwritten(s, "PCBOARD.SYS");
     PrintText(s, std::string(kCrLf) + "Returning you now to PCBoard: ");
-    SetColour(s, TextColour::Red);
-    PrintLine(s, s.config.BbsName);
+    PrintLine(s, TextColour::Red, s.config.BbsName);
     SendText(s, "\x1B[0m");
   }
 

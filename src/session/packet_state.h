@@ -7,13 +7,9 @@
 #include <vector>
 
 #include "formats/protocol_list.h"
+#include "host/new_bulletins.h"
 
 namespace satchel {
-
-struct NewBulletin {
-  std::string path;
-  int number = 0;  // position in BulletinList, from 1
-};
 
 struct PacketState {
   std::vector<Protocol> ProtocolList{Protocol{}};  // entry 0: none chosen

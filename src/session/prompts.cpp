@@ -20,11 +20,7 @@ void MorePrompt(Session& s) {
     SetColour(s, TextColour::Red);
   }
   PrintText(s, kMoreText);
-  s.input.HotKeyMode = true;
-  s.input.QuietInput = true;
-  s.input.UpperCaseInput = true;
-  s.input.ValidKeys = "YND\r";
-  ReadLine(s);
+  ReadLine(s, {.upper_case = true, .hot_key = true, .valid_keys = "YND\r", .quiet = true});
   if (s.run.SessionEnding) return;  // the ending text stays on the screens
   s.term.EraseCount = static_cast<int>(sizeof kMoreText - 1);
   EraseBack(s);
@@ -45,10 +41,7 @@ void PressEnter(Session& s) {
   SendText(s, s.term.CurrentColour + s.term.WorkText);
   WriteLocal(s, s.term.WorkText);
   if (!s.term.LocalMode) s.link.PurgeInput();
-  s.input.QuietInput = true;
-  s.input.HotKeyMode = true;
-  s.input.ValidKeys = kCr;
-  ReadLine(s);
+  ReadLine(s, {.hot_key = true, .valid_keys = kCr, .quiet = true});
   if (s.run.SessionEnding) return;  // the ending text stays on the screens
   s.term.EraseCount = static_cast<int>(sizeof kPressEnterText - 1);
   if (s.term.GraphicsMode) {

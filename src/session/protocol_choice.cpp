@@ -11,6 +11,8 @@ bool LoadProtocolList(Session& s) {
   return list.has_value();
 }
 
+const Protocol* ChosenProtocol(const Session& s) { return ProtocolAt(s.packet.ProtocolList, s.packet.ProtocolChoice); }
+
 void MatchProtocol(Session& s) {
   std::string& wanted = s.input.InputText;
   if (wanted.empty()) wanted = s.caller.ProtocolLetter;

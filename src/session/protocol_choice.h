@@ -11,5 +11,7 @@ bool LoadProtocolList(Session& s);
 // Chooses the protocol whose letter is InputText (the stored
 // ProtocolLetter when InputText is empty).
 void MatchProtocol(Session& s);
+// The chosen protocol, nullptr when none is.
+const Protocol* ChosenProtocol(const Session& s);
 
 }  // namespace satchel

@@ -21,7 +21,6 @@ namespace {
 constexpr int kKeyboardTimeoutSeconds = 180;
 constexpr int kWarningSeconds = 40;
 constexpr int kTwoMinuteMarker = 50;
-constexpr int kDefaultMaxInput = 72;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPassWaitMs = 100;
 constexpr int kChatTabLimit = 67;
@@ -44,12 +43,6 @@ int SecondsLeft(Session& s) {
   if (left > kSecondsPerDay / 2) left -= kSecondsPerDay;
   if (left < -kSecondsPerDay / 2) left += kSecondsPerDay;
   return left;
-}
-
-void ResetControls(Session& s) {
-  s.input.ValidKeys.clear();
-  s.input.MaxInputLength = kDefaultMaxInput;
-  s.input.UpperCaseInput = false;
 }
 
 void Echo(Session& s, std::string_view text) {
@@ -77,7 +70,7 @@ struct Piece {
 
 class LineReader {
  public:
-  explicit LineReader(Session& s) : s_(s) {}
+  LineReader(Session& s, const Prompt& prompt) : s_(s), prompt_(prompt) {}
   void Run();
 
  private:
@@ -91,23 +84,21 @@ class LineReader {
   Outcome DeadlineCheck();
 
   Session& s_;
+  const Prompt& prompt_;
   std::int32_t warned_deadline_ = -1;
 };
 
 void LineReader::Finish() {
   InputState& in = s_.input;
-  if (in.UpperCaseInput) in.InputText = UpperAscii(in.InputText);
+  if (prompt_.upper_case) in.InputText = UpperAscii(in.InputText);
   in.CommandKey = in.InputText.empty() ? -1 : static_cast<unsigned char>(in.InputText[0]);
-  in.HotKeyMode = false;
-  ResetControls(s_);
-  if (!in.QuietInput) {
+  if (!prompt_.quiet) {
     SendText(s_, std::string(" ") + kCrLf);
     platform::Screen& screen = s_.console.screen();
     if (!in.InputText.empty() || s_.term.ChatMode) WriteLocal(s_, kCrLf);
     screen.MoveCursor(screen.row(), 1);
     screen.ShowCursor(false);
   }
-  in.QuietInput = false;
 }
 
 // The warning comes once for each deadline: the clock is read many times a
@@ -144,12 +135,9 @@ Outcome LineReader::HandleExtendedKey(int key) {
     default:
       return Outcome::Continue;
   }
-  // The prompt gets an empty answer; its controls must not leak into the next one.
+  // The prompt gets an empty answer.
   s_.input.InputText.clear();
   s_.input.CommandKey = 0;
-  s_.input.HotKeyMode = false;
-  s_.input.QuietInput = false;
-  ResetControls(s_);
   return Outcome::Return;
 }
 
@@ -220,9 +208,9 @@ Outcome LineReader::Classify(Piece& piece) {
       if (s_.term.ChatMode && in.InputText.size() < kChatTabLimit) return Append("     ");
       return Outcome::Continue;
     case '\n':
-      return in.HotKeyMode ? Append(text) : Outcome::Continue;
+      return prompt_.hot_key ? Append(text) : Outcome::Continue;
     case '\r':
-      return in.HotKeyMode ? Append(text) : Outcome::Finished;
+      return prompt_.hot_key ? Append(text) : Outcome::Finished;
     case ' ':
       if (in.InputText.empty() && !s_.term.ChatMode) return Outcome::Continue;
       return Append(text);
@@ -233,9 +221,9 @@ Outcome LineReader::Classify(Piece& piece) {
 
 Outcome LineReader::Append(std::string piece) {
   InputState& in = s_.input;
-  if (in.UpperCaseInput) piece = UpperAscii(piece);
+  if (prompt_.upper_case) piece = UpperAscii(piece);
   in.InputText += piece;
-  const auto limit = static_cast<std::size_t>(std::max(0, in.MaxInputLength));
+  const auto limit = static_cast<std::size_t>(std::max(0, prompt_.length));
 
   if (s_.term.ChatMode && in.InputText.size() >= limit) {
     std::size_t space = in.InputText.rfind(' ');
@@ -252,7 +240,7 @@ Outcome LineReader::Append(std::string piece) {
     }
     return Outcome::Finished;
   }
-  if (s_.term.ChatMode && !in.HotKeyMode) {
+  if (s_.term.ChatMode && !prompt_.hot_key) {
     Echo(s_, piece);
     return Outcome::Continue;
   }
@@ -263,13 +251,13 @@ Outcome LineReader::Append(std::string piece) {
     if (excess >= piece.size()) return Outcome::Continue;
     piece.resize(piece.size() - excess);
   }
-  if (!in.HotKeyMode) {
+  if (!prompt_.hot_key) {
     Echo(s_, piece);
     if (piece[0] == '\r') SendText(s_, kLf);
     return Outcome::Continue;
   }
-  if (in.ValidKeys.find(in.InputText) != std::string::npos) {
-    if (!in.QuietInput) Echo(s_, in.InputText);
+  if (prompt_.valid_keys.find(in.InputText) != std::string::npos) {
+    if (!prompt_.quiet) Echo(s_, in.InputText);
     return Outcome::Finished;
   }
   in.InputText.clear();
@@ -279,7 +267,6 @@ Outcome LineReader::Append(std::string piece) {
 Outcome LineReader::DeadlineCheck() {
   bool carrier = CarrierPresent(s_.link, s_.term.LocalMode);
   if (SecondsLeft(s_) > 0 && carrier) return Outcome::Continue;
-  ResetControls(s_);
   s_.run.SessionEnding = true;
   if (!carrier) {
     s_.link.PurgeInput();
@@ -349,8 +336,6 @@ void LineReader::Run() {
 
       if (s_.term.ChatMode && piece.local && piece.text.size() == 1 && piece.text[0] == kEsc) {
         s_.run.ChatState = 0;
-        in.MaxInputLength = kDefaultMaxInput;
-        in.ValidKeys.clear();
         return;
       }
       if (found) outcome = Classify(piece);
@@ -359,7 +344,7 @@ void LineReader::Run() {
         return;
       }
       // Chat echoes a piece and polls again at once.
-      if (found && s_.term.ChatMode && !in.HotKeyMode) {
+      if (found && s_.term.ChatMode && !prompt_.hot_key) {
         skip_checks = true;
         continue;
       }
@@ -376,16 +361,15 @@ void LineReader::Run() {
 
 }  // namespace
 
-void ReadLine(Session& s) {
-  if (s.run.SessionEnding) {
-    s.input.QuietInput = false;
-    return;
+Answer ReadLine(Session& s, const Prompt& prompt) {
+  if (!s.run.SessionEnding) {
+    s.input.InputText.clear();
+    s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
+    s.console.screen().ShowCursor(true);
+    if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
+    LineReader(s, prompt).Run();
   }
-  s.input.InputText.clear();
-  s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
-  s.console.screen().ShowCursor(true);
-  if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
-  LineReader(s).Run();
+  return Answer{s.input.InputText, s.input.CommandKey};
 }
 
 }  // namespace satchel

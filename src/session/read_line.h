@@ -1,10 +1,29 @@
 // ReadLine: the one way the door reads an answer from either keyboard.
 #pragma once
 
+#include <string>
+
 #include "session/session.h"
 
 namespace satchel {
 
-void ReadLine(Session& s);
+// What a prompt takes as its answer and how the answer is shown.
+struct Prompt {
+  int length = 72;          // the longest answer; a longer one rings the bell
+  bool upper_case = false;  // the answer in upper case
+  bool hot_key = false;     // one key answers, without Enter
+  std::string valid_keys{};  // the keys that answer a hot-key prompt
+  bool quiet = false;       // the answer is neither echoed nor ended with a line end
+};
+
+struct Answer {
+  std::string text;
+  int key = -1;  // code of the first character, -1 when empty
+};
+
+// The answer is also left in InputText and CommandKey, where the main loop
+// and logoff look for the command. When the session is ending nothing is
+// read and the last answer comes back.
+Answer ReadLine(Session& s, const Prompt& prompt = {});
 
 }  // namespace satchel

@@ -7,11 +7,6 @@
 namespace satchel {
 
 struct InputState {
-  int MaxInputLength = 72;
-  bool UpperCaseInput = false;
-  bool HotKeyMode = false;
-  std::string ValidKeys;
-  bool QuietInput = false;
   std::string TypeAhead;
   std::string InputText;
   int CommandKey = -1;  // code of the answer's first character, -1 when empty

@@ -19,7 +19,6 @@ constexpr int kWarningPauseSeconds = 2;
 constexpr int kShellKeyboardSeconds = 150;
 // A shell that ran over midnight is credited this much.
 constexpr std::int32_t kOverMidnightShellSeconds = 180;
-constexpr int kDefaultMaxInput = 72;
 
 constexpr char kTwoMinutesText[] = " 2 Mins Left!";
 constexpr char kOneMinuteText[] = " 1 Min Left!";
@@ -62,8 +61,7 @@ void CheckTimeLimit(Session& s) {
   const int left = s.time.MinutesLeft;
   if (left >= 3) return;
   if (s.time.TimeWarning == 0 && left == 2) {
-    SetColour(s, TextColour::Red);
-    PrintText(s, std::string(kTwoMinutesText) + kBel);
+    PrintText(s, TextColour::Red, std::string(kTwoMinutesText) + kBel);
     s.clock.WaitSeconds(kWarningPauseSeconds);
     s.term.EraseCount = static_cast<int>(sizeof kTwoMinutesText - 1);
     EraseBack(s);
@@ -71,20 +69,15 @@ void CheckTimeLimit(Session& s) {
   } else if (s.time.TimeWarning == kTwoMinuteMarker && left == 1) {
     // The one-minute warning only ever follows the two-minute one.
     s.time.TimeWarning = 0;
-    SetColour(s, TextColour::Red);
-    PrintText(s, std::string(kOneMinuteText) + kBel);
+    PrintText(s, TextColour::Red, std::string(kOneMinuteText) + kBel);
     s.clock.WaitSeconds(kWarningPauseSeconds);
     s.term.EraseCount = static_cast<int>(sizeof kOneMinuteText - 1);
     EraseBack(s);
   }
   if (left <= 0) {
     SendText(s, kBel);
-    SetColour(s, TextColour::Red);
-    PrintLine(s, kTimeUpText);
+    PrintLine(s, TextColour::Red, kTimeUpText);
     s.run.SessionEnding = true;
-    s.input.UpperCaseInput = false;
-    s.input.MaxInputLength = kDefaultMaxInput;
-    s.input.ValidKeys.clear();
   }
 }
 

@@ -7,7 +7,8 @@
 
 #include "common/text.h"
 #include "formats/door_config_file.h"
-#include "packet/bulletins.h"
+#include "formats/door_user_file.h"
+#include "host/new_bulletins.h"
 #include "platform/files.h"
 #include "session/door_info.h"
 #include "session/load_host_data.h"
@@ -23,11 +24,6 @@ namespace {
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n % 100);
-  return t.size() < 2 ? "0" + t : t;
 }
 
 }  // namespace
@@ -50,22 +46,20 @@ std::string ConfigPathFromCommandLine(std::string_view command_line) {
   return std::string(command_line.substr(0, space));
 }
 
-std::string TodayStampOf(const platform::CalendarDate& date) {
-  return TwoDigits(date.year) + TwoDigits(date.month) + TwoDigits(date.day);
+void ShowBanner(Session& s) {
+  PrintLine(s, TextColour::Green, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
+  PrintLine(s, TextColour::Red, std::string(36, ' ') + s.run.ProgramVersion + kLf);
+  PrintText(s, TextColour::Red, "Initializing...");
 }
 
-void ShowBanner(Session& s) {
-  SetColour(s, TextColour::Green);
-  PrintLine(s, std::string(kCrLf) + std::string(33, ' ') + "S a t c h e l");
-  SetColour(s, TextColour::Red);
-  PrintLine(s, std::string(36, ' ') + s.run.ProgramVersion + kLf);
-  SetColour(s, TextColour::Red);
-  PrintText(s, "Initializing...");
+void CheckNewBulletins(Session& s) {
+  s.packet.NewBulletinList =
+      FindNewBulletins(s.host.BulletinList, VisitStamp(s.caller.LastVisitDate, s.caller.LastVisitTime));
 }
 
 void StartUp(Session& s, std::string_view command_line) {
   RunState& run = s.run;
-  run.TodayStamp = TodayStampOf(s.clock.Today());
+  run.TodayStamp = DateStamp(s.clock.Today());
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();
@@ -97,8 +91,7 @@ void StartUp(Session& s, std::string_view command_line) {
 
   LoadHostData(s);
   if (s.caller.ReceiveBulletins.on) {
-    SetColour(s, TextColour::Green);
-    PrintText(s, std::string(kCrLf) + "Checking for new Bulletins...");
+    PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);
   }
   // The clock reads whole seconds: the ready second itself may come a

@@ -16,9 +16,9 @@ std::string ConfigPathFromCommandLine(std::string_view command_line);
 // SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to, the
 // default when unset. Throws StartupError when it is not a positive number.
 long long UnpackLimitSetting();
-// yymmdd
-std::string TodayStampOf(const platform::CalendarDate& date);
 void ShowBanner(Session& s);
+// Fills NewBulletinList from BulletinList and the caller's last visit.
+void CheckNewBulletins(Session& s);
 // Throws StartupError when a file the door needs is missing or malformed.
 void StartUp(Session& s, std::string_view command_line);
 

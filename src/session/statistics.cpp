@@ -34,10 +34,8 @@ std::string Part(std::string_view text, std::size_t pos, std::size_t len) {
 }
 
 void StatisticsRow(Session& s, std::string_view label, std::string_view value) {
-  SetColour(s, TextColour::Green);
-  PrintText(s, label);
-  SetColour(s, TextColour::Yellow);
-  PrintLine(s, value);
+  PrintText(s, TextColour::Green, label);
+  PrintLine(s, TextColour::Yellow, value);
 }
 
 }  // namespace
@@ -51,13 +49,10 @@ std::string LastVisitText(std::string_view date, std::string_view time) {
 }
 
 void ShowStatistics(Session& s) {
-  SetColour(s, TextColour::White);
-  PrintLine(s, std::string(kCrLf) + kCrLf + s.caller.FirstName + ",  here are your Satchel Door Statistics" +
-                   kCrLf);
-  const auto& archivers = s.config.ArchiverTable;
-  int choice = s.caller.ArchiverChoice;
-  std::string archiver =
-      choice >= 1 && choice <= static_cast<int>(archivers.size()) ? archivers[choice - 1].name : std::string();
+  PrintLine(s, TextColour::White,
+            std::string(kCrLf) + kCrLf + s.caller.FirstName + ",  here are your Satchel Door Statistics" + kCrLf);
+  const Archiver* chosen = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+  const std::string archiver = chosen != nullptr ? chosen->name : std::string();
 
   StatisticsRow(s, "Times entered Satchel  :", PrintedNumber(s.caller.TimesEntered));
   StatisticsRow(s, "Last Date/Time in Door : ", LastVisitText(s.caller.LastVisitDate, s.caller.LastVisitTime));

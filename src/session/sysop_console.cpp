@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
@@ -44,11 +45,6 @@ constexpr Label kKeyLabels[] = {
     {65, "[Esc]=Chat OFF"},
 };
 
-std::string TwoDigits(int n) {
-  std::string t = std::to_string(n);
-  return t.size() < 2 ? "0" + t : t;
-}
-
 void RememberClock(Session& s, const platform::TimeOfDay& now) {
   s.time.StatusClockDrawn = platform::FormatClock(now);
   s.time.StatusMinuteDrawn = now.minute;
@@ -63,11 +59,8 @@ int StatusProgramColumn(int name_length, int program_length) {
 }
 
 void Chat(Session& s) {
-  SetColour(s, TextColour::White);
-  s.input.UpperCaseInput = false;
-  PrintLine(s, std::string(kCrLf) + s.config.SysopName + " is here!\a" + kCrLf);
+  PrintLine(s, TextColour::White, std::string(kCrLf) + s.config.SysopName + " is here!\a" + kCrLf);
   s.run.ChatState = 1;
-  s.input.HotKeyMode = false;
   // The first ReadLine returns at once and puts the cursor back a line.
   s.input.TypeAhead = kCr;
   s.input.InputText.clear();
@@ -75,8 +68,7 @@ void Chat(Session& s) {
   for (;;) {
     SetColour(s, TextColour::Yellow);
     s.term.ChatMode = true;
-    s.input.MaxInputLength = kChatLineLength;
-    ReadLine(s);
+    ReadLine(s, {.length = kChatLineLength});
     if (s.run.SessionEnding && s.run.ChatState == 1) {
       s.term.ChatMode = false;
       s.run.AbnormalExit = 1;

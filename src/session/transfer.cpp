@@ -5,6 +5,7 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/protocol_choice.h"
 
 namespace satchel {
 
@@ -35,11 +36,9 @@ bool ReplaceFileMacro(std::string& command, const std::string& name) {
 
 std::string TransferBatchText(const Session& s, TransferDirection direction) {
   const PacketState& p = s.packet;
-  Protocol none;
-  const Protocol& protocol =
-      p.ProtocolChoice > 0 && static_cast<std::size_t>(p.ProtocolChoice) < p.ProtocolList.size()
-          ? p.ProtocolList[static_cast<std::size_t>(p.ProtocolChoice)]
-          : none;
+  const Protocol none;
+  const Protocol* chosen = ChosenProtocol(s);
+  const Protocol& protocol = chosen != nullptr ? *chosen : none;
   const bool send = direction == TransferDirection::Send;
   std::string command = send ? protocol.send : protocol.receive;
   // The batch runs in the work directory, so the name alone names the file:
@@ -54,7 +53,7 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
 int RunTransfer(Session& s, TransferDirection direction) {
   PacketState& p = s.packet;
   // Without a chosen protocol there is no driver to run: the transfer fails.
-  if (p.ProtocolChoice <= 0 || static_cast<std::size_t>(p.ProtocolChoice) >= p.ProtocolList.size()) {
+  if (ChosenProtocol(s) == nullptr) {
     p.LastTransferStatus = 1;
     return p.LastTransferStatus;
   }

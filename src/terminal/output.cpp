@@ -65,6 +65,16 @@ void PrintLine(Terminal& s, std::string_view text) {
   PrintLine(s);
 }
 
+void PrintText(Terminal& s, TextColour colour, std::string_view text) {
+  SetColour(s, colour);
+  PrintText(s, text);
+}
+
+void PrintLine(Terminal& s, TextColour colour, std::string_view text) {
+  SetColour(s, colour);
+  PrintLine(s, text);
+}
+
 void SendText(Terminal& s, std::string_view text) {
   bool carrier = CarrierPresent(s.link, s.term.LocalMode);
   if (s.term.LocalMode || !carrier || text.empty()) return;

@@ -18,9 +18,12 @@ void PrintLine(Terminal& s);  // WorkText and a line end
 // Shorthands: set WorkText, then print it.
 void PrintText(Terminal& s, std::string_view text);
 void PrintLine(Terminal& s, std::string_view text);
-void SendText(Terminal& s, std::string_view text);  // caller only
+// The colour first, then the text.
+void PrintText(Terminal& s, TextColour colour, std::string_view text);
+void PrintLine(Terminal& s, TextColour colour, std::string_view text);
+void SendText(Terminal& s, std::string_view text);    // caller only
 void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in its colour
-void SendLine(Terminal& s, std::string_view text);  // caller only, + CR LF
+void SendLine(Terminal& s, std::string_view text);    // caller only, + CR LF
 void SetColour(Terminal& s, TextColour colour);
 // What SetColour sends the caller for a colour: nothing with graphics off.
 std::string_view ColourSequence(const Terminal& s, TextColour colour);

@@ -181,5 +181,23 @@ TEST(DoorConfig, ReadsTheFileByItsPathAndReportsAMissingOne) {
   }
 }
 
+TEST(DoorConfig, ChosenArchiverFromOne) {
+  DoorConfig config;
+  config.ArchiverTable = {{"ZIP", "unzip", "zip"}, {"ARC", "arc x", "arc a"}};
+  struct Case {
+    int choice;
+    const char* name;  // nullptr: none
+  };
+  const Case cases[] = {{1, "ZIP"}, {2, "ARC"}, {0, nullptr}, {3, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases) {
+    const Archiver* a = ChosenArchiver(config, c.choice);
+    ASSERT_EQ(a != nullptr, c.name != nullptr) << c.choice;
+    if (a != nullptr) {
+      EXPECT_EQ(a->name, c.name);
+    }
+  }
+  EXPECT_EQ(ChosenArchiver(DoorConfig{}, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace satchel

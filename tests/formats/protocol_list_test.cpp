@@ -86,5 +86,22 @@ TEST(ProtocolList, FindByLetter) {
   EXPECT_EQ(FindProtocol({}, "X"), 0);
 }
 
+TEST(ProtocolList, ProtocolAtAnEntryAfterNone) {
+  const auto list = ParseProtocolList("2\r\nX0 Xmodem\r\nsx\r\nrx\r\nZ0 Zmodem\r\nsz\r\nrz\r\n");
+  struct Case {
+    int choice;
+    const char* name;  // nullptr: none
+  };
+  const Case cases[] = {{1, "Xmodem"}, {2, "Zmodem"}, {0, nullptr}, {3, nullptr}, {-1, nullptr}};
+  for (const Case& c : cases) {
+    const Protocol* p = ProtocolAt(list, c.choice);
+    ASSERT_EQ(p != nullptr, c.name != nullptr) << c.choice;
+    if (p != nullptr) {
+      EXPECT_EQ(p->name, c.name);
+    }
+  }
+  EXPECT_EQ(ProtocolAt({}, 1), nullptr);
+}
+
 }  // namespace
 }  // namespace satchel

@@ -409,7 +409,7 @@ void FuzzDisplayFile(std::string_view input) {
   // Page prompts are answered by the caller's bytes; when those run out the
   // caller hangs up, or in a local session the sysop presses Enter.
   door.console.on_poll = [&door] {
-    if (!door.link.input.empty() || !door.s.input.HotKeyMode) return platform::kNoKey;
+    if (!door.link.input.empty()) return platform::kNoKey;
     if (door.s.term.LocalMode) return static_cast<int>('\r');
     door.link.carrier = false;
     return platform::kNoKey;
@@ -436,14 +436,14 @@ void FuzzReadLine(std::string_view input) {
   constexpr int kMaxAnswers = 256;
   for (int answers = 0; answers < kMaxAnswers && !s.run.SessionEnding; ++answers) {
     if (door.link.input.empty() && s.input.TypeAhead.empty() && answers > 0) break;
-    s.input.UpperCaseInput = flags & 1;
-    s.input.HotKeyMode = flags & 2;
-    s.input.QuietInput = flags & 4;
     s.term.ChatMode = flags & 8;
-    s.input.MaxInputLength = ByteAt(options, 1);
-    s.input.ValidKeys = std::string(options.substr(std::min<std::size_t>(options.size(), 2)));
+    const Prompt prompt{.length = ByteAt(options, 1),
+                        .upper_case = (flags & 1) != 0,
+                        .hot_key = (flags & 2) != 0,
+                        .valid_keys = std::string(options.substr(std::min<std::size_t>(options.size(), 2))),
+                        .quiet = (flags & 4) != 0};
     try {
-      ReadLine(s);
+      ReadLine(s, prompt);
     } catch (const DoorExit&) {
       throw Failure("ReadLine ended the door on the caller's bytes");
     }

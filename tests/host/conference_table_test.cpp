@@ -206,5 +206,23 @@ TEST_F(ConferenceTableTest, ScanListIsAscendingAndIndexedByConference) {
   EXPECT_FALSE(IsAvailable(s.host, s.caller.SecurityLevel, kMaxConferences + 1));
 }
 
+TEST(ConferenceAt, ANumberInsideTheTableOnly) {
+  HostState h;
+  h.ConferenceTable = {{"", ""}, {"MAIN", "C:\\MAIN\\MSGS"}, {"SUPPORT", "C:\\SUP\\MSGS"}};
+  struct Case {
+    long long conference;
+    const char* name;  // nullptr: none
+  };
+  const Case cases[] = {{0, "MAIN"}, {1, "SUPPORT"}, {2, nullptr}, {-1, nullptr}, {1LL << 40, nullptr}};
+  for (const Case& c : cases) {
+    const ConferenceEntry* entry = ConferenceAt(h, c.conference);
+    ASSERT_EQ(entry != nullptr, c.name != nullptr) << c.conference;
+    if (entry != nullptr) {
+      EXPECT_EQ(entry->ConfName, c.name);
+    }
+  }
+  EXPECT_EQ(ConferenceAt(HostState{}, 0), nullptr);  // an empty table
+}
+
 }  // namespace
 }  // namespace satchel

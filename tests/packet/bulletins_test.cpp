@@ -1,8 +1,10 @@
 // New bulletins by their file dates, and their copies in the packet.
 #include "packet/bulletins.h"
 
+#include "host/new_bulletins.h"
 #include "mkbbs/sim_files.h"
 #include "packet_fixture.h"
+#include "session/startup.h"
 
 namespace satchel {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "main/main_loop.h"
 #include "packet/download.h"
-#include "session/main_loop.h"
 #include "session/spine_fixture.h"
 
 namespace satchel::testing {

@@ -36,8 +36,6 @@ TEST(MorePrompt, AcceptsYesNoDontStopInEitherCaseAndEnter) {
     EXPECT_EQ(f.console.screen().row(), 1);
     EXPECT_EQ(f.console.screen().col(), 3);
     EXPECT_EQ(f.Row(1), "ab" + std::string(78, ' '));
-    EXPECT_FALSE(f.s.input.HotKeyMode);
-    EXPECT_FALSE(f.s.input.QuietInput);
   }
 }
 

@@ -104,13 +104,13 @@ TEST(ReadLine, BurstWithItsCrIsTakenWhole) {
   const Case cases[] = {{"DG\r", 2, "DG"}, {"DGX\r", 1, "DGX"}, {"dg\r", 2, "dg"}};
   for (const Case& c : cases) {
     DoorFixture f;
-    f.s.input.MaxInputLength = c.max;
     f.FeedLine({c.burst});
-    ReadLine(f.s);
+    const Answer answer = ReadLine(f.s, {.length = c.max});
+    EXPECT_EQ(answer.text, c.answer);
+    EXPECT_EQ(answer.key, c.answer[0]);
     EXPECT_EQ(f.s.input.InputText, c.answer);
     EXPECT_EQ(f.s.input.CommandKey, c.answer[0]);
     EXPECT_EQ(f.link.sent, c.answer + " \r\n");
-    EXPECT_EQ(f.s.input.MaxInputLength, 72);
     EXPECT_EQ(f.console.screen().row(), 2);
     EXPECT_EQ(f.console.screen().col(), 1);
     EXPECT_FALSE(f.console.screen().cursor_visible());
@@ -130,14 +130,11 @@ TEST(ReadLine, TextAfterTheCrStartsTheNextAnswer) {
 
 TEST(ReadLine, ACharacterOverTheLimitIsRefusedWithABell) {
   DoorFixture f;
-  f.s.input.MaxInputLength = 2;
-  f.s.input.UpperCaseInput = true;
   for (int key : {'a', 'b', 'c', '\r'}) f.console.PushKey(key);
-  ReadLine(f.s);
+  ReadLine(f.s, {.length = 2, .upper_case = true});
   EXPECT_EQ(f.s.input.InputText, "AB");
   EXPECT_EQ(f.link.sent, "AB\a \r\n");
   EXPECT_EQ(f.Row(1).substr(0, 3), "AB ");
-  EXPECT_FALSE(f.s.input.UpperCaseInput);
 }
 
 TEST(ReadLine, EditingFromTheCallersSide) {
@@ -165,9 +162,8 @@ TEST(ReadLine, EditingFromTheCallersSide) {
   };
   for (const Case& c : cases) {
     DoorFixture f;
-    f.s.input.MaxInputLength = c.max;
     f.FeedLine(c.chunks);
-    ReadLine(f.s);
+    ReadLine(f.s, {.length = c.max});
     EXPECT_EQ(f.s.input.InputText, c.answer) << c.sent;
     EXPECT_EQ(f.link.sent, c.sent);
   }
@@ -185,17 +181,10 @@ TEST(ReadLine, LocalBackspaceEditsBothScreens) {
 TEST(ReadLine, HotKeysOutsideValidKeysAreIgnoredWithoutEcho) {
   for (bool quiet : {false, true}) {
     DoorFixture f;
-    f.s.input.HotKeyMode = true;
-    f.s.input.UpperCaseInput = true;
-    f.s.input.ValidKeys = "YN";
-    f.s.input.QuietInput = quiet;
     f.FeedLine({"q", "z", "\r", "n"});
-    ReadLine(f.s);
+    ReadLine(f.s, {.upper_case = true, .hot_key = true, .valid_keys = "YN", .quiet = quiet});
     EXPECT_EQ(f.s.input.InputText, "N");
     EXPECT_EQ(f.link.sent, quiet ? "" : "N \r\n");
-    EXPECT_FALSE(f.s.input.HotKeyMode);
-    EXPECT_FALSE(f.s.input.QuietInput);
-    EXPECT_EQ(f.s.input.ValidKeys, "");
   }
 }
 
@@ -203,10 +192,9 @@ TEST(ReadLine, ChatWrapsTheLastWordAt78) {
   DoorFixture f;
   f.s.run.ChatState = 1;
   f.s.term.ChatMode = true;
-  f.s.input.MaxInputLength = 78;
   std::string typed = std::string(70, 'x') + " wrapme" + "Z";
   for (char c : typed) f.console.PushKey(c);
-  ReadLine(f.s);
+  ReadLine(f.s, {.length = 78});
   EXPECT_EQ(f.s.input.InputText, std::string(70, 'x'));
   EXPECT_EQ(f.s.input.TypeAhead, "wrapmeZ");
   EXPECT_EQ(f.link.sent, typed.substr(0, 77) + std::string(6, '\b') + std::string(6, ' ') + " \r\n");
@@ -218,9 +206,8 @@ TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
   DoorFixture f;
   f.s.run.ChatState = 1;
   f.s.term.ChatMode = true;
-  f.s.input.MaxInputLength = 78;
   for (int i = 0; i < 78; ++i) f.console.PushKey('y');
-  ReadLine(f.s);
+  ReadLine(f.s, {.length = 78});
   EXPECT_EQ(f.s.input.InputText, std::string(78, 'y'));
   EXPECT_EQ(f.s.input.TypeAhead, "");
   EXPECT_EQ(f.link.sent, std::string(78, 'y') + " \r\n");
@@ -230,11 +217,9 @@ TEST(ReadLine, LocalEscEndsChatButIsAnOrdinaryKeyOutsideIt) {
   DoorFixture chat;
   chat.s.run.ChatState = 1;
   chat.s.term.ChatMode = true;
-  chat.s.input.MaxInputLength = 78;
   chat.console.PushKey(27);
-  ReadLine(chat.s);
+  ReadLine(chat.s, {.length = 78});
   EXPECT_EQ(chat.s.run.ChatState, 0);
-  EXPECT_EQ(chat.s.input.MaxInputLength, 72);
 
   DoorFixture prompt;
   for (int key : {27, int('\r')}) prompt.console.PushKey(key);
@@ -257,11 +242,9 @@ TEST(ReadLine, CarrierLossEndsTheSessionSilently) {
 TEST(ReadLine, NothingIsReadOnceTheSessionIsEnding) {
   DoorFixture f;
   f.s.run.SessionEnding = true;
-  f.s.input.QuietInput = true;
   f.s.input.InputText = "old";
   f.console.PushKey('x');
-  ReadLine(f.s);
-  EXPECT_FALSE(f.s.input.QuietInput);
+  ReadLine(f.s, {.quiet = true});
   EXPECT_EQ(f.s.input.InputText, "old");
   EXPECT_EQ(f.console.polls, 0);
 }
@@ -307,16 +290,13 @@ TEST(ReadLine, TypeAhead) {
 
 TEST(ReadLine, F10ChatsAndThePromptGetsAnEmptyAnswer) {
   DoorFixture f;
-  f.s.input.HotKeyMode = true;
-  f.s.input.ValidKeys = "YN";
   f.console.PushKey(platform::kKeyF10);
   f.console.PushKey(27);  // the sysop ends the chat
-  ReadLine(f.s);
+  ReadLine(f.s, {.hot_key = true, .valid_keys = "YN"});
   EXPECT_EQ(f.s.input.InputText, "");
   EXPECT_EQ(f.s.input.CommandKey, 0);
   EXPECT_EQ(f.s.run.ChatState, 0);
   EXPECT_FALSE(f.s.term.ChatMode);
-  EXPECT_FALSE(f.s.input.HotKeyMode);
   EXPECT_NE(f.link.sent.find(" is here!"), std::string::npos);
 }
 

@@ -97,11 +97,8 @@ TEST(SessionClock, ThreeMinutesGiveBothWarningsOnceThenTimeUp) {
   f.s.term.GraphicsMode = false;
   ToggleGraphics(f.s);
   f.link.TakeSent();
-  f.s.input.UpperCaseInput = true;
-  f.s.input.MaxInputLength = 2;
-  f.s.input.ValidKeys = "DU";
 
-  ReadLine(f.s);  // nothing typed: the clock runs out
+  ReadLine(f.s, {.length = 2, .upper_case = true, .valid_keys = "DU"});  // nothing typed: the clock runs out
 
   const std::string red = Esc("[1;31m");
   EXPECT_EQ(f.link.sent, red + " 2 Mins Left!\a" + Esc("[13D") + Esc("[K") +  //
@@ -109,9 +106,6 @@ TEST(SessionClock, ThreeMinutesGiveBothWarningsOnceThenTimeUp) {
                              "\a" + red + "\r\nSorry, your daily time limit has been exceeded!\r\n\r\n");
   EXPECT_TRUE(f.s.run.SessionEnding);
   EXPECT_EQ(f.s.input.InputText, "\r");
-  EXPECT_FALSE(f.s.input.UpperCaseInput);
-  EXPECT_EQ(f.s.input.MaxInputLength, 72);
-  EXPECT_EQ(f.s.input.ValidKeys, "");
   EXPECT_EQ(platform::FormatClock(f.clock.Now()).substr(0, 7), "12:02:0") << "ends at 12:02";
   // The warnings were taken off the local screen again.
   EXPECT_EQ(f.Row(1).find_first_not_of(' '), std::string::npos) << f.Row(1);

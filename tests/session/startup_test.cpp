@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "formats/door_user_file.h"
 #include "session/spine_fixture.h"
 #include "support/scoped_env.h"
 
@@ -29,9 +30,9 @@ TEST(StartUp, ConfigPathIsTheFirstWordAsGiven) {
 }
 
 TEST(StartUp, TodayStampIsTwoDigitYearMonthDay) {
-  EXPECT_EQ(TodayStampOf({2026, 12, 22}), "261222");
-  EXPECT_EQ(TodayStampOf({1999, 1, 5}), "990105");
-  EXPECT_EQ(TodayStampOf({2000, 7, 29}), "000729");
+  EXPECT_EQ(DateStamp({2026, 12, 22}), "261222");
+  EXPECT_EQ(DateStamp({1999, 1, 5}), "990105");
+  EXPECT_EQ(DateStamp({2000, 7, 29}), "000729");
 }
 
 TEST(StartUp, ReadsTheNodeShowsTheBannerAndWaitsForTheReadySecond) {

@@ -188,7 +188,6 @@ TEST(Chat, EscWhilePagingChatsAndEscEndsIt) {
   EXPECT_NE(wrapped, std::string::npos) << sent.substr(hello);
   EXPECT_EQ(f.s.run.ChatState, 0);
   EXPECT_FALSE(f.s.term.ChatMode);
-  EXPECT_EQ(f.s.input.MaxInputLength, 72);
   EXPECT_EQ(f.s.term.EraseCount, 0);
 }
 

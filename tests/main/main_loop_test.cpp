@@ -1,6 +1,6 @@
 // The main command loop and the W statistics: the prompt, the menu rule,
 // the dispatch table and the last-visit text.
-#include "session/main_loop.h"
+#include "main/main_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The main command loop and its dispatch table.
-#include "session/main_loop.h"
+#include "main/main_loop.h"
 
 #include <string>
 
@@ -116,9 +116,7 @@ void MainLoopPass(Session& s) {
   ShowPrompt(s);
 
   s.input.TypeAhead.clear();
-  s.input.UpperCaseInput = true;
-  s.input.MaxInputLength = kCommandLength;
-  ReadLine(s);
+  ReadLine(s, {.length = kCommandLength, .upper_case = true});
   LogoffIfEnding(s);
   const std::string& answer = s.input.InputText;
   if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;

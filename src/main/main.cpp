@@ -6,13 +6,13 @@
 #include <string>
 
 #include "formats/door_config.h"
+#include "main/main_loop.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "serial/link.h"
 #include "session/build_describe.h"
 #include "session/command_options.h"
 #include "session/error_report.h"
-#include "session/main_loop.h"
 #include "session/node_check.h"
 #include "session/session.h"
 #include "session/startup.h"
