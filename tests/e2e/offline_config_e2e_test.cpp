@@ -5,14 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <set>
 
-#include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
-#include "e2e/qwk_packet.h"
-#include "e2e/upload_session.h"
-#include "mkbbs/sim_door_files.h"
+#include "e2e/offline_config_session.h"
 
 namespace satchel::e2e {
 namespace {
@@ -21,61 +16,8 @@ using testing::Reply;
 
 constexpr int kMain = 0, kSysopTalk = 2;
 
-// The caller leaves conference c out of the packets before the call.
-void StoreDeselected(const SampleNode& node, int conference) {
-  std::string image = ReadFile(node.DoorUser());
-  const long bit = 2L * 8 * GetU16(image, 12) + conference;  // the third bit map
-  const std::size_t at = hostsim::DoorUserLayoutOf(image).bitmaps + static_cast<std::size_t>(bit / 8);
-  image[at] = static_cast<char>(static_cast<unsigned char>(image[at]) & ~(1u << (bit % 8)));
-  std::ofstream(node.DoorUser(), std::ios::binary | std::ios::trunc) << image;
-}
-
-hostsim::DoorUserConferences Stored(const SampleNode& node) {
-  return hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser()));
-}
-
-std::string ResultRow(const std::string& column, const std::string& to, const std::string& result) {
-  return testing::Padded(column, 25) + "  " + testing::Padded(to, 25) + "  " + result + "\r\n";
-}
-
 Reply Command(int conference, const std::string& subject, std::vector<std::string> lines = {""}) {
   return ReplyTo(conference, "SATCHEL", subject, std::move(lines));
-}
-
-// A whole download in a later call: the packet unpacked into dir, its
-// messages read back.
-struct NextPacket {
-  std::vector<std::string> names;
-  std::string to_reader, door_id, control;
-  std::vector<PacketMessage> messages;
-};
-
-NextPacket DownloadNextPacket(const SampleNode& node, const std::string& door_info, const std::string& dir) {
-  NextPacket p;
-  // The host writes the door information file afresh for every call.
-  std::ofstream(node.DoorInfo(), std::ios::binary | std::ios::trunc) << door_info;
-  PtyCaller caller;
-  const bool got = node.StartDoor(caller) && caller.Expect(kCommandPrompt) && caller.Send("D\r") &&
-                   caller.Expect(kConfirmPrompt) && caller.Send("Y\r") && caller.Expect(kTransferPrompt) &&
-                   caller.Send("\r") && ReceiveByZmodem(caller, dir) == 0 && caller.Expect(kResendPrompt) &&
-                   caller.Send("N\r") && caller.Expect(kCommandPrompt) && caller.Send("G\r");
-  EXPECT_TRUE(got) << Plain(caller.output());
-  EXPECT_EQ(caller.WaitExit(), 0);
-  const std::string packet = FindInDir(dir, "SATDEMO.QWK");
-  if (packet.empty()) return p;
-  p.names = UnpackPacket(packet, dir);
-  const std::string in = dir + "/packet/";
-  p.to_reader = ReadFile(FindInDir(in, "TOREADER.EXT"));
-  p.door_id = ReadFile(FindInDir(in, "DOOR.ID"));
-  p.control = ReadFile(FindInDir(in, "CONTROL.DAT"));
-  p.messages = ReadMessagesDat(ReadFile(FindInDir(in, "MESSAGES.DAT")));
-  return p;
-}
-
-std::set<int> ConferencesOf(const std::vector<PacketMessage>& messages) {
-  std::set<int> found;
-  for (const PacketMessage& m : messages) found.insert(m.conference);
-  return found;
 }
 
 TEST(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoBase) {
@@ -108,7 +50,7 @@ TEST(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoB
       << screen;
   EXPECT_NE(screen.find("\r\nA total of 1 messages have been imported.\r\n"), std::string::npos) << screen;
 
-  const hostsim::DoorUserConferences stored = Stored(node);
+  const hostsim::DoorUserConferences stored = StoredConferences(node);
   EXPECT_EQ(stored.selected, (std::vector<bool>{true, false, true, true}));
   EXPECT_FALSE(stored.registered[kSysopTalk]);
   EXPECT_EQ(stored.pointers, (std::vector<std::int32_t>{180, 30, 0, 140}));
@@ -120,12 +62,12 @@ TEST(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoB
   EXPECT_TRUE(Snapshot(node, 1).message == want1.message);
 
   CallerDir next;
-  const NextPacket p = DownloadNextPacket(node, door_info, next.path());
+  const ReceivedPacket p = DownloadInACall(node, door_info, next.path());
   EXPECT_EQ(p.to_reader, "AREA 0 a\r\nAREA 1\r\nAREA 3 a\r\n");
   EXPECT_NE(p.control.find("\r\n2\r\n0\r\nMain Board"), std::string::npos) << "the conference list is all of them";
   EXPECT_EQ(p.door_id.rfind("DOOR = Satchel\r\nVERSION = 1.0\r\nSYSTEM = PCBoard-compatible\r\n", 0), 0u)
       << p.door_id;
-  EXPECT_EQ(ConferencesOf(p.messages), (std::set<int>{kMain, kProgrammingConf}));
+  EXPECT_EQ(p.Conferences(), (std::set<int>{kMain, kProgrammingConf}));
   for (const PacketMessage& m : p.messages) {
     if (m.conference == kMain) {
       EXPECT_GT(m.number, 180);
@@ -163,16 +105,16 @@ TEST(OfflineConfigE2e, AToDoorExtChangesTheSelectionAndTheNextPacketSaysSo) {
                         "\r\nA total of 0 messages have been imported.\r\n"),
             std::string::npos)
       << screen;
-  const hostsim::DoorUserConferences stored = Stored(node);
+  const hostsim::DoorUserConferences stored = StoredConferences(node);
   EXPECT_EQ(stored.selected, (std::vector<bool>{true, false, true, true}));
   EXPECT_FALSE(stored.registered[kSysopTalk]);
   EXPECT_TRUE(Snapshot(node, 1).message == b1.message);
   EXPECT_TRUE(Snapshot(node, 3).message == b3.message);
 
   CallerDir next;
-  const NextPacket p = DownloadNextPacket(node, door_info, next.path());
+  const ReceivedPacket p = DownloadInACall(node, door_info, next.path());
   EXPECT_EQ(p.to_reader, "AREA 0 a\r\nAREA 1\r\nAREA 3 a\r\n");
-  EXPECT_EQ(ConferencesOf(p.messages), (std::set<int>{kMain, kProgrammingConf}));
+  EXPECT_EQ(p.Conferences(), (std::set<int>{kMain, kProgrammingConf}));
 }
 
 }  // namespace
