@@ -7,7 +7,6 @@
 
 namespace satchel {
 
-inline constexpr char kDoorIdName[] = "DOOR.ID";
 // The To of a reply that is a command for the door rather than a message.
 inline constexpr char kControlName[] = "SATCHEL";
 

@@ -7,8 +7,6 @@
 
 namespace satchel {
 
-inline constexpr char kToReaderName[] = "TOREADER.EXT";
-
 struct ReaderArea {
   int conference = 0;
   bool selected = false;

@@ -47,7 +47,6 @@ void RollBackPointers(Session& s, std::int16_t messages_today) {
   }
   s.caller.MessagesToday = messages_today;
   s.packet.PacketCaptured = 0;
-  s.packet.ConfCaptured = 0;
 }
 
 void ReportWriteFailure(Session& s, std::int16_t messages_today) {

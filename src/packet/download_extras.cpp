@@ -2,10 +2,10 @@
 // bulletins, NEWFILES.DAT), and the archiver run that packs it all.
 #include <string>
 
+#include "formats/buffered_writer.h"
 #include "packet/bulletins.h"
-#include "packet/buffered_writer.h"
 #include "packet/download_steps.h"
-#include "packet/new_files.h"
+#include "packet/new_files_scan.h"
 #include "packet/packet_files.h"
 #include "session/child_programs.h"
 #include "terminal/output.h"

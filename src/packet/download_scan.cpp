@@ -6,12 +6,9 @@
 
 #include "common/bytes.h"
 #include "host/conference_table.h"
-#include "packet/control_file.h"
 #include "packet/download_steps.h"
+#include "packet/export_conference.h"
 #include "packet/packet_files.h"
-#include "packet/qwk_index.h"
-#include "packet/qwk_messages.h"
-#include "packet/reader_files.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -43,9 +40,9 @@ void ShowRowStart(Session& s, int conference, std::size_t element) {
   PrintText(s, TextColour::Magenta, Column(h.ConfLastRead[element], kCountColumn) + kGap);
 }
 
-void ShowRowEnd(Session& s) {
-  PrintText(s, TextColour::White, Column(s.packet.ConfPersonal, kCountColumn) + kGap);
-  PrintLine(s, TextColour::Blue, Column(s.packet.ConfCaptured, kCountColumn));
+void ShowRowEnd(Session& s, const ConferenceExport& e) {
+  PrintText(s, TextColour::White, Column(e.ConfPersonal, kCountColumn) + kGap);
+  PrintLine(s, TextColour::Blue, Column(e.ConfCaptured, kCountColumn));
 }
 
 void ShowTotals(Session& s) {
@@ -60,45 +57,44 @@ bool HasTables(const HostState& h, std::size_t element) {
          element < h.ConfLowMsg.size() && element < h.ConfLastRead.size();
 }
 
-// One conference of the ScanList. False when the packet could not be written.
-bool ScanConference(Session& s, OpenPacket& packet, int conference) {
+// One conference of the ScanList; its counts go into the packet's.
+// WriteFailed when the packet could not be written.
+ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) {
   HostState& h = s.host;
   PacketState& p = s.packet;
+  ConferenceExport e;
   const auto element = static_cast<std::size_t>(conference) + 1;
   if (conference < 0 || conference >= kMaxConferences || !h.ConfSelected[static_cast<std::size_t>(conference)])
-    return true;
-  if (!HasTables(h, element)) return true;
+    return e;
+  if (!HasTables(h, element)) return e;
   if (h.ConfHighMsg[element] < 1) ReadMessageRange(s.host, static_cast<int>(element));
 
-  p.ConfCaptured = 0;
-  p.ConfPersonal = 0;
-  p.LastExported = 0;
   if (h.ConfLastRead[element] < h.ConfHighMsg[element]) {
     ShowRowStart(s, conference, element);
-    ExportResult result = ExportResult::WriteFailed;
-    if (OpenConferenceIndex(s, packet, conference)) {
+    e.result = ExportResult::WriteFailed;
+    if (OpenConferenceIndex(packet.ConferenceIndex, s.config.WorkDirectory, conference)) {
       const std::int32_t low = h.ConfLowMsg[element];
       const std::int32_t first = std::max<std::int32_t>(h.ConfLastRead[element] - low + 2, 1);
       const std::int32_t last = h.ConfHighMsg[element] - low + 1;
-      result = ExportConference(s, packet, conference, first, last);
+      e = ExportConference(s, packet, conference, first, last, p.PacketCaptured);
     }
-    if (result == ExportResult::WriteFailed) {
+    if (e.result == ExportResult::WriteFailed) {
       PrintLine(s, "");
-      return false;
+      return e;
     }
     // An unreadable base shows 0 and keeps its pointer: it is tried again next time.
-    ShowRowEnd(s);
+    ShowRowEnd(s, e);
   } else {
-    CloseConferenceIndex(packet);
+    CloseConferenceIndex(packet.ConferenceIndex);
   }
 
-  p.PacketCaptured += p.ConfCaptured;
-  p.PacketPersonal += p.ConfPersonal;
-  s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + p.ConfCaptured);
-  if (p.ConfCaptured == 0 && !packet.ConferenceIndexPath.empty()) RemoveEmptyConferenceIndex(packet);
+  p.PacketCaptured += e.ConfCaptured;
+  p.PacketPersonal += e.ConfPersonal;
+  s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + e.ConfCaptured);
+  if (e.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet.ConferenceIndex);
   // Messages after the last one taken were skipped and are looked at again.
-  if (p.ConfCaptured >= 1 && p.LastExported >= 1) h.ConfLastRead[element] = p.LastExported;
-  return true;
+  if (e.ConfCaptured >= 1 && e.LastExported >= 1) h.ConfLastRead[element] = e.LastExported;
+  return e;
 }
 
 }  // namespace
@@ -107,10 +103,6 @@ ScanOutcome ScanConferences(Session& s) {
   PacketState& p = s.packet;
   p.PacketCaptured = 0;
   p.PacketPersonal = 0;
-  p.ConfCaptured = 0;
-  p.ConfPersonal = 0;
-  p.LastExported = 0;
-  p.ScanStop = false;
 
   OpenPacket packet;
   if (!WriteControlFile(s) || !WriteReaderFiles(s)) return ScanOutcome::WriteFailed;
@@ -121,14 +113,12 @@ ScanOutcome ScanConferences(Session& s) {
   }
 
   for (int conference : s.host.ScanList) {
-    if (!ScanConference(s, packet, conference)) {
+    const ConferenceExport e = ScanConference(s, packet, conference);
+    if (e.result == ExportResult::WriteFailed) {
       ClosePacketFiles(packet);
       return ScanOutcome::WriteFailed;
     }
-    if (p.ScanStop) {
-      p.ScanStop = false;
-      break;
-    }
+    if (e.ScanStop) break;
   }
 
   ShowTotals(s);

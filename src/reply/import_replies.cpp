@@ -12,16 +12,14 @@
 #include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host/user_records.h"
+#include "formats/reply_file.h"
 #include "reply/offline_config.h"
-#include "reply/reply_file.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
 #include "terminal/output.h"
 
 namespace satchel {
-
-namespace rf = replyfile;
 
 namespace {
 
@@ -163,7 +161,7 @@ void Import::Store(ReplyRun& p) {
 
 void ImportReplies(Session& s) {
   platform::File file;
-  if (!OpenReplyFile(s, file)) {
+  if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, file)) {
     s.reply.ClearResults();
     return;
   }
@@ -177,7 +175,7 @@ void ImportReplies(Session& s, const platform::File& file) {
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
   screen.MoveCursor(kTableRow, 1);
 
-  if (!IsReplyFileFor(file.ReadAt(0, rf::kBbsIdWidth), s.config.BbsId)) return;
+  if (!IsReplyFileFor(ReplyFileId(file), s.config.BbsId)) return;
   r.PassedIdCheck = true;
 
   PrintLine(s, TextColour::Red, "Conference                 To                         Subject");

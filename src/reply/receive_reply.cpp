@@ -8,7 +8,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "reply/reply_file.h"
+#include "formats/reply_file.h"
 #include "reply/reply_upload.h"
 #include "reply/zip_directory.h"
 #include "session/child_programs.h"
@@ -102,7 +102,7 @@ void RefuseTooLarge(Session& s) {
 
 // The identifier the packet carries, as the caller's screen may show it.
 std::string PacketBbsId(const platform::File& reply_file) {
-  std::string id = TrimField(reply_file.ReadAt(0, replyfile::kBbsIdWidth));
+  std::string id = TrimField(ReplyFileId(reply_file));
   for (char& c : id)
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
   return id;
@@ -136,7 +136,7 @@ void ReceiveAndImport(Session& s, bool receive) {
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
-  } else if (!OpenReplyFile(s, reply_file)) {
+  } else if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, reply_file)) {
     PrintLine(s, TextColour::Red, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
   } else {
     SetColour(s, TextColour::White);

@@ -70,63 +70,59 @@ ReplyRunRules::ReplyRunRules(const Session& s)
 // ---- the source
 
 ReplyRunSource::ReplyRunSource(const platform::File& file, ReplyRunRules rules)
-    : rules_(std::move(rules)), length_(file.Size()), at_(rf::kBlock), window_(file) {}
+    : rules_(std::move(rules)), replies_(file) {}
 
 ReplyRun::Stop ReplyRunSource::ReadHeader() {
   using Stop = ReplyRun::Stop;
   if (stop_ != Stop::None || waiting_) return stop_;
-  if (at_ >= length_) return stop_ = Stop::End;
-  ++reply_number_;
-  const std::string_view read = window_.Read(at_, rf::kBlock);
-  // The text is read next, which may move the window off the header.
-  std::copy(read.begin(), read.end(), head_.begin());
-  header_ = DecodeReplyHeaderFields(std::string_view(head_.data(), read.size()));
-  const long long blocks = header_.BlockCount;
-  // Where the next reply starts is unknown after a header like this. A
-  // reply too long for a host message still says where the next one is.
-  if (read.size() != rf::kBlock || blocks < 1 || blocks > (length_ - at_) / static_cast<long long>(rf::kBlock))
-    return stop_ = Stop::DamagedReply;
+  switch (replies_.Next()) {
+    case ReplyFileReader::Step::End:
+      return stop_ = Stop::End;
+    case ReplyFileReader::Step::Damaged:
+      return stop_ = Stop::DamagedReply;
+    case ReplyFileReader::Step::Reply:
+      break;
+  }
   waiting_ = true;
   return Stop::None;
 }
 
 std::optional<SkipReason> ReplyRunSource::SkipOf() const {
-  const long long c = header_.Conference;
+  const ReplyHeaderFields& header = replies_.Header();
+  const long long c = header.Conference;
   if (c < 0 || c > rules_.conference_count - 1 || c >= kConfSlots) return SkipReason::ConferenceUnavailable;
   if (!rules_.usable[static_cast<std::size_t>(c)]) return SkipReason::MayNotPost;
-  if (header_.BlockCount > rf::kMaxBlocks) return SkipReason::TooLong;
+  if (header.BlockCount > rf::kMaxBlocks) return SkipReason::TooLong;
   return std::nullopt;
 }
 
 void ReplyRunSource::TakeControl(ReplyRun& out) {
   waiting_ = false;
-  const long long at = at_;
-  at_ += header_.BlockCount * static_cast<long long>(rf::kBlock);
+  const ReplyHeaderFields& header = replies_.Header();
   // A command's number is on its first line.
-  const std::string_view text =
-      header_.BlockCount > 1 ? window_.Read(at + static_cast<long long>(rf::kBlock), rf::kBlock) : std::string_view();
-  const std::string_view field(head_.data() + rf::kConference, rf::kConferenceWidth);
-  out.conference = header_.Conference;
-  out.control = ReplyRun::Control{ReadControlMessage(field, header_.Subject, text), std::string(header_.To),
+  const std::string_view text = replies_.Text().substr(0, rf::kBlock);
+  const std::string_view field = replies_.Block().substr(rf::kConference, rf::kConferenceWidth);
+  out.conference = header.Conference;
+  out.control = ReplyRun::Control{ReadControlMessage(field, header.Subject, text), std::string(header.To),
                                   std::string(field)};
 }
 
-void ReplyRunSource::TakeLongFields(std::string_view text) {
+ReplyHeaderFields ReplyRunSource::WithLongFields(ReplyHeaderFields header, std::string_view text) {
   const QwkeHeaderLines lines = ReadQwkeHeaderLines(text);
-  // The header's own fields are views into head_, and follow.
-  auto put = [&](const std::optional<std::string>& value, std::size_t at) {
-    if (!value) return;
-    const std::string padded = PadField(*value, rf::kNameWidth);
-    std::copy(padded.begin(), padded.end(), head_.begin() + static_cast<std::ptrdiff_t>(at));
-  };
-  put(lines.to, rf::kTo);
-  put(lines.subject, rf::kSubject);
+  if (lines.to) {
+    long_to_ = PadField(*lines.to, rf::kNameWidth);
+    header.To = long_to_;
+  }
+  if (lines.subject) {
+    long_subject_ = PadField(*lines.subject, rf::kNameWidth);
+    header.Subject = long_subject_;
+  }
+  return header;
 }
 
 void ReplyRunSource::Next(ReplyRun& out) {
   out.Clear();
   out.table.SetLineColour(rules_.line_colour);
-  const auto block = static_cast<long long>(rf::kBlock);
   for (;;) {
     const ReplyRun::Stop stop = ReadHeader();
     const bool empty = out.run.Messages() == 0 && out.skipped.empty();
@@ -134,16 +130,17 @@ void ReplyRunSource::Next(ReplyRun& out) {
       // The run read so far goes first; the stop comes with the next call.
       if (!empty) return;
       out.stop = stop;
-      if (stop == ReplyRun::Stop::DamagedReply) out.reply_number = reply_number_;
+      if (stop == ReplyRun::Stop::DamagedReply) out.reply_number = replies_.ReplyNumber();
       stop_ = ReplyRun::Stop::End;
       return;
     }
-    if (IsControlMessage(header_.To)) {
+    if (IsControlMessage(replies_.Header().To)) {
       if (!empty) return;  // the run read so far goes first
       TakeControl(out);
       return;
     }
-    const long long c = header_.Conference;
+    const ReplyHeaderFields& read = replies_.Header();
+    const long long c = read.Conference;
     const std::optional<SkipReason> skip = SkipOf();
     if (empty) {
       out.conference = c;
@@ -151,23 +148,20 @@ void ReplyRunSource::Next(ReplyRun& out) {
       return;  // the header begins the next run
     }
     waiting_ = false;
-    const long long at = at_;
-    at_ += header_.BlockCount * block;
     if (skip) {
-      out.skipped.push_back({*skip, std::string(header_.To)});
+      out.skipped.push_back({*skip, std::string(read.To)});
       continue;
     }
-    const auto text_size = static_cast<std::size_t>((header_.BlockCount - 1) * block);
-    const std::string_view text = window_.Read(at + block, text_size);
-    TakeLongFields(text);
+    const std::string_view text = replies_.Text();
+    const ReplyHeaderFields header = WithLongFields(read, text);
     const auto slot = static_cast<std::size_t>(c);
-    if (!out.run.Add(ToMessageFields(header_, rules_.from, text))) {
+    if (!out.run.Add(ToMessageFields(header, rules_.from, text))) {
       // The file ended short of what its length promised.
       stop_ = ReplyRun::Stop::DamagedReply;
       continue;
     }
-    out.table.Add(rules_.names[slot], header_.To, header_.Subject);
-    const std::string_view addressee = TrimmedView(header_.To);
+    out.table.Add(rules_.names[slot], header.To, header.Subject);
+    const std::string_view addressee = TrimmedView(header.To);
     if (rules_.mark_mail && addressee.size() >= kMinLookupName) {
       std::set<std::string, std::less<>>& named = named_[c];
       if (!named.contains(addressee))

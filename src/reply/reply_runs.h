@@ -25,7 +25,7 @@
 #include "host/message_base.h"
 #include "platform/files.h"
 #include "reply/import_table.h"
-#include "reply/reply_file.h"
+#include "formats/reply_file.h"
 #include "reply/skipped_reply.h"
 
 namespace satchel {
@@ -98,26 +98,22 @@ class ReplyRunSource {
   void Next(ReplyRun& out);
 
  private:
-  // Reads the header at at_ unless one is waiting; the stop it causes, if any.
+  // Reads the next header unless one is waiting; the stop it causes, if any.
   ReplyRun::Stop ReadHeader();
   // Why the waiting header's reply is not to be stored, if it is not.
   std::optional<SkipReason> SkipOf() const;
   // The waiting header's control message into out, and past it.
   void TakeControl(ReplyRun& out);
-  // The To and Subject of the waiting header from the extended lines at
-  // the top of its text, when it has them.
-  void TakeLongFields(std::string_view text);
+  // The header with its To and Subject from the extended lines at the top
+  // of its text, when it has them; they live until the next call.
+  ReplyHeaderFields WithLongFields(ReplyHeaderFields header, std::string_view text);
 
   ReplyRunRules rules_;
-  long long length_ = 0;
-  long long at_ = 0;
-  int reply_number_ = 0;
-  platform::FileWindow window_;
+  ReplyFileReader replies_;
+  std::string long_to_, long_subject_;
   // A header read but not yet taken: it began the next run, or stops.
   bool waiting_ = false;
   ReplyRun::Stop stop_ = ReplyRun::Stop::None;
-  std::array<char, replyfile::kBlock> head_{};
-  ReplyHeaderFields header_;
   std::map<long long, std::set<std::string, std::less<>>> named_;  // names given to mark, by conference
 };
 

@@ -20,11 +20,6 @@ struct PacketState {
   // One download.
   std::int32_t PacketCaptured = 0;
   std::int32_t PacketPersonal = 0;
-  std::int32_t ConfCaptured = 0;
-  std::int32_t ConfPersonal = 0;
-  std::int32_t RunningBlock = 0;
-  std::int32_t LastExported = 0;
-  bool ScanStop = false;
   int LastTransferStatus = 0;  // exit status of the transfer batch
 };
 

@@ -20,9 +20,10 @@
 #include "mkbbs/sample_node.h"
 #include "mkbbs/sim_files.h"
 #include "mkbbs/sim_message_base.h"
+#include "formats/qwk_index.h"
+#include "formats/qwk_messages.h"
+#include "packet/export_conference.h"
 #include "packet/packet_files.h"
-#include "packet/qwk_index.h"
-#include "packet/qwk_messages.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/local_console.h"
@@ -391,18 +392,20 @@ void FuzzMessageExport(std::string_view input) {
   door.HangUpWhenRead();
 
   OpenPacket packet;
-  Check(CreatePacketFiles(s, packet) && OpenConferenceIndex(s, packet, 0), "packet files not created");
-  const ExportResult result = ExportConference(s, packet, 0, first, last);
-  const std::string index_path = packet.ConferenceIndexPath;
+  Check(CreatePacketFiles(s, packet) && OpenConferenceIndex(packet.ConferenceIndex, work, 0),
+        "packet files not created");
+  const ConferenceExport e = ExportConference(s, packet, 0, first, last, 0);
+  const std::string index_path = packet.ConferenceIndex.Path;
+  const std::int32_t running_block = packet.Messages.RunningBlock();
   Check(ClosePacketFiles(packet), "packet files not written");
-  Check(result == ExportResult::Done, "the export did not finish");
+  Check(e.result == ExportResult::Done, "the export did not finish");
 
-  const PacketState& p = s.packet;
-  Check(p.ConfCaptured <= s.run.MaxMessages, "more messages than the limit");
-  Check(SizeOf(work + "/" + kMessagesFileName) == (p.RunningBlock - 1) * 128LL,
+  Check(e.ConfCaptured <= s.run.MaxMessages, "more messages than the limit");
+  Check(e.ConfPersonal <= e.ConfCaptured, "more addressed to the caller than exported");
+  Check(SizeOf(work + "/" + kMessagesFileName) == (running_block - 1) * 128LL,
         "MESSAGES.DAT does not end where the running block says");
   const long long records = SizeOf(index_path) / static_cast<long long>(qwkndx::kRecord);
-  Check(SizeOf(index_path) % static_cast<long long>(qwkndx::kRecord) == 0 && records == p.ConfCaptured,
+  Check(SizeOf(index_path) % static_cast<long long>(qwkndx::kRecord) == 0 && records == e.ConfCaptured,
         "the conference index does not hold one record per message");
   Check(SizeOf(work + "/" + kPersonalIndexName) <= SizeOf(index_path), "more personal than exported");
 }

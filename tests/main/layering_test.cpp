@@ -51,5 +51,21 @@ TEST(Layering, EveryFolderIsALayer) {
         << entry.path().filename().string() << " has no place among the layers";
 }
 
+// A format module knows bytes and paths: it never reaches up to the
+// session, not even through a forward declaration.
+TEST(Layering, FormatsNeverNameTheSession) {
+  int files = 0;
+  const std::filesystem::path dir = std::filesystem::path(SATCHEL_SOURCE_DIR) / "src" / "formats";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line))
+      if (line.find("Session") != std::string::npos) ADD_FAILURE() << entry.path().string() << ": " << line;
+  }
+  EXPECT_GT(files, 5);
+}
+
 }  // namespace
 }  // namespace satchel

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "packet/control_file.h"
 #include "packet/download.h"
 #include "packet/download_fixture.h"
+#include "packet/packet_files.h"
+#include "support/file_bytes.h"
 
 namespace satchel {
 namespace {
@@ -155,7 +156,8 @@ TEST(DownloadScan, UnselectedAndFilteredConferencesKeepTheirPointers) {
   EXPECT_NE(seen.find("    3  Programming                   160     140       0       0\r\n"), std::string::npos)
       << seen;
   // Still listed in CONTROL.DAT, but no index files and no pointer change.
-  EXPECT_NE(ControlFileText(f.s).find("\r\n1\r\nRegistered"), std::string::npos);
+  ASSERT_TRUE(WriteControlFile(f.s));
+  EXPECT_NE(testing::ReadFile(f.Work("CONTROL.DAT")).find("\r\n1\r\nRegistered"), std::string::npos);
   // The caller's reader learns which of them are taken.
   EXPECT_EQ(testing::ReadFile(f.Work("TOREADER.EXT")), "AREA 0 a\r\nAREA 1\r\nAREA 3 a\r\n");
   EXPECT_EQ(testing::ReadFile(f.Work("DOOR.ID")).substr(0, 47), "DOOR = Satchel\r\nVERSION = 1.0\r\nSYSTEM = PCBoard");

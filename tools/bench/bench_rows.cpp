@@ -12,9 +12,9 @@
 #include "bench/bench_session.h"
 #include "common/bytes.h"
 #include "host/conference_table.h"
-#include "packet/buffered_writer.h"
+#include "formats/buffered_writer.h"
 #include "packet/download_steps.h"
-#include "packet/new_files.h"
+#include "packet/new_files_scan.h"
 #include "reply/reply_upload.h"
 #include "session/startup.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "packet/buffered_writer.h"
-#include "session/session.h"
+#include "formats/buffered_writer.h"
+#include "platform/clock.h"
 
 namespace satchel {
 
@@ -18,10 +18,14 @@ inline constexpr std::size_t kMaxListingLine = 4096;
 
 // yymm-dd of a last-visit date yymmdd ("-" for a first visit).
 std::string VisitDateKey(std::string_view date);
-// The eight header lines, CR LF each.
-std::string NewFilesHeader(Session& s);
+// The eight header lines, CR LF each: the board's name centred, today's
+// date and the last visit's (yymmdd).
+std::string NewFilesHeader(std::string_view bbs_name, const platform::CalendarDate& today,
+                           std::string_view last_visit_date);
 // "Scanning Directory 1    (description)".
 std::string DirectoryHeading(int number, std::string_view description);
+// A line of the file, its CR LF added.
+void WriteNewFilesLine(BufferedWriter& out, std::string_view line);
 
 // Copies the entries of one listing dated on or after visit_key (with their
 // continuation lines) to out. A missing listing adds nothing.
@@ -31,8 +35,5 @@ void ScanListing(std::string_view path, std::string_view visit_key, bool graphic
 // size and the machine call for); the result does not depend on parts.
 void ScanListingInParts(std::string_view path, std::string_view visit_key, bool graphics, unsigned parts,
                         BufferedWriter& out);
-
-// Writes the header and the scans of the directories into out.
-void NewFilesScan(Session& s, BufferedWriter& out);
 
 }  // namespace satchel

@@ -1,13 +1,13 @@
 // NEWFILES.DAT: the header and the new entries of each file directory.
-#include "packet/new_files.h"
+#include "formats/new_files.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <thread>
 
-#include "packet/listing_filter.h"
-#include "packet/listing_lines.h"
-#include "packet/listing_parts.h"
+#include "formats/listing_filter.h"
+#include "formats/listing_lines.h"
+#include "formats/listing_parts.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -30,11 +30,6 @@ std::string LastTwo(std::string_view text) {
   return std::string(text.size() >= 2 ? text.substr(text.size() - 2) : text);
 }
 
-void WriteLine(BufferedWriter& out, std::string_view line) {
-  out.Write(line);
-  out.Write("\r\n");
-}
-
 // Parts for a listing of this size on this machine.
 unsigned ListingParts(long long size) {
   const unsigned cores = std::thread::hardware_concurrency();
@@ -52,23 +47,21 @@ std::string VisitDateKey(std::string_view date) {
   return key;
 }
 
-std::string NewFilesHeader(Session& s) {
+std::string NewFilesHeader(std::string_view name, const platform::CalendarDate& today,
+                           std::string_view last) {
   std::string out;
   auto line = [&out](std::string_view text) {
     out += text;
     out += "\r\n";
   };
-  const std::string& name = s.config.BbsName;
   const long long centre = std::max<long long>(0, (80 - (static_cast<long long>(name.size()) + 20)) / 2);
-  const platform::CalendarDate today = s.clock.Today();
   char today_text[16];
   std::snprintf(today_text, sizeof today_text, "%02d/%02d/%02d", today.month % 100, today.day % 100,
                 today.year % 100);
-  const std::string_view last = s.caller.LastVisitDate;
 
   line(" ");
   line(std::string(24, ' ') + "S a t c h e l  -  QWK for PCBoard");
-  line(std::string(static_cast<std::size_t>(centre), ' ') + "New Files Scan for: " + name);
+  line(std::string(static_cast<std::size_t>(centre), ' ') + "New Files Scan for: " + std::string(name));
   line("");
   line(std::string(28, ' ') + "Today's Date  : " + today_text);
   line(std::string(28, ' ') + "Last Scan Date: " + std::string(Part(last, 2, 2)) + "/" +
@@ -83,6 +76,11 @@ std::string DirectoryHeading(int number, std::string_view description) {
   const int gap = std::max(0, 5 - (static_cast<int>(digits.size()) + 1));
   return "Scanning Directory " + digits + " " + std::string(static_cast<std::size_t>(gap), ' ') + "(" +
          std::string(description) + ")";
+}
+
+void WriteNewFilesLine(BufferedWriter& out, std::string_view line) {
+  out.Write(line);
+  out.Write("\r\n");
 }
 
 void ScanListingInParts(std::string_view path, std::string_view visit_key, bool graphics, unsigned parts,
@@ -104,23 +102,6 @@ void ScanListingInParts(std::string_view path, std::string_view visit_key, bool 
 
 void ScanListing(std::string_view path, std::string_view visit_key, bool graphics, BufferedWriter& out) {
   ScanListingInParts(path, visit_key, graphics, 0, out);
-}
-
-void NewFilesScan(Session& s, BufferedWriter& out) {
-  out.Write(NewFilesHeader(s));
-  const std::string key = VisitDateKey(s.caller.LastVisitDate);
-  const bool graphics = s.term.GraphicsMode;
-  if (!s.config.NewFilesScanOption) {
-    int number = 0;
-    for (const DirectoryEntry& dir : s.host.DirectoryList) {
-      WriteLine(out, DirectoryHeading(++number, dir.description));
-      ScanListing(dir.path, key, graphics, out);
-    }
-  }
-  if (!s.host.PrivateUploads) {
-    WriteLine(out, "Scanning Upload Directory");
-    ScanListing(s.host.UploadDirPath, key, graphics, out);
-  }
 }
 
 }  // namespace satchel

@@ -2,14 +2,14 @@
 // start to end gives, wherever the parts begin: inside an entry's
 // continuation lines, inside a line, on a line end, with or without the
 // memory a part may hold.
-#include "packet/listing_parts.h"
+#include "formats/listing_parts.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "packet/new_files.h"
+#include "formats/new_files.h"
 #include "platform/files.h"
 #include "support/scratch_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "packet/buffered_writer.h"
-#include "packet/listing_lines.h"
+#include "formats/buffered_writer.h"
+#include "formats/listing_lines.h"
 
 namespace satchel {
 

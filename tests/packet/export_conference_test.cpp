@@ -1,13 +1,14 @@
 // The export of a conference into MESSAGES.DAT and the index files.
-#include "packet/qwk_messages.h"
+#include "packet/export_conference.h"
 
 #include <map>
 #include <set>
 #include <vector>
 
+#include "formats/qwk_index.h"
+#include "formats/qwk_messages.h"
 #include "host/message_base.h"
 #include "packet/packet_files.h"
-#include "packet/qwk_index.h"
 #include "platform/files.h"
 #include "packet_fixture.h"
 
@@ -29,14 +30,14 @@ class ExportTest : public PacketTest {
     bool conference_index_exists = false;
   };
 
-  // Builds a packet of one conference from index positions first..last.
-  ExportResult Run(int conference, std::int32_t first, std::int32_t last) {
+  // Builds a packet of one conference from index positions first..last,
+  // after captured_before messages of earlier conferences.
+  ConferenceExport Run(int conference, std::int32_t first, std::int32_t last, std::int32_t captured_before = 0) {
     EXPECT_TRUE(CreatePacketFiles(s, packet_));
-    s.packet.ConfCaptured = 0;
-    s.packet.ConfPersonal = 0;
-    EXPECT_TRUE(OpenConferenceIndex(s, packet_, conference));
-    const ExportResult r = ExportConference(s, packet_, conference, first, last);
-    if (s.packet.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet_);
+    EXPECT_TRUE(OpenConferenceIndex(packet_.ConferenceIndex, s.config.WorkDirectory, conference));
+    const ConferenceExport r = ExportConference(s, packet_, conference, first, last, captured_before);
+    running_block = packet_.Messages.RunningBlock();
+    if (r.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet_.ConferenceIndex);
     ClosePacketFiles(packet_);
     const auto index = work / ConferenceIndexName(conference);
     out.conference_index_exists = testing::fs::exists(index);
@@ -52,6 +53,7 @@ class ExportTest : public PacketTest {
 
   OpenPacket packet_;
   Packet out;
+  std::int32_t running_block = 0;
 };
 
 TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
@@ -62,9 +64,9 @@ TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
   base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(0, base.path());
-  s.packet.ConfCaptured = 0;
 
-  ASSERT_EQ(Run(0, 1, 2), ExportResult::Done);
+  const ConferenceExport e = Run(0, 1, 2);
+  ASSERT_EQ(e.result, ExportResult::Done);
   ASSERT_EQ(out.conference_index.size(), 10u);
   EXPECT_EQ(out.conference_index.substr(0, 5), std::string("\x00\x00\x00\x82\x00", 5));
   EXPECT_EQ(MbfToLong(out.conference_index.substr(5, 4)), 5);
@@ -72,9 +74,9 @@ TEST_F(ExportTest, FirstHeaderAtBlockTwoAndNextRecordAfterIt) {
   EXPECT_EQ(Block(5)[0], ' ');
   EXPECT_EQ(Block(5).substr(1, 7), "2      ");
   EXPECT_EQ(out.messages.size(), 128u * 6);
-  EXPECT_EQ(s.packet.RunningBlock, 7);
-  EXPECT_EQ(s.packet.ConfCaptured, 2);
-  EXPECT_EQ(s.packet.LastExported, 2);
+  EXPECT_EQ(running_block, 7);
+  EXPECT_EQ(e.ConfCaptured, 2);
+  EXPECT_EQ(e.LastExported, 2);
   EXPECT_EQ(out.personal.size(), 0u);
 }
 
@@ -86,7 +88,8 @@ TEST_F(ExportTest, TextPlusTaglineOfTwoBlocksHasBlockCountThree) {
   base.Add(m);
   base.Write();
   SetConference(0, base.path());
-  ASSERT_EQ(Run(0, 1, 1), ExportResult::Done);
+  const ConferenceExport e = Run(0, 1, 1);
+  ASSERT_EQ(e.result, ExportResult::Done);
   EXPECT_EQ(Block(2).substr(116, 6), "3     ");
   EXPECT_EQ(out.messages.size(), 128u * 4);
   EXPECT_EQ(out.messages.substr(out.messages.size() - 6), "My BBS");
@@ -105,9 +108,10 @@ TEST_F(ExportTest, PersonalMessagesAndUserMacro) {
   SetConference(3, base.path());
   s.caller.IncludeAll.on = true;
 
-  ASSERT_EQ(Run(3, 1, 4), ExportResult::Done);
-  EXPECT_EQ(s.packet.ConfCaptured, 3);
-  EXPECT_EQ(s.packet.ConfPersonal, 2);
+  const ConferenceExport e = Run(3, 1, 4);
+  ASSERT_EQ(e.result, ExportResult::Done);
+  EXPECT_EQ(e.ConfCaptured, 3);
+  EXPECT_EQ(e.ConfPersonal, 2);
   EXPECT_EQ(Block(2).substr(21, 25), PadField("JOHN DOE", 25));
   EXPECT_EQ(out.personal, IndexRecord(2, 3) + IndexRecord(6, 3));
   EXPECT_EQ(out.conference_index, IndexRecord(2, 3) + IndexRecord(4, 3) + IndexRecord(6, 3));
@@ -120,8 +124,9 @@ TEST_F(ExportTest, AllFilteredLeavesNoConferenceIndex) {
   base.Add(TestMessage{' ', "ALL", "SUE SMITH"});
   base.Write();
   SetConference(7, base.path());
-  ASSERT_EQ(Run(7, 1, 2), ExportResult::Done);
-  EXPECT_EQ(s.packet.ConfCaptured, 0);
+  const ConferenceExport e = Run(7, 1, 2);
+  ASSERT_EQ(e.result, ExportResult::Done);
+  EXPECT_EQ(e.ConfCaptured, 0);
   EXPECT_FALSE(out.conference_index_exists);
   EXPECT_EQ(out.messages.size(), 128u);
 }
@@ -148,9 +153,10 @@ TEST_F(ExportTest, BrokenEntriesAreSkippedWithoutReadingPastTheFile) {
   base.Write();
   SetConference(0, base.path());
 
-  ASSERT_EQ(Run(0, 1, 9), ExportResult::Done);  // also past the end of the index
-  EXPECT_EQ(s.packet.ConfCaptured, 2);
-  EXPECT_EQ(s.packet.LastExported, good + 1);
+  const ConferenceExport e = Run(0, 1, 9);
+  ASSERT_EQ(e.result, ExportResult::Done);  // also past the end of the index
+  EXPECT_EQ(e.ConfCaptured, 2);
+  EXPECT_EQ(e.LastExported, good + 1);
   EXPECT_EQ(Block(2).substr(1, 7), PadField(std::to_string(good), 7));
   const std::string last_text = out.messages.substr(4 * 128);
   EXPECT_EQ(last_text.substr(0, 10), "Cut short\xE3");
@@ -164,11 +170,13 @@ TEST_F(ExportTest, UnopenableBaseIsReportedAndNothingWritten) {
   SetConference(0, base.path());
   SetConference(1, root / "NOWHERE");
   ASSERT_TRUE(CreatePacketFiles(s, packet_));
-  EXPECT_EQ(ExportConference(s, packet_, 0, 1, 1), ExportResult::BaseUnavailable);
-  EXPECT_EQ(ExportConference(s, packet_, 1, 1, 1), ExportResult::BaseUnavailable);
-  EXPECT_EQ(ExportConference(s, packet_, 40, 1, 1), ExportResult::BaseUnavailable);
-  EXPECT_EQ(s.packet.ConfCaptured, 0);
-  EXPECT_EQ(s.packet.RunningBlock, 2);
+  for (int conference : {0, 1, 40}) {
+    const ConferenceExport e = ExportConference(s, packet_, conference, 1, 1, 0);
+    EXPECT_EQ(e.result, ExportResult::BaseUnavailable) << conference;
+    EXPECT_EQ(e.ConfCaptured, 0);
+    EXPECT_FALSE(e.ScanStop);
+  }
+  EXPECT_EQ(packet_.Messages.RunningBlock(), 2);
 }
 
 TEST_F(ExportTest, StartsAfterTheLastReadPosition) {
@@ -176,10 +184,11 @@ TEST_F(ExportTest, StartsAfterTheLastReadPosition) {
   for (int i = 0; i < 5; ++i) base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(0, base.path());
-  ASSERT_EQ(Run(0, 4, 5), ExportResult::Done);
-  EXPECT_EQ(s.packet.ConfCaptured, 2);
+  const ConferenceExport e = Run(0, 4, 5);
+  ASSERT_EQ(e.result, ExportResult::Done);
+  EXPECT_EQ(e.ConfCaptured, 2);
   EXPECT_EQ(Block(2).substr(1, 7), "104    ");
-  EXPECT_EQ(s.packet.LastExported, 105);
+  EXPECT_EQ(e.LastExported, 105);
 }
 
 TEST_F(ExportTest, MessageLimitCountsEarlierConferencesAndOnlyWrittenMessages) {
@@ -191,11 +200,11 @@ TEST_F(ExportTest, MessageLimitCountsEarlierConferencesAndOnlyWrittenMessages) {
   base.Write();
   SetConference(0, base.path());
   s.run.MaxMessages = 5;
-  s.packet.PacketCaptured = 3;
-  ASSERT_EQ(Run(0, 1, 4), ExportResult::Done);
-  EXPECT_EQ(s.packet.ConfCaptured, 2);
-  EXPECT_EQ(s.packet.LastExported, 3);
-  EXPECT_TRUE(s.packet.ScanStop);
+  const ConferenceExport e = Run(0, 1, 4, 3);
+  ASSERT_EQ(e.result, ExportResult::Done);
+  EXPECT_EQ(e.ConfCaptured, 2);
+  EXPECT_EQ(e.LastExported, 3);
+  EXPECT_TRUE(e.ScanStop);
 }
 
 TEST_F(ExportTest, AbortKeyStopsAfterTheCurrentMessage) {
@@ -204,9 +213,10 @@ TEST_F(ExportTest, AbortKeyStopsAfterTheCurrentMessage) {
   base.Write();
   SetConference(0, base.path());
   console_->PushKey(' ');
-  ASSERT_EQ(Run(0, 1, 3), ExportResult::Done);
-  EXPECT_EQ(s.packet.ConfCaptured, 1);
-  EXPECT_TRUE(s.packet.ScanStop);
+  const ConferenceExport e = Run(0, 1, 3);
+  ASSERT_EQ(e.result, ExportResult::Done);
+  EXPECT_EQ(e.ConfCaptured, 1);
+  EXPECT_TRUE(e.ScanStop);
 }
 
 TEST_F(ExportTest, ConferenceAbove255KeepsItsNumberInTheHeader) {
@@ -214,7 +224,8 @@ TEST_F(ExportTest, ConferenceAbove255KeepsItsNumberInTheHeader) {
   base.Add(TestMessage{' ', "BOB", "SUE SMITH"});
   base.Write();
   SetConference(300, base.path());
-  ASSERT_EQ(Run(300, 1, 1), ExportResult::Done);
+  const ConferenceExport e = Run(300, 1, 1);
+  ASSERT_EQ(e.result, ExportResult::Done);
   EXPECT_EQ(GetU16(Block(2), 123), 300);
   EXPECT_EQ(out.conference_index, std::string("\x00\x00\x00\x82", 4) + '\x2C');
   EXPECT_TRUE(testing::fs::exists(work / "300.NDX"));
@@ -246,12 +257,13 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
   }
 
   ASSERT_TRUE(CreatePacketFiles(s, packet_));
+  std::int32_t captured = 0;
   for (int c : conferences) {
-    s.packet.ConfCaptured = 0;
-    ASSERT_TRUE(OpenConferenceIndex(s, packet_, c));
-    ASSERT_EQ(ExportConference(s, packet_, c, 1, 41), ExportResult::Done);
-    EXPECT_EQ(s.packet.ConfCaptured, expected[c]);
-    s.packet.PacketCaptured += s.packet.ConfCaptured;
+    ASSERT_TRUE(OpenConferenceIndex(packet_.ConferenceIndex, s.config.WorkDirectory, c));
+    const ConferenceExport e = ExportConference(s, packet_, c, 1, 41, captured);
+    ASSERT_EQ(e.result, ExportResult::Done);
+    EXPECT_EQ(e.ConfCaptured, expected[c]);
+    captured += e.ConfCaptured;
   }
   ASSERT_TRUE(ClosePacketFiles(packet_));
 
@@ -287,7 +299,7 @@ TEST_F(ExportTest, SampleLikePacketReadsBackCompletely) {
     ASSERT_LE((block - 1) * 128, messages.size());
   }
   EXPECT_EQ(walked, indexed.size());
-  EXPECT_EQ(walked, static_cast<std::size_t>(s.packet.PacketCaptured));
+  EXPECT_EQ(walked, static_cast<std::size_t>(captured));
 }
 
 // The message file is read through a window: a header that is the last
@@ -324,8 +336,9 @@ TEST_F(ExportTest, HeadersAndTextsAcrossTheReadWindowComeOutWhole) {
   base.Write();
   SetConference(0, base.path());
 
-  ASSERT_EQ(Run(0, 1, base.count()), ExportResult::Done);
-  ASSERT_EQ(s.packet.ConfCaptured, base.count());
+  const ConferenceExport e = Run(0, 1, base.count());
+  ASSERT_EQ(e.result, ExportResult::Done);
+  ASSERT_EQ(e.ConfCaptured, base.count());
   std::size_t at = 128;
   for (std::size_t n = 0; n < added.size(); ++n) {
     const TestMessage& m = added[n];
@@ -355,10 +368,11 @@ TEST_F(ExportTest, AFailedWriteIsReportedNotDone) {
   base.Write();
   SetConference(0, base.path());
   ASSERT_TRUE(CreatePacketFiles(s, packet_));
-  ASSERT_TRUE(OpenConferenceIndex(s, packet_, 0));
+  ASSERT_TRUE(OpenConferenceIndex(packet_.ConferenceIndex, s.config.WorkDirectory, 0));
   packet_.Messages.Close();  // every later write fails
-  EXPECT_EQ(ExportConference(s, packet_, 0, 1, 3), ExportResult::WriteFailed);
-  EXPECT_EQ(s.packet.ConfCaptured, 1);
+  const ConferenceExport e = ExportConference(s, packet_, 0, 1, 3, 0);
+  EXPECT_EQ(e.result, ExportResult::WriteFailed);
+  EXPECT_EQ(e.ConfCaptured, 1);
   ClosePacketFiles(packet_);
 }
 

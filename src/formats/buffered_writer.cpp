@@ -1,5 +1,5 @@
 // Buffered sequential writes for the packet files.
-#include "packet/buffered_writer.h"
+#include "formats/buffered_writer.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The packet files' write buffer: bytes in order whatever the piece sizes,
 // and a failed write reported, not lost.
-#include "packet/buffered_writer.h"
+#include "formats/buffered_writer.h"
 
 #include <gtest/gtest.h>
 

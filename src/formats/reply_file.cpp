@@ -1,10 +1,11 @@
-// Reading the reply file's header fields.
-#include "reply/reply_file.h"
+// Reading the reply file: its identifier, each reply's header fields and
+// text blocks.
+#include "formats/reply_file.h"
 
 #include <algorithm>
 
 #include "common/text.h"
-#include "session/session.h"
+#include "formats/packet_names.h"
 
 namespace satchel {
 
@@ -54,18 +55,49 @@ ReplyHeader DecodeReplyHeader(std::string_view block) {
   return h;
 }
 
+std::string ReplyFileId(const platform::File& file) { return file.ReadAt(0, rf::kBbsIdWidth); }
+
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id) {
   const std::string id = UpperAscii(first_block.substr(0, std::min(first_block.size(), rf::kBbsIdWidth)));
   return id.find(bbs_id) != std::string::npos;
 }
 
-std::string ReplyFilePath(const Session& s) {
-  return s.config.WorkDirectory + "\\" + s.config.BbsId + ".MSG";
+std::string ReplyFilePath(std::string_view work_directory, std::string_view bbs_id) {
+  return InDirectory(work_directory, std::string(bbs_id) + ".MSG");
 }
 
-bool OpenReplyFile(const Session& s, platform::File& file) {
-  if (s.config.WorkDirectory.empty() || s.config.BbsId.empty()) return false;
-  return file.OpenUntrusted(ReplyFilePath(s));
+bool OpenReplyFile(std::string_view work_directory, std::string_view bbs_id, platform::File& file) {
+  if (work_directory.empty() || bbs_id.empty()) return false;
+  return file.OpenUntrusted(ReplyFilePath(work_directory, bbs_id));
+}
+
+ReplyFileReader::ReplyFileReader(const platform::File& file)
+    : length_(file.Size()), next_(static_cast<long long>(rf::kBlock)), window_(file) {}
+
+ReplyFileReader::Step ReplyFileReader::Next() {
+  if (stopped_ || next_ >= length_) {
+    stopped_ = true;
+    return Step::End;
+  }
+  ++number_;
+  at_ = next_;
+  const std::string_view read = window_.Read(at_, rf::kBlock);
+  std::copy(read.begin(), read.end(), head_.begin());
+  header_ = DecodeReplyHeaderFields(std::string_view(head_.data(), read.size()));
+  const long long blocks = header_.BlockCount;
+  // A reply too long for a host message still says where the next one is.
+  if (read.size() != rf::kBlock || blocks < 1 || blocks > (length_ - at_) / static_cast<long long>(rf::kBlock)) {
+    stopped_ = true;
+    return Step::Damaged;
+  }
+  next_ = at_ + blocks * static_cast<long long>(rf::kBlock);
+  return Step::Reply;
+}
+
+std::string_view ReplyFileReader::Text() {
+  if (header_.BlockCount < 1) return {};
+  return window_.Read(at_ + static_cast<long long>(rf::kBlock),
+                      static_cast<std::size_t>(header_.BlockCount - 1) * rf::kBlock);
 }
 
 }  // namespace satchel

@@ -4,7 +4,7 @@
 // the lines before: an entry open there ends, and the part before closes it
 // when it finishes. The blank lines before an anchor belong to the part
 // before, whose entry they may continue.
-#include "packet/listing_parts.h"
+#include "formats/listing_parts.h"
 
 #include <cstring>
 #include <memory>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "packet/listing_filter.h"
-#include "packet/listing_lines.h"
+#include "formats/listing_filter.h"
+#include "formats/listing_lines.h"
 
 namespace satchel {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "packet/line_ends.h"
-#include "packet/new_files.h"
+#include "formats/line_ends.h"
+#include "formats/new_files.h"
 #include "platform/files.h"
 
 namespace satchel {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "packet/buffered_writer.h"
-#include "packet/packet_files.h"
-#include "session/session.h"
+#include "formats/buffered_writer.h"
 
 namespace satchel {
 
@@ -24,13 +23,25 @@ std::string ConferenceIndexName(int conference);
 
 void AppendIndexRecord(BufferedWriter& index, std::int32_t block, int conference);
 
+// The index of the conference being exported, and its path; the path is
+// empty when none is remembered.
+struct ConferenceIndexFile {
+  BufferedWriter Out;
+  std::string Path;
+};
+
 // Closes any conference index still open, creates the one of this
-// conference and remembers its path. False when it cannot be created.
-bool OpenConferenceIndex(Session& s, OpenPacket& packet, int conference);
+// conference in the work directory and remembers its path. False when it
+// cannot be created.
+bool OpenConferenceIndex(ConferenceIndexFile& index, std::string_view work_directory, int conference);
 // Closes the remembered conference index and forgets it (kept on disk).
-void CloseConferenceIndex(OpenPacket& packet);
+void CloseConferenceIndex(ConferenceIndexFile& index);
 // After a conference that exported nothing: closes, deletes and forgets
 // the remembered conference index, so a packet never holds an empty one.
-void RemoveEmptyConferenceIndex(OpenPacket& packet);
+void RemoveEmptyConferenceIndex(ConferenceIndexFile& index);
+
+// Creates PERSONAL.NDX in the work directory; it stays in the packet even
+// when no record goes into it. False when it cannot be created.
+bool OpenPersonalIndex(BufferedWriter& index, std::string_view work_directory);
 
 }  // namespace satchel

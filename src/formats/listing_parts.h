@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "packet/buffered_writer.h"
+#include "formats/buffered_writer.h"
 #include "platform/files.h"
 
 namespace satchel {

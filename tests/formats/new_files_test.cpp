@@ -1,8 +1,15 @@
 // NEWFILES.DAT: header, headings and the listing scan.
-#include "packet/new_files.h"
+#include "formats/new_files.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/bytes.h"
 #include "mkbbs/sim_files.h"
-#include "packet_fixture.h"
+#include "support/file_bytes.h"
+#include "support/scratch_dir.h"
 
 namespace satchel {
 namespace {
@@ -27,45 +34,24 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class NewFilesTest : public testing::PacketTest {
+class NewFilesTest : public ::testing::Test {
  protected:
-  NewFilesTest() {
-    s.config.BbsName = "The Test Board";
-    clock.SetDate({2026, 3, 16});
-    s.caller.LastVisitDate = "260315";
-    s.caller.LastVisitTime = "14:30";
-    s.host.PrivateUploads = true;  // each test opens what it needs
-    s.config.NewFilesScanOption = false;
-  }
-
-  std::string Listing(std::string_view name, std::string_view text) {
-    const auto path = root / std::string(name);
-    hostsim::WriteBytes(path, text);
-    return path.string();
-  }
-
   // The lines of one listing's scan.
   std::vector<std::string> Scan(std::string_view text, std::string_view visit = "2603-15") {
-    const std::string path = Listing("LIST", text);
+    const std::string path = dir.Write("LIST", text);
     BufferedWriter out;
-    EXPECT_TRUE(out.Create((work / "OUT").string()));
-    ScanListing(path, visit, s.term.GraphicsMode, out);
+    EXPECT_TRUE(out.Create(dir / "OUT"));
+    ScanListing(path, visit, graphics, out);
     EXPECT_TRUE(out.Close());
-    return Lines(testing::ReadFile(work / "OUT"));
+    return Lines(dir.Read("OUT"));
   }
 
-  std::vector<std::string> Full() {
-    BufferedWriter out;
-    EXPECT_TRUE(out.Create((work / "NEWFILES.DAT").string()));
-    NewFilesScan(s, out);
-    EXPECT_TRUE(out.Close());
-    return Lines(testing::ReadFile(work / "NEWFILES.DAT"));
-  }
+  testing::ScratchDir dir{"satchel-newfiles"};
+  bool graphics = false;
 };
 
-TEST_F(NewFilesTest, HeaderLines) {
-  s.config.BbsName = "Twenty Characters!!!";
-  const auto lines = Full();
+TEST(NewFilesHeader, BoardCentredTodayAndTheLastVisit) {
+  const auto lines = Lines(NewFilesHeader("Twenty Characters!!!", {2026, 3, 16}, "260315"));
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], " ");
   EXPECT_EQ(lines[1], std::string(24, ' ') + "S a t c h e l  -  QWK for PCBoard");
@@ -76,9 +62,8 @@ TEST_F(NewFilesTest, HeaderLines) {
   EXPECT_EQ(lines[6], "");
   EXPECT_EQ(lines[7], std::string(79, '-'));
 
-  s.caller.LastVisitDate = "";
-  s.config.BbsName = std::string(70, 'N');  // no room to centre: flush left
-  const auto first = Full();
+  // A first visit, and no room to centre: flush left.
+  const auto first = Lines(NewFilesHeader(std::string(70, 'N'), {2026, 3, 16}, ""));
   EXPECT_EQ(first[5], std::string(28, ' ') + "Last Scan Date: //");
   EXPECT_EQ(first[2], "New Files Scan for: " + std::string(70, 'N'));
 }
@@ -128,7 +113,7 @@ TEST_F(NewFilesTest, ContinuationLinesAndTheBarWithoutGraphics) {
       "                                 more two", "    more three", " "};
   EXPECT_EQ(Scan(listing), plain);
 
-  s.term.GraphicsMode = true;
+  graphics = true;
   const std::vector<std::string> graphics = {
       Entry("NEW.ZIP", "03-20-26"), "                               | more one | two",
       "                               | more two", "    more three", " "};
@@ -174,7 +159,7 @@ TEST_F(NewFilesTest, LinesCrossingTheReadBlocks) {
 TEST_F(NewFilesTest, VisitKeysOfEveryLengthAgainstTheYearsOfTheEntries) {
   // Continuation lines have blanks where an entry has its year; the short
   // line at the end is tested beside the bytes of the longer ones before it.
-  s.term.GraphicsMode = true;  // continuation lines copied as they stand
+  graphics = true;  // continuation lines copied as they stand
   const std::string listing = kTitle + Entry("OLD.ZIP", "12-31-25") + "\r\n" +
                               Entry("SAME.ZIP", "03-15-26") + "\r\n" + "                               | more\r\n" +
                               "99999999999999999999999999999999 no date\r\n" + Entry("NEW.ZIP", "01-02-27") +
@@ -202,33 +187,6 @@ TEST_F(NewFilesTest, OverlongLineIsCutAndTheScanGoesOn) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], huge.substr(0, kMaxListingLine));
   EXPECT_EQ(lines[2], Entry("NEXT.ZIP", "03-20-26"));
-}
-
-TEST_F(NewFilesTest, DirectoriesUploadsAndOptions) {
-  const std::string one = Listing("DIR1", kTitle + Entry("ONE.ZIP", "03-20-26") + "\r\n");
-  const std::string upload = Listing("UPLOAD", kTitle + Entry("UP.ZIP", "03-20-26") + "\r\n");
-  s.host.DirectoryList = {{one, "Games"}, {(root / "MISSING").string(), "Gone"}};
-  s.host.UploadDirPath = upload;
-  s.host.PrivateUploads = false;
-  struct Case {
-    bool scan_option, private_uploads;
-    std::vector<std::string> body;
-  };
-  const Case cases[] = {
-      {false, false,
-       {"Scanning Directory 1    (Games)", Entry("ONE.ZIP", "03-20-26"), " ",
-        "Scanning Directory 2    (Gone)", "Scanning Upload Directory", Entry("UP.ZIP", "03-20-26"), " "}},
-      {true, false, {"Scanning Upload Directory", Entry("UP.ZIP", "03-20-26"), " "}},
-      {true, true, {}},
-  };
-  for (const Case& c : cases) {
-    s.config.NewFilesScanOption = c.scan_option;
-    s.host.PrivateUploads = c.private_uploads;
-    const auto lines = Full();
-    ASSERT_GE(lines.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 8, lines.end()), c.body)
-        << c.scan_option << c.private_uploads;
-  }
 }
 
 }  // namespace
