@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/line_ends.h"
 #include "formats/new_files.h"
 #include "platform/files.h"
+#include "platform/line_ends.h"
 
 namespace satchel {
 
@@ -55,7 +55,7 @@ void ForEachListingLine(const platform::File& file, long long size, long long fr
   long long offset = from;
   // Room past the block: the spans of its end are read whole, and a line
   // near its end is tested like any other.
-  std::string buffer(kListingBlock + std::max(kLineEndSpan, kListingReadAhead), '\0');
+  std::string buffer(kListingBlock + std::max(platform::kLineEndSpan, kListingReadAhead), '\0');
   while (offset < size && !lines.done()) {
     const std::string_view block(buffer.data(), file.ReadInto(offset, buffer.data(), kListingBlock));
     if (block.empty()) break;
@@ -71,9 +71,9 @@ void ForEachListingLine(const platform::File& file, long long size, long long fr
       carry_offset = -1;
       start = end + 1;
     }
-    for (std::size_t at = start; at < block.size(); at += kLineEndSpan) {
-      std::uint64_t bits = LineEndBits(block.data() + at);
-      if (block.size() - at < kLineEndSpan) bits &= (std::uint64_t{1} << (block.size() - at)) - 1;
+    for (std::size_t at = start; at < block.size(); at += platform::kLineEndSpan) {
+      std::uint64_t bits = platform::LineEndBits(block.data() + at);
+      if (block.size() - at < platform::kLineEndSpan) bits &= (std::uint64_t{1} << (block.size() - at)) - 1;
       for (; bits != 0; bits &= bits - 1) {
         const std::size_t end = at + static_cast<std::size_t>(std::countr_zero(bits));
         lines.BlockLine(block.data() + start, end - start, block_offset + static_cast<long long>(start));

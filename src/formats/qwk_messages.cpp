@@ -59,8 +59,9 @@ std::string_view EndFor(const TextPieces& p, const std::string& with_tear, const
   return std::string_view(end).substr(0, end.size() - kPadding.size() + p.padding);
 }
 
+// An empty field may view nothing at all (a null pointer), which memcpy may not be given.
 void PutText(char* block, std::size_t off, std::string_view text, std::size_t width) {
-  std::memcpy(block + off, text.data(), std::min(text.size(), width));
+  if (!text.empty()) std::memcpy(block + off, text.data(), std::min(text.size(), width));
 }
 
 // A number cut to its field from the right, as a padded decimal text is.
@@ -99,14 +100,6 @@ std::string ProducerBlock() {
   block += PadField("Above for Compatibility with Qmail", 34);
   block += std::string(14, ' ');
   return block;
-}
-
-std::string PacketText(std::string_view host_text, std::string_view tagline_text) {
-  const TextPieces pieces = PiecesOf(host_text, tagline_text);
-  const std::string without_tear = std::string(kProgramTag) + std::string(tagline_text) + kPadding;
-  std::string text(pieces.body);
-  text += EndFor(pieces, kTearLine + without_tear, without_tear);
-  return text;
 }
 
 std::string QwkHeader(const MessageHeaderView& m, std::string_view to, std::size_t text_blocks,

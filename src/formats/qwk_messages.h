@@ -21,11 +21,6 @@ inline constexpr std::size_t kMaxTextBlocks = 254;
 // Block 1 of MESSAGES.DAT, 128 bytes.
 std::string ProducerBlock();
 
-// The message text as it goes into the packet: trailing spaces and NULs
-// removed, the tear line unless one is already in the last 256 characters,
-// the program tag and the tagline, padded to whole blocks.
-std::string PacketText(std::string_view host_text, std::string_view tagline_text);
-
 // The QWK header block of a message whose padded text has text_blocks
 // blocks; to is the To field as the packet shows it.
 std::string QwkHeader(const MessageHeaderView& message, std::string_view to, std::size_t text_blocks,

@@ -143,30 +143,7 @@ std::optional<StoredMessage> MessageBaseReader::MessageAtBlock(std::int32_t bloc
   return m;
 }
 
-std::optional<StoredMessage> MessageBaseReader::MessageAtIndex(std::int32_t record) const {
-  return MessageAtBlock(IndexBlock(record));
-}
-
 // ---- writer
-
-std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
-  const auto it = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.names.path == path; });
-  if (it == kept_.end()) return std::nullopt;
-  Kept kept = std::move(*it);
-  kept_.erase(it);
-  return kept;
-}
-
-bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
-  const auto message = platform::StatFile(names.message_native);
-  if (!message || message->id != names.message_id) return false;
-  const auto index = platform::StatFile(names.index_native);
-  if (!index || index->id != names.index_id) return false;
-  size = message->size;
-  return true;
-}
-
-void KeptBaseFiles::Put(Kept kept) { kept_.push_back(std::move(kept)); }
 
 std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std::string_view message_path,
                                                      KeptBaseFiles* keep, LockFailure* failure) {
@@ -286,12 +263,6 @@ std::unique_ptr<LockedMessageBase> LockMessageBase(const HostState& h, platform:
   return LockMessageBaseAt(clock, path, keep, failure);
 }
 
-bool LockedMessageBase::Append(const NewMessage& m) { return AppendAll(std::span<const NewMessage>(&m, 1)); }
-
-MessageFields FieldsOf(const NewMessage& m) {
-  return MessageFields{m.Status, m.Reference, m.BlockCount, m.Date, m.Time, m.To, m.From, m.Subject, m.Echo, m.Text};
-}
-
 std::string_view MessageRun::Header(std::size_t i) const {
   return std::string_view(blocks_).substr(starts_.at(i), mb::kBlock);
 }
@@ -385,19 +356,6 @@ bool LockedMessageBase::WriteAndFinish(MessageRun& run) {
   return stored && finished;
 }
 
-bool LockedMessageBase::AppendAll(std::span<const NewMessage> messages) {
-  if (finished_ || !index_.is_open()) return false;
-  if (messages.empty()) return true;
-  MessageRun run;
-  std::size_t bytes = 0;
-  for (const NewMessage& m : messages) bytes += mb::kBlock + m.Text.size();
-  run.blocks_.reserve(bytes);
-  run.starts_.reserve(messages.size());
-  for (const NewMessage& m : messages)
-    if (!Stage(run, FieldsOf(m))) return false;
-  return Write(run);
-}
-
 bool LockedMessageBase::Finish() {
   if (finished_) return true;
   finished_ = true;
@@ -417,15 +375,5 @@ bool LockedMessageBase::Finish() {
 
 LockedMessageBase::~LockedMessageBase() { Finish(); }
 
-bool AppendMessage(LockedMessageBase& base, const NewMessage& message) { return base.Append(message); }
-bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> messages) {
-  return base.AppendAll(messages);
-}
-bool FinishMessageBase(LockedMessageBase& base) { return base.Finish(); }
-bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageFields& message) {
-  return base.Stage(run, message);
-}
-bool WriteRun(LockedMessageBase& base, MessageRun& run) { return base.Write(run); }
-bool WriteRunAndFinish(LockedMessageBase& base, MessageRun& run) { return base.WriteAndFinish(run); }
 
 }  // namespace satchel

@@ -12,6 +12,7 @@
 
 #include "common/bytes.h"
 #include "host/host_state.h"
+#include "host/kept_base_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -83,14 +84,13 @@ class MessageBaseReader {
   // The header block of index record r (from 1); 0 when past the end.
   std::int32_t IndexBlock(std::int32_t record) const;
   std::optional<StoredMessage> MessageAtBlock(std::int32_t block) const;
-  std::optional<StoredMessage> MessageAtIndex(std::int32_t record) const;
 
  private:
   platform::File message_, index_;
 };
 
-// One message as AppendMessage takes it; the number comes from the base.
-// Its texts owned or viewed.
+// One message as a base stores it; the number comes from the base. Its
+// texts owned or viewed.
 template <class Chars>
 struct BasicNewMessage {
   char Status = ' ';
@@ -100,12 +100,9 @@ struct BasicNewMessage {
   bool Echo = false;
   Chars Text;  // exactly (BlockCount - 1) * 128 bytes
 };
-using NewMessage = BasicNewMessage<Bytes>;
-
-// The same fields as views, for a writer that keeps them elsewhere; what
-// AppendAll and StageMessage encode.
+// The fields as views, for a writer that keeps them elsewhere; what Stage
+// encodes.
 using MessageFields = BasicNewMessage<std::string_view>;
-MessageFields FieldsOf(const NewMessage& message);
 
 class LockedMessageBase;
 
@@ -114,40 +111,6 @@ enum class LockFailure {
   None,
   Locked,   // held by another writer for all six tries, or not to be opened
   Damaged,  // the header disagrees with the index (message_base_check.h)
-};
-
-// The files of bases written again and again (an import's runs), kept open
-// from one lock to the next so that a run maps, opens and closes nothing.
-// Only the descriptors are kept, never the lock. Before kept files are used
-// again their paths must still name them (device and inode): a base
-// replaced on disk meanwhile is opened afresh. Outlives the bases locked
-// through it.
-class KeptBaseFiles {
- public:
-  std::size_t size() const { return kept_.size(); }
-
- private:
-  friend class LockedMessageBase;
-  friend std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock&, std::string_view, KeptBaseFiles*,
-                                                              LockFailure*);
-  // Which files a base's paths named when they were opened.
-  struct Names {
-    std::string path;                           // as given to LockMessageBaseAt
-    std::string message_native, index_native;  // as mapped when opened
-    platform::FileId message_id, index_id;
-  };
-  struct Kept {
-    Names names;
-    platform::File message, index;
-  };
-  // The files kept for path, taken out; nullopt when none are kept.
-  std::optional<Kept> Take(std::string_view path);
-  void Put(Kept kept);
-  // Whether the paths still name the same files; then size is the message
-  // file's.
-  static bool StillNamed(const Names& names, long long& size);
-
-  std::vector<Kept> kept_;
 };
 
 // Messages laid out as a base holds them, header and text blocks in one
@@ -189,15 +152,12 @@ class LockedMessageBase {
   LockedMessageBase& operator=(const LockedMessageBase&) = delete;
   ~LockedMessageBase();
 
-  bool Append(const NewMessage& message);
-  // The messages in one write of their blocks and one of their index
-  // entries; the counters move only when both are on disk. False, and
-  // nothing counted, when any of them is refused or a write fails.
-  bool AppendAll(std::span<const NewMessage> messages);
-  // Adds a message to the run, its text copied once; false, and the run as
-  // it was, when AppendAll would refuse the message.
+  // Adds a message to the run, its text copied once. False, and the run as
+  // it was, for a block count outside 1..255, text of the wrong size, a
+  // finished base or one whose index is full.
   bool Stage(MessageRun& run, const MessageFields& message) const;
-  // Stores the run as AppendAll stores its messages, then clears it. False,
+  // Stores the run in one write of its blocks and one of its index entries,
+  // then clears it; the counters move only when both are on disk. False,
   // nothing counted and the run kept for the caller to report, when a write
   // fails, the run is another base's or the base cannot number all of it.
   bool Write(MessageRun& run);
@@ -252,15 +212,5 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
 // The base of conference c (its ConfMessagePath).
 std::unique_ptr<LockedMessageBase> LockMessageBase(const HostState& h, platform::Clock& clock, int conference,
                                                    KeptBaseFiles* keep = nullptr, LockFailure* failure = nullptr);
-// False, and nothing written, for a block count outside 1..255, text of the
-// wrong size, a finished base or a full index.
-bool AppendMessage(LockedMessageBase& base, const NewMessage& message);
-bool AppendMessages(LockedMessageBase& base, std::span<const NewMessage> messages);
-bool FinishMessageBase(LockedMessageBase& base);
-bool StageMessage(const LockedMessageBase& base, MessageRun& run, const MessageFields& message);
-bool WriteRun(LockedMessageBase& base, MessageRun& run);
-// The run written, then the base finished: the last run of a lock needs
-// only the finish's header write. The base is finished either way.
-bool WriteRunAndFinish(LockedMessageBase& base, MessageRun& run);
 
 }  // namespace satchel

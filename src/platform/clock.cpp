@@ -30,6 +30,11 @@ CalendarDate RealClock::Today() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
+long long RealClock::Milliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void RealClock::WaitSeconds(int seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
@@ -40,11 +45,6 @@ bool RealClock::WaitForInput(std::span<const int> fds, int max_ms) {
     if (fd >= 0) pfds.push_back({fd, POLLIN, 0});
   int n = ::poll(pfds.data(), pfds.size(), max_ms);
   return n > 0;
-}
-
-TimeOfDay FakeClock::Now() {
-  long long s = millis_ / 1000;
-  return {static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60), static_cast<int>(s % 60)};
 }
 
 std::string FormatClock(TimeOfDay t) {

@@ -101,13 +101,6 @@ std::unique_ptr<LocalConsole> LocalConsole::OpenFromEnvironment(int caller_fd) {
   return console;
 }
 
-int LocalConsole::PollKey() {
-  if (pushed_.empty()) return kNoKey;
-  int key = pushed_.front();
-  pushed_.pop_front();
-  return key;
-}
-
 void LocalConsole::Close() {
   if (closed_) return;
   closed_ = true;

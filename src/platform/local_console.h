@@ -136,9 +136,9 @@ class LocalConsole {
   void WriteAnsi(std::string_view bytes) { ansi_.Write(bytes); }
   void WriteAnsiChar(char c) { ansi_.WriteChar(c); }
 
-  // One key without waiting, or kNoKey.
-  virtual int PollKey();
-  virtual void Beep() { ++beeps_; }
+  // One key without waiting, or kNoKey (always, when headless).
+  virtual int PollKey() { return kNoKey; }
+  virtual void Beep() {}
   // Draws what changed (nothing when headless).
   virtual void Refresh() {}
   // Hands the terminal to a child program and takes it back.
@@ -152,16 +152,10 @@ class LocalConsole {
   // Ends drawing; writes SATCHEL_SCREEN_DUMP when that is set.
   virtual void Close();
 
-  // Tests: keys that PollKey() returns, in order (any mode).
-  void PushKey(int key) { pushed_.push_back(key); }
-  int beeps() const { return beeps_; }
-
  protected:
   LocalConsole() : ansi_(screen_) {}
   Screen screen_;
   AnsiInterpreter ansi_;
-  std::deque<int> pushed_;
-  int beeps_ = 0;
   bool closed_ = false;
 };
 

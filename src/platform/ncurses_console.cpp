@@ -17,8 +17,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/input_watcher.h"
-
 namespace satchel::platform {
 
 namespace {
@@ -63,21 +61,16 @@ class NcursesConsole final : public LocalConsole {
       start_color();
       SetUpColours();
     }
-    keyboard_.Watch(fd_);
     Draw();
   }
   ~NcursesConsole() override { Close(); }
 
   int PollKey() override {
-    if (!pushed_.empty() || closed_ || suspended_) return LocalConsole::PollKey();
-    if (keyboard_.Quiet()) return kNoKey;
+    if (closed_ || suspended_) return kNoKey;
     set_term(term_);
     for (;;) {
       int ch = getch();
-      if (ch == ERR) {
-        keyboard_.FoundNothing();  // ncurses holds no key either
-        return kNoKey;
-      }
+      if (ch == ERR) return kNoKey;
       int key = TranslateKey(ch);
       if (key != kNoKey) return key;
     }
@@ -112,13 +105,12 @@ class NcursesConsole final : public LocalConsole {
     Draw();
   }
 
-  int KeyboardDescriptor() const override { return closed_ ? -1 : keyboard_.Descriptor(); }
+  int KeyboardDescriptor() const override { return closed_ ? -1 : fd_; }
   int TerminalDescriptor() const override { return closed_ ? -1 : fd_; }
   bool headless() const override { return false; }
 
   void Close() override {
     if (closed_) return;
-    keyboard_.Stop();
     set_term(term_);
     endwin();
     delscreen(term_);
@@ -194,9 +186,6 @@ class NcursesConsole final : public LocalConsole {
   FILE* in_;
   FILE* out_;
   SCREEN* term_;
-  // The door asks for a key after every exported message; a quiet keyboard
-  // must not cost a system call each time.
-  InputWatcher keyboard_;
   bool suspended_ = false;
   bool colours_ = false;
   bool sixteen_ = false;

@@ -7,10 +7,6 @@
 #include <string>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/text.h"
 #include "platform/local_console.h"
 
@@ -28,51 +24,12 @@ std::size_t Index(int row, int col) {
   return static_cast<std::size_t>((row - 1) * Screen::kCols + (col - 1));
 }
 
-// Cells are written sixteen at a time with SSE2, where a cell is a byte of
-// character and one of attribute in that order: the characters interleaved
-// with their attributes. The last few go as the last sixteen, some of them
-// written twice. Without SSE2, one cell at a time.
-#if defined(__SSE2__)
-constexpr bool kCellPairs = sizeof(Cell) == 2 && offsetof(Cell, ch) == 0 && offsetof(Cell, attr) == 1;
-constexpr std::size_t kCellsAtOnce = 16;
-
-void PutManyCells(Cell* out, const char* text, __m128i attrs) {
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chars, attrs));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kCellsAtOnce / 2), _mm_unpackhi_epi8(chars, attrs));
-}
-#endif
-
 // Cells of the n bytes of text in one attribute.
 void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
-#if defined(__SSE2__)
-  if constexpr (kCellPairs) {
-    if (n >= kCellsAtOnce) {
-      const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
-      for (std::size_t k = 0; k + kCellsAtOnce <= n; k += kCellsAtOnce) PutManyCells(out + k, text + k, attrs);
-      PutManyCells(out + n - kCellsAtOnce, text + n - kCellsAtOnce, attrs);
-      return;
-    }
-  }
-#endif
   for (std::size_t k = 0; k < n; ++k) out[k] = Cell{static_cast<std::uint8_t>(text[k]), attr};
 }
 
-void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) {
-#if defined(__SSE2__)
-  constexpr std::size_t kBlanksAtOnce = kCellsAtOnce / 2;
-  if constexpr (kCellPairs) {
-    if (n >= kBlanksAtOnce) {
-      const __m128i blanks = _mm_unpacklo_epi8(_mm_set1_epi8(' '), _mm_set1_epi8(static_cast<char>(attr)));
-      for (std::size_t k = 0; k + kBlanksAtOnce <= n; k += kBlanksAtOnce)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), blanks);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - kBlanksAtOnce), blanks);
-      return;
-    }
-  }
-#endif
-  std::fill(out, out + n, Cell{' ', attr});
-}
+void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) { std::fill(out, out + n, Cell{' ', attr}); }
 
 }  // namespace
 

@@ -137,7 +137,7 @@ void Import::Store(ReplyRun& p) {
   p.run.KeepFirst(fits);
   p.table.KeepFirst(fits);
 
-  const bool stored = WriteRunAndFinish(*base, p.run);
+  const bool stored = base->WriteAndFinish(p.run);
   base.reset();
   if (!stored) {
     refused_[c] = SkipReason::WriteFailed;
@@ -182,9 +182,10 @@ void ImportReplies(Session& s, const platform::File& file) {
   PrintLine(s, TextColour::Green, "-------------------------  -------------------------  -------------------------");
 
   Import import(s);
-  ReplyRunReader reader(file, ReplyRunRules(s));
+  ReplyRunSource source(file, ReplyRunRules(s));
+  ReplyRun p;  // its buffers serve every run
   for (;;) {
-    ReplyRun p = reader.Next();
+    source.Next(p);
     if (p.stop != ReplyRun::Stop::None) {
       if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
       break;
@@ -196,7 +197,6 @@ void ImportReplies(Session& s, const platform::File& file) {
     } else {
       import.Store(p);
     }
-    reader.Recycle(std::move(p));
   }
   CarryOutToDoorFile(s);
 }

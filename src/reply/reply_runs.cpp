@@ -1,17 +1,14 @@
-// Reading a reply file as the import's runs, ahead of the import.
+// Reading a reply file as the import's runs.
 #include "reply/reply_runs.h"
 
 #include <algorithm>
 #include <functional>
-#include <system_error>
 #include <utility>
 
 #include "common/bytes.h"
 #include "formats/qwke_header_lines.h"
 #include "host/conference_table.h"
-#include "platform/threads.h"
 #include "session/session.h"
-#include "terminal/output.h"
 
 namespace satchel {
 
@@ -57,8 +54,7 @@ void ReplyRun::Clear() {
 ReplyRunRules::ReplyRunRules(const Session& s)
     : conference_count(s.host.ConferenceCount),
       from(s.caller.UserName),
-      mark_mail(s.config.ReplyImportOption),
-      line_colour(ColourSequence(s, kImportTableColour)) {
+      mark_mail(s.config.ReplyImportOption) {
   const int named = std::clamp(conference_count, 0, kConfSlots);
   for (int c = 0; c < named; ++c) {
     names.push_back(ImportConferenceName(s, c));
@@ -122,7 +118,6 @@ ReplyHeaderFields ReplyRunSource::WithLongFields(ReplyHeaderFields header, std::
 
 void ReplyRunSource::Next(ReplyRun& out) {
   out.Clear();
-  out.table.SetLineColour(rules_.line_colour);
   for (;;) {
     const ReplyRun::Stop stop = ReadHeader();
     const bool empty = out.run.Messages() == 0 && out.skipped.empty();
@@ -169,110 +164,6 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     if (out.run.Size() >= kReplyPieceBytes) return;
   }
-}
-
-// ---- the reader
-
-ReplyRunReader::ReplyRunReader(const platform::File& file, ReplyRunRules rules) : source_(file, std::move(rules)) {
-  // The first run is read here, so that the import starts on it while the
-  // thread starts up; a file of one run needs no thread at all.
-  ReplyRun first;
-  try {
-    source_.Next(first);
-  } catch (...) {
-    error_ = std::current_exception();
-    done_ = true;
-    return;
-  }
-  done_ = first.stop != ReplyRun::Stop::None;
-  ready_.push_back(std::move(first));
-  if (done_) return;
-  try {
-    thread_.emplace([this] { ReadAhead(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: each run is read when it is asked for.
-    return;
-  }
-  // Beside the import's thread it would wait for that thread to block.
-  platform::KeepOffThisProcessor(*thread_);
-}
-
-ReplyRunReader::~ReplyRunReader() {
-  if (!thread_) return;
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  room_cv_.notify_one();
-  thread_->join();
-}
-
-void ReplyRunReader::ReadAhead() {
-  try {
-    for (;;) {
-      ReplyRun run;
-      {
-        std::unique_lock lock(mutex_);
-        if (ready_.size() >= kAhead) {
-          waiting_for_room_ = true;
-          room_cv_.wait(lock, [&] { return stopping_ || ready_.size() <= kResume; });
-          waiting_for_room_ = false;
-        }
-        if (stopping_) return;
-        run = TakeSpare();
-      }
-      source_.Next(run);
-      const bool last = run.stop != ReplyRun::Stop::None;
-      {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(run));
-        done_ = last;
-      }
-      ready_cv_.notify_one();
-      if (last) return;
-    }
-  } catch (...) {
-    {
-      std::lock_guard lock(mutex_);
-      error_ = std::current_exception();
-      done_ = true;
-    }
-    ready_cv_.notify_one();
-  }
-}
-
-ReplyRun ReplyRunReader::Next() {
-  ReplyRun run;
-  std::unique_lock lock(mutex_);
-  if (thread_) ready_cv_.wait(lock, [&] { return !ready_.empty() || done_; });
-  if (ready_.empty()) {
-    if (error_) std::rethrow_exception(error_);
-    if (!thread_) {
-      run = TakeSpare();
-      source_.Next(run);
-      return run;
-    }
-    run.stop = ReplyRun::Stop::End;
-    return run;
-  }
-  run = std::move(ready_.front());
-  ready_.pop_front();
-  const bool wake = waiting_for_room_ && ready_.size() <= kResume;
-  lock.unlock();
-  if (wake) room_cv_.notify_one();
-  return run;
-}
-
-ReplyRun ReplyRunReader::TakeSpare() {
-  if (spare_.empty()) return {};
-  ReplyRun run = std::move(spare_.back());
-  spare_.pop_back();
-  return run;
-}
-
-void ReplyRunReader::Recycle(ReplyRun used) {
-  std::lock_guard lock(mutex_);
-  if (spare_.size() < kAhead) spare_.push_back(std::move(used));
 }
 
 }  // namespace satchel

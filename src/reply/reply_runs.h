@@ -1,23 +1,17 @@
 // The replies of a reply file as the runs the import stores: the replies to
 // one conference in a row, laid out for its base and with their table lines,
 // in pieces of about 256 KB; or the replies in a row that no base is to be
-// asked to take, with why. A reader thread reads them ahead, so that the
-// import's thread spends its time on the locked writes.
+// asked to take, with why.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <exception>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "formats/control_message.h"
@@ -75,8 +69,7 @@ struct ReplyRun {
   void Clear();
 };
 
-// What the reader needs of the session, copied: it reads in a thread of its
-// own while the import goes on with the session.
+// What the reader needs of the session, taken once for the whole file.
 struct ReplyRunRules {
   explicit ReplyRunRules(const Session& s);
   int conference_count = 0;
@@ -84,7 +77,6 @@ struct ReplyRunRules {
   std::vector<std::string> names;  // by conference, as the table shows them
   std::string from;  // the caller's name: every reply is stored as theirs
   bool mark_mail = false;
-  std::string line_colour;  // of the table's lines, for the caller
 };
 
 // Reads the runs one after another, from the reply file's second block;
@@ -115,40 +107,6 @@ class ReplyRunSource {
   bool waiting_ = false;
   ReplyRun::Stop stop_ = ReplyRun::Stop::None;
   std::map<long long, std::set<std::string, std::less<>>> named_;  // names given to mark, by conference
-};
-
-// The source read ahead by a thread, a few runs at most, after the first run,
-// which is read at once; without a thread (none was needed or could be
-// started) it reads each run when it is asked for.
-class ReplyRunReader {
- public:
-  ReplyRunReader(const platform::File& file, ReplyRunRules rules);
-  ~ReplyRunReader();
-  ReplyRunReader(const ReplyRunReader&) = delete;
-  ReplyRunReader& operator=(const ReplyRunReader&) = delete;
-
-  // The next run in the file's order; after a stop, End. What the reading
-  // thread threw is thrown here, after the runs it read before.
-  ReplyRun Next();
-  // A used run, whose buffers the reader fills again.
-  void Recycle(ReplyRun used);
-
- private:
-  void ReadAhead();
-  // A used run to fill again, or a new one; called under the mutex.
-  ReplyRun TakeSpare();
-
-  static constexpr std::size_t kAhead = 16;   // runs read ahead at most
-  static constexpr std::size_t kResume = 8;  // the reader waits down to this
-
-  ReplyRunSource source_;
-  std::mutex mutex_;
-  std::condition_variable ready_cv_, room_cv_;
-  std::deque<ReplyRun> ready_;
-  std::vector<ReplyRun> spare_;
-  bool stopping_ = false, done_ = false, waiting_for_room_ = false;
-  std::exception_ptr error_;
-  std::optional<std::thread> thread_;
 };
 
 }  // namespace satchel

@@ -66,7 +66,6 @@ DescriptorLink::DescriptorLink(int in, int out, bool owns)
 }
 
 DescriptorLink::~DescriptorLink() {
-  watcher_.Stop();
   RestoreTerminal();
   if (owns_) {
     if (in_ >= 0) close(in_);
@@ -75,7 +74,10 @@ DescriptorLink::~DescriptorLink() {
 }
 
 bool DescriptorLink::Activate() {
-  if (!UsableFor(in_, true) || !UsableFor(out_, false)) return false;
+  if (!UsableFor(in_, true) || !UsableFor(out_, false)) {
+    lost_ = true;  // no caller to be found there, now or later
+    return false;
+  }
   if (terminal_ >= 0 && !saved_valid_) {
     termios t{};
     if (tcgetattr(terminal_, &t) == 0) {
@@ -86,7 +88,6 @@ bool DescriptorLink::Activate() {
     }
   }
   activated_ = true;
-  if (!lost_) watcher_.Watch(in_, out_ != in_ ? out_ : -1);
   return true;
 }
 
@@ -105,7 +106,6 @@ void DescriptorLink::PurgeInput() {
   input_.clear();
   if (in_ >= 0 && isatty(in_)) {
     tcflush(in_, TCIFLUSH);
-    watcher_.FoundNothing();
   } else {
     DrainPending();
   }
@@ -171,52 +171,35 @@ void DescriptorLink::Disconnect() {
   MarkLost();
 }
 
-bool DescriptorLink::CarrierDetect() {
-  if (HangupSignalled()) return false;
-  return PeerPresent();
-}
-
-bool DescriptorLink::PeerPresent() {
-  if (lost_) return false;
-  // The watcher would have seen a hang-up, an error or an end of file.
-  if (watcher_.Quiet()) return true;
-  pollfd fds[2] = {{in_, 0, 0}, {out_, 0, 0}};
-  nfds_t count = out_ == in_ ? 1 : 2;
-  if (poll(fds, count, 0) < 0) return !lost_;
-  for (nfds_t i = 0; i < count; ++i) {
-    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      FillInput();  // what the caller sent last is still read
-      MarkLost();
-      return false;
-    }
-  }
-  FillInput();  // an end of file is the other sign of a hang-up
-  return !lost_;
-}
+bool DescriptorLink::CarrierDetect() { return !lost_ && !HangupSignalled(); }
 
 bool DescriptorLink::ReadOnce() {
-  // A quiet line has nothing to read: the watcher would have raised its flag.
-  if (!activated_ || lost_ || watcher_.Quiet() || input_.size() >= kInputCapacity) return false;
-  pollfd p{in_, POLLIN, 0};
-  const int ready = poll(&p, 1, 0);
-  if (ready == 0) watcher_.FoundNothing();
-  if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return false;
-  char buf[256];
-  std::size_t room = std::min(sizeof buf, kInputCapacity - input_.size());
-  ssize_t n;
-  if (in_socket_) {
-    n = recv(in_, buf, room, MSG_DONTWAIT);
-  } else {
-    NonBlockingScope nb(in_);
-    n = read(in_, buf, room);
+  if (!activated_ || lost_ || input_.size() >= kInputCapacity) return false;
+  // The output is looked at too: a line whose other direction hung up is gone.
+  pollfd fds[2] = {{in_, POLLIN, 0}, {out_, 0, 0}};
+  const nfds_t count = out_ == in_ ? 1 : 2;
+  if (poll(fds, count, 0) <= 0) return false;
+  bool got = false;
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+    char buf[256];
+    std::size_t room = std::min(sizeof buf, kInputCapacity - input_.size());
+    ssize_t n;
+    if (in_socket_) {
+      n = recv(in_, buf, room, MSG_DONTWAIT);
+    } else {
+      NonBlockingScope nb(in_);
+      n = read(in_, buf, room);
+    }
+    if (n > 0) {
+      input_.insert(input_.end(), buf, buf + n);
+      got = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      MarkLost();  // end of file, or the line failed
+    }
   }
-  if (n > 0) {
-    input_.insert(input_.end(), buf, buf + n);
-    return true;
-  }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-  MarkLost();  // end of file, or the line failed
-  return false;
+  // What the caller sent last is still read before the line counts as gone.
+  if (!got && count == 2 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))) MarkLost();
+  return got;
 }
 
 void DescriptorLink::FillInput() {
@@ -224,10 +207,7 @@ void DescriptorLink::FillInput() {
   }
 }
 
-void DescriptorLink::MarkLost() {
-  lost_ = true;
-  watcher_.Stop();
-}
+void DescriptorLink::MarkLost() { lost_ = true; }
 
 int DescriptorLink::Peek() {
   if (input_.empty()) FillInput();
@@ -291,10 +271,9 @@ void DescriptorLink::Flush() {
 void DescriptorLink::Deinitialise() {
   RestoreTerminal();
   activated_ = false;
-  watcher_.Stop();
   input_.clear();
 }
 
-int DescriptorLink::PollDescriptor() const { return activated_ && !lost_ ? watcher_.Descriptor() : -1; }
+int DescriptorLink::PollDescriptor() const { return activated_ && !lost_ ? in_ : -1; }
 
 }  // namespace satchel::serial

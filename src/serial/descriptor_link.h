@@ -7,7 +7,6 @@
 #include <deque>
 #include <string_view>
 
-#include "platform/input_watcher.h"
 #include "serial/link.h"
 
 namespace satchel::serial {
@@ -27,6 +26,8 @@ class DescriptorLink : public Link {
   void SetFlowControl(bool rts_cts) override;
   void SetRate(long bps) override;
   void SetDtr(bool raised) override;
+  // What the line last showed: gone after a write failed, or a read or a
+  // look after a wait found a hang-up, an error or the end of the input.
   bool CarrierDetect() override;
   void WriteBlock(std::string_view bytes) override;
   void Flush() override;
@@ -49,8 +50,6 @@ class DescriptorLink : public Link {
   // The terminal the line's settings apply to, or -1 when it is none.
   int terminal() const { return terminal_; }
   bool modem_control() const { return modem_control_; }
-  // Carrier as the descriptors show it: no hang-up, no error, no end of file.
-  bool PeerPresent();
 
  private:
   void FillInput();
@@ -70,9 +69,6 @@ class DescriptorLink : public Link {
   termios saved_{};
   int write_stall_ms_ = 60000;
   std::deque<char> input_;
-  // Lets a look at a quiet line (the export's after every message) and a
-  // carrier check (every text sent) cost no system call.
-  platform::InputWatcher watcher_;
 };
 
 }  // namespace satchel::serial

@@ -1,6 +1,6 @@
 // The caller's line: exactly the FOSSIL driver operations the door uses.
-// One class per kind of line (stdio, inherited descriptor, serial device)
-// and a fake for tests.
+// One class per kind of line (stdio, inherited descriptor, serial device);
+// the tests have a fake of their own.
 #pragma once
 
 #include <memory>

@@ -5,7 +5,9 @@
 
 namespace satchel {
 
-bool CheckAbortKey(Terminal& s);  // Ctrl-K or space on either keyboard
+// Ctrl-K or space on either keyboard. The keyboards are looked at once in
+// 100 ms of the clock at most; in between, nothing is read and no key came.
+bool CheckAbortKey(Terminal& s);
 // Reads what the caller has sent and not yet been read into WorkText.
 void DrainCallerInput(Terminal& s);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -27,6 +28,8 @@ struct TerminalState {
   int EraseCount = 0;
   int LineCount = 1;
   bool NonStop = false;
+  // When CheckAbortKey last looked at the keyboards (the clock's milliseconds).
+  std::optional<long long> AbortKeyLookedMs;
   platform::File CallerLog;      // opened for appending by OpenConsoleAndLog
   std::string CallerLogOpened;   // the path it was opened with
   std::string CallerLogLine;     // the line begun, written whole when it ends

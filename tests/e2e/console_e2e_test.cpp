@@ -107,6 +107,24 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   EXPECT_EQ(caller.output().find("thanks for using"), std::string::npos);
 }
 
+// The door waits on the caller's line and the sysop's keyboard in its own
+// thread alone, and still hears both: the caller's key, then F7.
+TEST(ConsoleE2e, BothKeyboardsAreHeardWithoutAThreadOfTheDoorsOwn) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  TmuxPane pane;
+  PtyCaller caller;
+  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
+  EXPECT_EQ(MostThreadsOver(caller.pid(), 500ms), 1u);
+  ASSERT_TRUE(caller.Send("?"));
+  ASSERT_TRUE(caller.Expect("?")) << caller.output();
+  EXPECT_EQ(MostThreadsOver(caller.pid(), 300ms), 1u);
+  pane.SendKeys("F7");
+  EXPECT_EQ(caller.WaitExit(), 0);
+  EXPECT_NE(ReadFile(node.CallerLog()).find("JOHN SAMPLE Off Abnormally"), std::string::npos);
+}
+
 // Keys the door has no use for still tell it the sysop is there: arrows,
 // F1 and Page Down typed on the console move the keyboard deadline, so the
 // 40-second warning, due 140 seconds after the prompt, does not come.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,22 @@ bool Eventually(Pred pred, int tries = 200) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return pred();
+}
+
+// The most threads the process had at any look over the time given.
+inline std::size_t MostThreadsOver(pid_t pid, std::chrono::milliseconds time) {
+  std::size_t most = 0;
+  const auto end = std::chrono::steady_clock::now() + time;
+  do {
+    std::error_code ec;
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+      ++count;
+    most = std::max(most, count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < end);
+  return most;
 }
 
 class SampleNode {

@@ -21,6 +21,7 @@
 #include "mkbbs/sim_lists.h"
 #include "mkbbs/sim_message_base.h"
 #include "platform/clock.h"
+#include "support/message_writes.h"
 #include "support/reply_packet.h"
 
 namespace satchel::e2e {
@@ -124,7 +125,7 @@ inline std::int32_t AppendOneMore(const std::string& path, const std::string& su
   m.Text.resize(128, ' ');
   if (!AppendMessage(*base, m)) return 0;
   const std::int32_t number = base->counters().HighMessage;
-  return FinishMessageBase(*base) ? number : 0;
+  return base->Finish() ? number : 0;
 }
 
 // Node n of the host beside the sample's node 1: its own NODEn directory
@@ -216,6 +217,5 @@ inline long long FileSize(const std::string& path) {
   const auto size = std::filesystem::file_size(path, ec);
   return ec ? -1 : static_cast<long long>(size);
 }
-
 
 }  // namespace satchel::e2e

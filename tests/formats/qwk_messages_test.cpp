@@ -9,10 +9,13 @@
 
 #include "common/bytes.h"
 #include "support/file_bytes.h"
+#include "support/packet_text.h"
 #include "support/scratch_dir.h"
 
 namespace satchel {
 namespace {
+
+using testing::PacketText;
 
 const std::string kTag = " \xFE Satchel 1.0 \xFE ";
 
@@ -68,6 +71,7 @@ TEST(PacketText, ExactMultipleOfABlockIsNotPadded) {
 TEST(PacketText, TrailingBlanksRemovedWhateverTheirRunAndTheLastByte) {
   const std::string tear = "\xE3---\xE3";
   const char lasts[] = {'x', '!', '@', '`', '\x01', '\x80', '\xA0', '\xE3', '\xFF'};
+  std::vector<std::string> texts, expected, labels;
   for (std::size_t before = 0; before < 41; ++before) {
     for (std::size_t blanks = 0; blanks < 41; ++blanks) {
       std::string run;
@@ -78,13 +82,18 @@ TEST(PacketText, TrailingBlanksRemovedWhateverTheirRunAndTheLastByte) {
       bodies.push_back(std::string(before, ' '));  // nothing but blanks: an empty body
       for (const std::string& body : bodies) {
         const std::string kept = body.find_first_not_of(' ') == std::string::npos ? "" : body;
-        std::string expected = kept + tear + kTag + "T";
-        expected.append((128 - expected.size() % 128) % 128, ' ');
-        EXPECT_EQ(PacketText(body + run, "T"), expected)
-            << before << " before, " << blanks << " blanks, last byte " << +static_cast<unsigned char>(body.back());
+        std::string want = kept + tear + kTag + "T";
+        want.append((128 - want.size() % 128) % 128, ' ');
+        texts.push_back(body + run);
+        expected.push_back(want);
+        labels.push_back(std::to_string(before) + " before, " + std::to_string(blanks) + " blanks, last byte " +
+                         std::to_string(+static_cast<unsigned char>(body.empty() ? 0 : body.back())));
       }
     }
   }
+  const std::vector<std::string> written = testing::PacketTexts(texts, "T");
+  ASSERT_EQ(written.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(written[i], expected[i]) << labels[i];
 }
 
 TEST(QwkHeader, FieldsAtTheirOffsets) {

@@ -9,8 +9,9 @@
 
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/fake_link.h"
 #include "session/session.h"
+#include "support/fake_clock.h"
+#include "support/fake_link.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
 

@@ -2,7 +2,6 @@
 // the later messages in the new file, the lock is still taken and given up
 // around each use, and a base held elsewhere is opened again by its path.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +11,9 @@
 #include "mkbbs/sim_message_base.h"
 #include "one_block_message.h"
 #include "platform/files.h"
+#include "support/fake_clock.h"
 #include "support/file_bytes.h"
+#include "support/message_writes.h"
 #include "support/scratch_dir.h"
 
 namespace satchel {
@@ -44,7 +45,7 @@ std::vector<std::string> Subjects(const std::string& path) {
 
 bool Append(platform::Clock& clock, const std::string& path, KeptBaseFiles& kept, const std::string& subject) {
   auto base = LockMessageBaseAt(clock, path, &kept);
-  return base && AppendMessage(*base, OneBlock(subject)) && FinishMessageBase(*base);
+  return base && AppendMessage(*base, OneBlock(subject)) && base->Finish();
 }
 
 // Another open of the file: an open-file-description lock of its own.
@@ -133,7 +134,7 @@ TEST_F(KeptBaseOfOneMessage, TheLockIsTakenAndGivenUpAroundEachUse) {
     EXPECT_EQ(kept.size(), 0u) << "the files are the locked base's while it is locked";
     EXPECT_FALSE(LockableElsewhere(path));
     ASSERT_TRUE(AppendMessage(*base, OneBlock(subject)));
-    ASSERT_TRUE(FinishMessageBase(*base));
+    ASSERT_TRUE(base->Finish());
     EXPECT_EQ(kept.size(), 1u);
     EXPECT_TRUE(LockableElsewhere(path)) << "kept open, but not locked";
   }

@@ -1,8 +1,7 @@
 // The writer's lock between processes: a held lock makes LockMessageBase
 // give up after six tries, and four appending processes never collide.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "host_fixture.h"
 #include "mkbbs/sim_message_base.h"
 #include "one_block_message.h"
+#include "support/message_writes.h"
 
 namespace satchel {
 namespace {
@@ -83,7 +83,7 @@ TEST(MessageBaseLock, FourProcessesAppendWithoutGapsOrDuplicates) {
         std::unique_ptr<LockedMessageBase> base;
         while (!(base = LockMessageBaseAt(clock, path))) sched_yield();
         if (!AppendMessage(*base, OneBlock("W" + std::to_string(w) + "-" + std::to_string(i)))) _exit(2);
-        if (!FinishMessageBase(*base)) _exit(3);
+        if (!base->Finish()) _exit(3);
       }
       _exit(0);
     }

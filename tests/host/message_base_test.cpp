@@ -1,5 +1,7 @@
 // The message base writer: where messages go, what the header holds, the
 // refusals, finishing exactly once; and the readers' skipping rules.
+#include "host/message_base.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,10 +9,10 @@
 #include <vector>
 
 #include "host/mbf.h"
-#include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host_fixture.h"
 #include "mkbbs/sim_message_base.h"
+#include "support/message_writes.h"
 
 namespace satchel {
 namespace {
@@ -80,7 +82,7 @@ TEST_F(MessageBaseTest, AppendsFollowEachOtherWithTheirIndexRecords) {
   second.Status = '*';
   ASSERT_TRUE(AppendMessage(*base, second));
   EXPECT_EQ(base->NextBlock(), 14);
-  ASSERT_TRUE(FinishMessageBase(*base));
+  ASSERT_TRUE(base->Finish());
 
   Bytes file = dir.Read("MSGS");
   Bytes index = dir.Read("MSGS.NDX");
@@ -300,7 +302,7 @@ TEST_F(MessageBaseTest, ReaderSkipsRemovedBrokenAndEmptyEntries) {
   ASSERT_TRUE(r.Open(dir / "B"));
   EXPECT_EQ(r.Counters().HighMessage, 3);
   EXPECT_EQ(r.IndexRecordCount(), 5);
-  auto first = r.MessageAtIndex(1);
+  auto first = r.MessageAtBlock(r.IndexBlock(1));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->Block, 2);
   EXPECT_EQ(first->Header.Number, 1);
@@ -310,7 +312,7 @@ TEST_F(MessageBaseTest, ReaderSkipsRemovedBrokenAndEmptyEntries) {
   EXPECT_EQ(TrimField(first->Text), "Text 1\xE3");
   for (int rec : {2, 3, 4, 5, 6, 0, -1}) {
     SCOPED_TRACE(rec);
-    EXPECT_FALSE(r.MessageAtIndex(rec));
+    EXPECT_FALSE(r.MessageAtBlock(r.IndexBlock(rec)));
   }
 }
 
@@ -325,7 +327,7 @@ TEST_F(MessageBaseTest, ReaderStopsTextAtTheEndOfATornFile) {
 
   MessageBaseReader r;
   ASSERT_TRUE(r.Open(dir / "T"));
-  auto m = r.MessageAtIndex(1);
+  auto m = r.MessageAtBlock(r.IndexBlock(1));
   ASSERT_TRUE(m);
   EXPECT_EQ(m->Header.BlockCount, 4);
   EXPECT_EQ(m->Text, Bytes(3 * 128 - 200, 'q'));
@@ -335,7 +337,7 @@ TEST_F(MessageBaseTest, ReaderStopsTextAtTheEndOfATornFile) {
   dir.Write("LONE", file);
   ASSERT_TRUE(no_index.Open(dir / "LONE"));
   EXPECT_EQ(no_index.IndexRecordCount(), 0);
-  EXPECT_FALSE(no_index.MessageAtIndex(1));
+  EXPECT_FALSE(no_index.MessageAtBlock(no_index.IndexBlock(1)));
   EXPECT_TRUE(no_index.MessageAtBlock(2));
 }
 

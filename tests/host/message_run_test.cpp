@@ -7,7 +7,9 @@
 
 #include "host/mbf.h"
 #include "host/message_base.h"
+#include "support/fake_clock.h"
 #include "support/file_bytes.h"
+#include "support/message_writes.h"
 #include "support/scratch_dir.h"
 
 namespace satchel {
@@ -59,27 +61,27 @@ TEST_F(MessageRunTest, AStagedRunStoresWhatAppendAllStores) {
   auto a = LockMessageBaseAt(clock, by_append);
   ASSERT_TRUE(a);
   ASSERT_TRUE(AppendMessages(*a, messages));
-  ASSERT_TRUE(FinishMessageBase(*a));
+  ASSERT_TRUE(a->Finish());
 
   auto b = LockMessageBaseAt(clock, by_run);
   ASSERT_TRUE(b);
   MessageRun run;
-  for (const NewMessage& m : messages) ASSERT_TRUE(StageMessage(*b, run, FieldsOf(m)));
+  for (const NewMessage& m : messages) ASSERT_TRUE(b->Stage(run, FieldsOf(m)));
   EXPECT_EQ(run.Messages(), 3u);
   EXPECT_EQ(run.Size(), 6u * 128);
   EXPECT_EQ(ReadFile(by_run), file) << "nothing is written before the run is";
-  ASSERT_TRUE(WriteRun(*b, run));
+  ASSERT_TRUE(b->Write(run));
   EXPECT_EQ(run.Messages(), 0u);
   EXPECT_EQ(b->counters().HighMessage, 11);
   EXPECT_EQ(b->counters().ActiveMessages, 11);
   EXPECT_EQ(b->NextBlock(), 16);
   // A second run on the same base follows the first.
-  ASSERT_TRUE(StageMessage(*b, run, FieldsOf(Message(2, 'c', "Later"))));
-  ASSERT_TRUE(WriteRun(*b, run));
-  ASSERT_TRUE(FinishMessageBase(*b));
+  ASSERT_TRUE(b->Stage(run, FieldsOf(Message(2, 'c', "Later"))));
+  ASSERT_TRUE(b->Write(run));
+  ASSERT_TRUE(b->Finish());
   ASSERT_TRUE(a = LockMessageBaseAt(clock, by_append));
   ASSERT_TRUE(AppendMessage(*a, Message(2, 'c', "Later")));
-  ASSERT_TRUE(FinishMessageBase(*a));
+  ASSERT_TRUE(a->Finish());
 
   EXPECT_TRUE(ReadFile(by_run) == ReadFile(by_append)) << "message files differ";
   EXPECT_TRUE(ReadFile(by_run + ".NDX") == ReadFile(by_append + ".NDX")) << "index files differ";
@@ -95,12 +97,12 @@ TEST_F(MessageRunTest, ARunWrittenWithTheFinishLeavesWhatWriteThenFinishLeave) {
   ASSERT_TRUE(a && b);
   MessageRun run_a, run_b;
   for (const NewMessage& m : messages) {
-    ASSERT_TRUE(StageMessage(*a, run_a, FieldsOf(m)));
-    ASSERT_TRUE(StageMessage(*b, run_b, FieldsOf(m)));
+    ASSERT_TRUE(a->Stage(run_a, FieldsOf(m)));
+    ASSERT_TRUE(b->Stage(run_b, FieldsOf(m)));
   }
-  ASSERT_TRUE(WriteRun(*a, run_a));
-  ASSERT_TRUE(FinishMessageBase(*a));
-  ASSERT_TRUE(WriteRunAndFinish(*b, run_b));
+  ASSERT_TRUE(a->Write(run_a));
+  ASSERT_TRUE(a->Finish());
+  ASSERT_TRUE(b->WriteAndFinish(run_b));
   EXPECT_TRUE(b->finished());
   EXPECT_EQ(run_b.Messages(), 0u);
   EXPECT_TRUE(ReadFile(together) == ReadFile(apart)) << "message files differ";
@@ -113,8 +115,8 @@ TEST_F(MessageRunTest, ARunWrittenWithTheFinishLeavesWhatWriteThenFinishLeave) {
   auto d = LockMessageBaseAt(clock, together);
   ASSERT_TRUE(c && d);
   MessageRun foreign;
-  ASSERT_TRUE(StageMessage(*c, foreign, FieldsOf(Message(1, 'x', "For the other base"))));
-  EXPECT_FALSE(WriteRunAndFinish(*d, foreign));
+  ASSERT_TRUE(c->Stage(foreign, FieldsOf(Message(1, 'x', "For the other base"))));
+  EXPECT_FALSE(d->WriteAndFinish(foreign));
   EXPECT_TRUE(d->finished());
   EXPECT_EQ(foreign.Messages(), 1u);
   EXPECT_TRUE(ReadFile(together) == ReadFile(apart)) << "nothing was stored";
@@ -130,14 +132,14 @@ TEST_F(MessageRunTest, ARefusedMessageLeavesTheRunAsItWas) {
   wrong_size.Text.pop_back();
   NewMessage no_blocks = Message(1, 'a', "Zero");
   no_blocks.BlockCount = 0;
-  for (const NewMessage& m : {wrong_size, no_blocks}) EXPECT_FALSE(StageMessage(*base, run, FieldsOf(m)));
+  for (const NewMessage& m : {wrong_size, no_blocks}) EXPECT_FALSE(base->Stage(run, FieldsOf(m)));
   EXPECT_EQ(run.Messages(), 0u);
 
-  ASSERT_TRUE(StageMessage(*base, run, FieldsOf(Message(2, 'a', "Fits"))));
-  EXPECT_FALSE(StageMessage(*base, run, FieldsOf(Message(1, 'b', "Full")))) << "the index is full";
+  ASSERT_TRUE(base->Stage(run, FieldsOf(Message(2, 'a', "Fits"))));
+  EXPECT_FALSE(base->Stage(run, FieldsOf(Message(1, 'b', "Full")))) << "the index is full";
   EXPECT_EQ(run.Messages(), 1u);
   EXPECT_EQ(run.Size(), 2u * 128);
-  ASSERT_TRUE(WriteRun(*base, run));
+  ASSERT_TRUE(base->Write(run));
   EXPECT_EQ(base->counters().HighMessage, 32767);
 }
 
@@ -149,26 +151,27 @@ TEST_F(MessageRunTest, ARunIsNumberedWhenItIsStoredAfterWhatTheBaseTookMeanwhile
   ASSERT_TRUE(first && second);
 
   MessageRun run;
-  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "For one"))));
-  EXPECT_FALSE(StageMessage(*second, run, FieldsOf(Message(1, 'a', "For two")))) << "begun on another base";
-  EXPECT_FALSE(WriteRun(*second, run));
+  ASSERT_TRUE(first->Stage(run, FieldsOf(Message(1, 'a', "For one"))));
+  EXPECT_FALSE(second->Stage(run, FieldsOf(Message(1, 'a', "For two")))) << "begun on another base";
+  EXPECT_FALSE(second->Write(run));
   EXPECT_EQ(run.Messages(), 1u) << "a refused run is kept as it was";
   EXPECT_EQ(ReadFile(two), file);
   run.Clear();
 
   // Staged, then the base takes another message: the run follows it.
-  ASSERT_TRUE(StageMessage(*first, run, FieldsOf(Message(2, 'a', "Staged first"))));
+  ASSERT_TRUE(first->Stage(run, FieldsOf(Message(2, 'a', "Staged first"))));
   ASSERT_TRUE(AppendMessage(*first, Message(1, 'b', "In between")));
-  ASSERT_TRUE(WriteRun(*first, run));
+  ASSERT_TRUE(first->Write(run));
   EXPECT_EQ(first->counters().HighMessage, 4);
   EXPECT_EQ(first->NextBlock(), 7);
-  FinishMessageBase(*first);
-  EXPECT_FALSE(StageMessage(*first, run, FieldsOf(Message(1, 'a', "After the finish"))));
+  first->Finish();
+  EXPECT_FALSE(first->Stage(run, FieldsOf(Message(1, 'a', "After the finish"))));
   EXPECT_EQ(ReadFile(two), file);
 
   MessageBaseReader reader;
   ASSERT_TRUE(reader.Open(one));
-  const auto between = reader.MessageAtIndex(3), staged = reader.MessageAtIndex(4);
+  const auto between = reader.MessageAtBlock(reader.IndexBlock(3)),
+             staged = reader.MessageAtBlock(reader.IndexBlock(4));
   ASSERT_TRUE(between && staged);
   EXPECT_EQ(between->Header.Subject, "In between");
   EXPECT_EQ(between->Header.Number, 3);
@@ -192,9 +195,9 @@ TEST_F(MessageRunTest, ARunLaidOutOnItsOwnGoesWholeToTheBaseThatStoresItOrNotAtA
   auto base = LockMessageBaseAt(clock, nearly_full);
   ASSERT_TRUE(base);
   EXPECT_EQ(base->Room(), 1u);
-  EXPECT_FALSE(WriteRun(*base, run));
+  EXPECT_FALSE(base->Write(run));
   EXPECT_EQ(run.Messages(), 2u);
-  FinishMessageBase(*base);
+  base->Finish();
   EXPECT_EQ(ReadFile(nearly_full).size(), full.size());
   EXPECT_TRUE(ReadFile(nearly_full + ".NDX") == full_index);
   run.Clear();
@@ -204,11 +207,11 @@ TEST_F(MessageRunTest, ARunLaidOutOnItsOwnGoesWholeToTheBaseThatStoresItOrNotAtA
   ASSERT_TRUE(other);
   ASSERT_TRUE(run.Add(FieldsOf(Message(2, 'a', "One"))));
   ASSERT_TRUE(run.Add(FieldsOf(Message(1, 'b', "Two"))));
-  ASSERT_TRUE(WriteRunAndFinish(*other, run));
+  ASSERT_TRUE(other->WriteAndFinish(run));
   MessageBaseReader reader;
   ASSERT_TRUE(reader.Open(roomy));
   EXPECT_EQ(reader.Counters().HighMessage, 4);
-  const auto two = reader.MessageAtIndex(4);
+  const auto two = reader.MessageAtBlock(reader.IndexBlock(4));
   ASSERT_TRUE(two);
   EXPECT_EQ(two->Header.Number, 4);
   EXPECT_EQ(two->Block, 6);

@@ -6,6 +6,7 @@
 
 #include "host/message_base.h"
 #include "support/file_bytes.h"
+#include "support/message_writes.h"
 
 namespace satchel::testing {
 

@@ -110,15 +110,15 @@ TEST_F(SampleNodeTest, TheMainBoardHoldsEveryKindOfMessage) {
   ASSERT_EQ(r.IndexRecordCount(), 200);
   int present = 0;
   for (int rec = 1; rec <= 200; ++rec) {
-    auto m = r.MessageAtIndex(rec);
+    auto m = r.MessageAtBlock(r.IndexBlock(rec));
     if (!m) continue;
     ++present;
     EXPECT_EQ(m->Header.Number, rec);
   }
   EXPECT_EQ(present, 199);
-  EXPECT_FALSE(r.MessageAtIndex(sm::kMsgRemoved));
+  EXPECT_FALSE(r.MessageAtBlock(r.IndexBlock(sm::kMsgRemoved)));
 
-  auto at = [&](std::int32_t n) { return *r.MessageAtIndex(n); };
+  auto at = [&](std::int32_t n) { return *r.MessageAtBlock(r.IndexBlock(n)); };
   EXPECT_EQ(at(sm::kMsgToCaller).Header.To, sm::kCallerName);
   EXPECT_EQ(at(sm::kMsgToUserMacro).Header.To, "@USER@");
   EXPECT_EQ(at(sm::kMsgPrivateToCaller).Header.Status, '*');
@@ -134,7 +134,7 @@ TEST_F(SampleNodeTest, TheMainBoardHoldsEveryKindOfMessage) {
 
   MessageBaseReader prog;
   ASSERT_TRUE(prog.Open(sm::kConferences[3].MessagePath));
-  EXPECT_EQ(prog.MessageAtIndex(1)->Header.Number, 101);
+  EXPECT_EQ(prog.MessageAtBlock(prog.IndexBlock(1))->Header.Number, 101);
 }
 
 TEST_F(SampleNodeTest, UsersAreFoundAndCanGetMail) {

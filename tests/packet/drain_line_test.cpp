@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/local_console.h"
 #include "serial/link.h"
+#include "support/fake_clock.h"
 
 namespace satchel {
 namespace {

@@ -9,13 +9,15 @@
 #include "formats/qwk_messages.h"
 #include "host/message_base.h"
 #include "packet/packet_files.h"
-#include "platform/files.h"
 #include "packet_fixture.h"
+#include "platform/files.h"
+#include "support/packet_text.h"
 
 namespace satchel {
 namespace {
 
 using testing::PacketTest;
+using testing::PacketText;
 using testing::ReadFile;
 using testing::TestBase;
 using testing::TestMessage;

@@ -16,8 +16,10 @@
 #include "mkbbs/sim_files.h"
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/fake_link.h"
 #include "session/session.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fake_link.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
 
@@ -96,7 +98,7 @@ class TestBase {
 // with a work directory of its own.
 class PacketTest : public ::testing::Test {
  protected:
-  PacketTest() : console_(platform::LocalConsole::Headless()), s(clock, link, *console_) {
+  PacketTest() : console_(std::make_unique<FakeConsole>()), s(clock, link, *console_) {
     work = root / "work";
     fs::create_directories(work);
     s.config.WorkDirectory = work.string();
@@ -119,7 +121,7 @@ class PacketTest : public ::testing::Test {
   fs::path work;
   platform::FakeClock clock;
   serial::FakeLink link;
-  std::unique_ptr<platform::LocalConsole> console_;
+  std::unique_ptr<FakeConsole> console_;
   Session s;
 };
 

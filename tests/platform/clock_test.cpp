@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "support/fake_clock.h"
 
 namespace satchel::platform {
 namespace {

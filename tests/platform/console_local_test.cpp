@@ -17,7 +17,7 @@ namespace {
 using testing::ReadFile;
 using testing::ScopedEnv;
 
-TEST(ConsoleLocal, HeadlessKeepsCellsAndGivesOnlyPushedKeys) {
+TEST(ConsoleLocal, HeadlessKeepsCellsAndGivesNoKeys) {
   auto console = LocalConsole::Headless();
   EXPECT_TRUE(console->headless());
   EXPECT_EQ(console->KeyboardDescriptor(), -1);
@@ -27,15 +27,7 @@ TEST(ConsoleLocal, HeadlessKeepsCellsAndGivesOnlyPushedKeys) {
   console->WriteAnsi("\x1B[2;3H\x1B[1;36mok");
   EXPECT_EQ(console->screen().At(2, 3), (Cell{'o', 0x0B}));
 
-  console->PushKey('a');
-  console->PushKey(kKeyF7);
-  EXPECT_EQ(console->PollKey(), 'a');
-  EXPECT_EQ(console->PollKey(), kExtendedKey + 0x41);
-  EXPECT_EQ(console->PollKey(), kNoKey);
-
   console->Beep();
-  console->Beep();
-  EXPECT_EQ(console->beeps(), 2);
   console->Refresh();
   console->Suspend();
   console->Resume();

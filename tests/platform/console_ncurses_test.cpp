@@ -86,12 +86,6 @@ TEST_F(ConsoleNcurses, KeysArriveAsPcCodes) {
   EXPECT_TRUE(isatty(console_->TerminalDescriptor()));
 }
 
-TEST_F(ConsoleNcurses, PushedKeysComeFirst) {
-  console_->PushKey(kKeyF10);
-  EXPECT_EQ(KeyAfterTyping("z"), kKeyF10);
-  EXPECT_EQ(console_->PollKey(), kNoKey);  // 'z' was drained with the rest
-}
-
 TEST_F(ConsoleNcurses, RefreshDrawsOnlyWhenTheScreenChanged) {
   Drain();
   console_->Refresh();

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "support/fake_clock.h"
 #include "support/scratch_dir.h"
 
 namespace satchel::platform {

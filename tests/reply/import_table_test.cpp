@@ -1,6 +1,6 @@
-// The import's table on the local screen: leaving out the lines that
-// scroll off before the last one is written must leave every cell, colour
-// and the cursor as writing them all would.
+// The import's table: on the local screen, every cell, colour and the
+// cursor as writing each line would leave them; for the caller, the colour
+// before every line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,30 +68,25 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
   f.console.screen().SetWindow(top, bottom);
 }
 
-// The text for the caller is built as the lines are added, for the colour
-// set beforehand; a table built for another colour is sent as the colour
-// Show sets asks.
-TEST(ImportTable, TheCallerGetsTheColourBeforeEveryLineWhateverItWasBuiltFor) {
-  for (const char* built_for : {"yellow", "none", "another"}) {
-    SCOPED_TRACE(built_for);
-    UploadFixture f;
-    if (!f.s.term.GraphicsMode) ToggleGraphics(f.s);
-    const std::string yellow(ColourSequence(f.s, kImportTableColour));
-    ASSERT_FALSE(yellow.empty());
-    ImportTable table;
-    if (std::string(built_for) == "yellow") table.SetLineColour(yellow);
-    if (std::string(built_for) == "another") table.SetLineColour(ColourSequence(f.s, TextColour::Red));
-    std::string want;
-    for (const char* to : {"ANNE", "BOB", "CLAIRE"}) {
-      const std::string line = testing::Padded("Conference", 25) + "  " + testing::Padded(to, 25) + "  " +
-                               testing::Padded("Hello", 25);
-      table.Add(testing::Padded("Conference", 25), testing::Padded(to, 25), testing::Padded("Hello", 25));
-      want += yellow + line + "\r\n";
-    }
-    const std::size_t before = f.link.sent.size();
-    table.Show(f.s);
-    EXPECT_EQ(f.link.sent.substr(before), want);
+TEST(ImportTable, TheCallerGetsTheColourBeforeEveryLine) {
+  UploadFixture f;
+  if (!f.s.term.GraphicsMode) ToggleGraphics(f.s);
+  const std::string yellow(ColourSequence(f.s, kImportTableColour));
+  ASSERT_FALSE(yellow.empty());
+  SetColour(f.s, TextColour::Red);
+  ImportTable table;
+  std::string want;
+  for (const char* to : {"ANNE", "BOB", "CLAIRE"}) {
+    const std::string line =
+        testing::Padded("Conference", 25) + "  " + testing::Padded(to, 25) + "  " + testing::Padded("Hello", 25);
+    table.Add(testing::Padded("Conference", 25), testing::Padded(to, 25), testing::Padded("Hello", 25));
+    want += yellow + line + "\r\n";
   }
+  table.KeepFirst(2);
+  want.resize(want.rfind(yellow));
+  const std::size_t before = f.link.sent.size();
+  table.Show(f.s);
+  EXPECT_EQ(f.link.sent.substr(before), want);
 }
 
 }  // namespace

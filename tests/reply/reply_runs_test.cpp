@@ -1,6 +1,5 @@
 // The reply file read as the import's runs: one per conference in a row,
-// pieces of a long run, replies not to be stored, the stops, and the same
-// runs read ahead by the reader's thread.
+// pieces of a long run, replies not to be stored, and the stops.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,48 +154,6 @@ TEST_F(RunsTest, RepliesNotToBeStoredAreARunOfTheirOwnInTheirPlace) {
     const std::vector<Seen> want = {RunOf(3, 2, 4 * 128), SkippedOf(c.conference, {c.why}), RunOf(3, 1, 2 * 128),
                                     StopOf(Stop::End, 0), StopOf(Stop::End, 0)};
     EXPECT_EQ(seen, want);
-  }
-}
-
-TEST_F(RunsTest, TheReaderGivesTheSourcesRunsInOrderAndCanBeLeftEarly) {
-  // More runs than the reader reads ahead, so that it waits for room; one
-  // run, read before any thread starts; and files that stop at once.
-  std::vector<Reply> many;
-  for (int i = 0; i < 200; ++i) many.push_back(To(i % 2 ? "1" : "3", "ANNE OTHER", {std::to_string(i)}));
-  const struct {
-    const char* name;
-    std::vector<Reply> replies;
-    std::size_t seen;
-  } cases[] = {
-      {"many runs", many, 202},
-      {"one run", {To("1", "ANNE OTHER"), To("1", "BOB")}, 3},
-      {"a skipped reply first", {To("4", "ALL"), To("1", "BOB")}, 4},
-      {"no reply", {}, 2},
-  };
-  f.s.config.ReplyImportOption = true;
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<Seen> from_source = FromSource(c.replies);
-    ASSERT_EQ(from_source.size(), c.seen);
-    platform::File file;
-    ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
-    ReplyRunReader reader(file, ReplyRunRules(f.s));
-    ReplyRun kept;
-    const std::vector<Seen> from_reader = ReadAll([&]() -> const ReplyRun& {
-      reader.Recycle(std::move(kept));
-      kept = reader.Next();
-      return kept;
-    });
-    EXPECT_EQ(from_reader, from_source);
-  }
-
-  FromSource(many);
-  platform::File file;
-  ASSERT_TRUE(file.Open(f.Work() + "/SATDEMO.MSG", platform::File::Mode::Read));
-  for (int taken : {0, 1, 2, 20}) {
-    ReplyRunReader reader(file, ReplyRunRules(f.s));
-    for (int i = 0; i < taken; ++i) EXPECT_EQ(Of(reader.Next()).conference, i % 2 ? 1 : 3);
-    // Left here: the reader's thread must stop rather than hang the import.
   }
 }
 

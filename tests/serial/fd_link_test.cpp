@@ -127,6 +127,8 @@ TEST(FdLink, TheCallerClosingTheLineDropsTheCarrierAndLaterWritesAreHarmless) {
   pair.CallerSends("Q");
   pair.CloseCaller();
   EXPECT_TRUE(LineWakes(link));
+  // The look after the wait reads what came and finds the end of the input.
+  EXPECT_EQ(link.Peek(), 'Q');
   EXPECT_FALSE(link.CarrierDetect());
   EXPECT_FALSE(link.CarrierDetect());  // stays lost
   // What the caller typed before hanging up is still there.
@@ -252,7 +254,8 @@ TEST(FdLink, ATransferProgramGetsTheDescriptorBothWays) {
 }
 
 // A stdio line on two pipes, as a BBS may connect it: the carrier is gone as
-// soon as either direction is.
+// soon as either direction is, found by the look at the line that follows
+// each wait (the input closing also ends the wait).
 TEST(DescriptorLink, OnAPipePairEitherDirectionClosingIsCarrierLoss) {
   for (bool close_input : {true, false}) {
     int to_door[2], from_door[2];
@@ -269,7 +272,10 @@ TEST(DescriptorLink, OnAPipePairEitherDirectionClosingIsCarrierLoss) {
       EXPECT_STREQ(buf, "hello");
       EXPECT_TRUE(link.CarrierDetect());
       close(close_input ? to_door[1] : from_door[0]);
-      EXPECT_TRUE(LineWakes(link));
+      if (close_input) {
+        EXPECT_TRUE(LineWakes(link));
+      }
+      EXPECT_EQ(link.Peek(), -1);
       EXPECT_FALSE(link.CarrierDetect()) << (close_input ? "input" : "output") << " closed";
     }
     close(close_input ? from_door[0] : to_door[1]);

@@ -151,6 +151,7 @@ TEST(DeviceLink, ADevicePathIsOpenedRaw8N1AndLeftBlockingForTransferPrograms) {
   caller.HangUp();
   p.revents = 0;
   EXPECT_EQ(poll(&p, 1, 2000), 1);  // the door's wait on the line ends
+  EXPECT_EQ(link->Peek(), -1);       // and the look after it finds the hang-up
   EXPECT_FALSE(link->CarrierDetect());
 }
 

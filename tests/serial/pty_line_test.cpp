@@ -99,6 +99,7 @@ TEST(PtyLine, TheCallerHangingUpDropsTheCarrierAndLaterOutputIsHarmless) {
   EXPECT_TRUE(link.CarrierDetect());
   caller.HangUp();
   EXPECT_TRUE(WaitReadable(link.PollDescriptor()));  // the door's wait on the line ends
+  EXPECT_EQ(link.Peek(), -1);  // and the look after it finds the hang-up
   EXPECT_FALSE(link.CarrierDetect());
   // Neither a signal nor a wait: the door still writes its goodbye.
   link.WriteBlock(std::string(50000, 'x'));

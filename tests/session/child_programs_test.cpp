@@ -73,6 +73,7 @@ class TickingClock final : public platform::Clock {
     return inner_.Now();
   }
   platform::CalendarDate Today() override { return inner_.Today(); }
+  long long Milliseconds() override { return inner_.Milliseconds(); }
   void WaitSeconds(int seconds) override { inner_.WaitSeconds(seconds); }
   bool WaitForInput(std::span<const int> fds, int max_ms) override { return inner_.WaitForInput(fds, max_ms); }
 

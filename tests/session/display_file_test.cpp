@@ -255,10 +255,9 @@ TEST(DisplayFile, CarrierLostDuringTheDisplayStopsIt) {
   ScratchDir dir;
   std::string path = dir.Write("F", Lines(1, 5));
   DoorFixture f;
-  // The line drops while the second line is being shown.
-  f.console.on_poll = [&f] {
-    if (f.link.sent.find("L102") != std::string::npos) f.link.carrier = false;
-    return platform::kNoKey;
+  // The line is found gone by the write that ends the second line.
+  f.link.on_write = [&f] {
+    if (f.link.sent == Lines(1, 2)) f.link.carrier = false;
   };
   ShowDisplayFile(f.s, path);
   EXPECT_EQ(f.link.sent, Lines(1, 2));

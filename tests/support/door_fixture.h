@@ -10,14 +10,16 @@
 
 #include "platform/clock.h"
 #include "platform/local_console.h"
-#include "serial/fake_link.h"
 #include "session/session.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fake_link.h"
 #include "support/scratch_dir.h"
 
 namespace satchel::testing {
 
 // Headless like the real one, but each keyboard poll first asks the test.
-class ScriptedConsole : public platform::LocalConsole {
+class ScriptedConsole : public FakeConsole {
  public:
   std::function<int()> on_poll;  // a key, or kNoKey to fall back to pushed keys
   int refreshes = 0;
@@ -29,7 +31,7 @@ class ScriptedConsole : public platform::LocalConsole {
       int key = on_poll();
       if (key != platform::kNoKey) return key;
     }
-    return LocalConsole::PollKey();
+    return FakeConsole::PollKey();
   }
   void Refresh() override { ++refreshes; }
 };

@@ -12,6 +12,7 @@
 #include "platform/local_console.h"
 #include "serial/descriptor_link.h"
 #include "session/session.h"
+#include "support/fake_clock.h"
 #include "support/pty_caller.h"
 
 namespace satchel::bench {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "serial/link.h"
@@ -15,6 +16,9 @@ class FakeLink final : public Link {
   std::string sent;      // everything written, in order
   std::string log;       // operations other than writes, for sequence tests
   std::deque<char> input;
+  // Runs after each write: a test drops the carrier here as a write into a
+  // dead line would.
+  std::function<void()> on_write;
 
   void Type(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
   std::string TakeSent() { std::string s; s.swap(sent); return s; }
@@ -26,7 +30,10 @@ class FakeLink final : public Link {
   void SetRate(long bps) override { log += "rate " + std::to_string(bps) + ";"; }
   void SetDtr(bool raised) override { log += raised ? "dtr-up;" : "dtr-down;"; }
   bool CarrierDetect() override { return carrier; }
-  void WriteBlock(std::string_view bytes) override { sent.append(bytes); }
+  void WriteBlock(std::string_view bytes) override {
+    sent.append(bytes);
+    if (on_write) on_write();
+  }
   void Flush() override {}
   int Peek() override { return input.empty() ? -1 : static_cast<unsigned char>(input.front()); }
   int Receive() override {

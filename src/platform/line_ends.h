@@ -1,6 +1,8 @@
-// Finding the line ends of a read block a span at a time, one bit each: a
-// listing of 100 MB has millions of short lines, and a search per line
-// costs more than the line's own test.
+// make bench row 4 (New-files scan of a 100 MB listing): the line ends of a
+// read block found a span at a time, one bit each, with SSE2 where the
+// compiler has it. A listing of 100 MB has millions of short lines, and a
+// search per line costs more than the line's own test; the byte loop alone
+// took the row to twice its floor. The door's one use of SIMD.
 #pragma once
 
 #include <bit>
@@ -11,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace satchel {
+namespace satchel::platform {
 
 // Bytes looked at as one mask.
 inline constexpr std::size_t kLineEndSpan = 64;
@@ -33,4 +35,4 @@ inline std::uint64_t LineEndBits(const char* p) {
 #endif
 }
 
-}  // namespace satchel
+}  // namespace satchel::platform
