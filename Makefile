@@ -6,6 +6,8 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux \
            git groff-base dpkg-dev file
 CLANG_PACKAGES = clang libclang-rt-dev
+# make interop: the offline readers it drives.
+INTEROP_PACKAGES = multimail tmux
 CMAKE_FLAGS ?=
 # make install: where the files go (DESTDIR is put in front, for packaging).
 PREFIX ?= /usr/local
@@ -14,7 +16,7 @@ DESTDIR ?=
 PACKAGE_DIR ?= $(BUILD)
 PROGRAMS = satchel satchel-mkbbs
 
-.PHONY: demo test deps deps-clang build programs install package bench fuzz sanitize clean
+.PHONY: demo test deps deps-clang build programs install package bench fuzz sanitize interop clean
 
 deps-clang:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
@@ -56,6 +58,13 @@ package: programs
 sanitize: deps-clang
 	@command -v clang++ >/dev/null || { echo "make sanitize needs clang++ (apt-get install clang)" >&2; exit 2; }
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ -DSATCHEL_SANITIZE=ON"
+
+# MultiMail driven in tmux against the real door: not part of make test.
+interop:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(INTEROP_PACKAGES)"
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tests_interop
+	$(BUILD)/tests_interop
 
 bench: build
 	tools/bench/run.sh $(BUILD)

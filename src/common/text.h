@@ -1,8 +1,10 @@
 // Small text helpers shared by the door's folders.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,35 @@ inline std::size_t PrintableRun(const char* p, std::size_t n) {
   }
   while (j < n && static_cast<unsigned char>(p[j]) >= ' ') ++j;
   return j;
+}
+
+// A number as a caller wrote it where nothing else may stand: blanks around
+// it, an optional minus sign, digits. nullopt for anything else. Wider
+// values read as +-kWrittenNumberCap, beyond every range they are held to.
+inline constexpr long long kWrittenNumberCap = 1'000'000'000'000LL;
+// How a number the caller wrote reads where it must not be negative.
+enum class NumberRead { Good, Negative, NotANumber };
+inline std::optional<long long> WrittenNumber(std::string_view text) {
+  std::size_t i = 0, end = text.size();
+  while (i < end && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+  const bool negative = i < end && text[i] == '-';
+  if (negative) ++i;
+  if (i == end) return std::nullopt;
+  long long value = 0;
+  for (; i < end; ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = std::min(value * 10 + (text[i] - '0'), kWrittenNumberCap);
+  }
+  return negative ? -value : value;
+}
+// The same, into value when it is Good.
+inline NumberRead ReadCount(std::string_view text, long long& value) {
+  const std::optional<long long> n = WrittenNumber(text);
+  if (!n) return NumberRead::NotANumber;
+  if (*n < 0) return NumberRead::Negative;
+  value = *n;
+  return NumberRead::Good;
 }
 
 }  // namespace satchel

@@ -11,6 +11,8 @@ inline constexpr char kMessagesFileName[] = "MESSAGES.DAT";
 inline constexpr char kControlFileName[] = "CONTROL.DAT";
 inline constexpr char kPersonalIndexName[] = "PERSONAL.NDX";
 inline constexpr char kNewFilesName[] = "NEWFILES.DAT";
+inline constexpr char kDoorIdName[] = "DOOR.ID";
+inline constexpr char kToReaderName[] = "TOREADER.EXT";
 
 // dir + "\" + name, as a DOS path the file layer maps; no second separator
 // after a directory that ends in one or after a bare drive.

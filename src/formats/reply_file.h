@@ -79,6 +79,8 @@ class ReplyFileReader {
   Step Next();
   // The header Next read last; its texts live until the next Next.
   const ReplyHeaderFields& Header() const { return header_; }
+  // Its whole block, for a field read otherwise than the header reads it.
+  std::string_view Block() const { return {head_.data(), head_.size()}; }
   // Which reply of the file that is, counted from 1.
   int ReplyNumber() const { return number_; }
   // Its text blocks, (block count - 1) x 128 bytes, fewer if the file

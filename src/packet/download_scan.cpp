@@ -1,5 +1,6 @@
-// The conference scan of a download: CONTROL.DAT, the on-screen table, the
-// export of each selected conference and the pointers it moves.
+// The conference scan of a download: CONTROL.DAT with DOOR.ID and
+// TOREADER.EXT, the on-screen table, the export of each selected
+// conference and the pointers it moves.
 #include <algorithm>
 #include <string>
 
@@ -104,7 +105,7 @@ ScanOutcome ScanConferences(Session& s) {
   p.PacketPersonal = 0;
 
   OpenPacket packet;
-  if (!WriteControlFile(s)) return ScanOutcome::WriteFailed;
+  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return ScanOutcome::WriteFailed;
   ShowTableHead(s);
   if (!CreatePacketFiles(s, packet)) {
     ClosePacketFiles(packet);

@@ -1,7 +1,11 @@
-// Creating and closing the files of one packet build.
+// Writing, creating and closing the files of one packet build.
 #include "packet/packet_files.h"
 
+#include <vector>
+
 #include "formats/control_file.h"
+#include "formats/door_id.h"
+#include "formats/toreader_ext.h"
 #include "host/conference_table.h"
 #include "platform/files.h"
 
@@ -20,6 +24,16 @@ bool WriteControlFile(Session& s) {
     v.conferences.push_back({conference, entry != nullptr ? std::string_view(entry->ConfName) : std::string_view()});
   }
   return platform::WriteWholeFile(InWorkDirectory(s, kControlFileName), ControlFileText(v));
+}
+
+bool WriteReaderFiles(const Session& s) {
+  std::vector<ReaderArea> areas;
+  for (int conference : s.host.ScanList) {
+    const bool listed = conference >= 0 && conference < kConfSlots;
+    areas.push_back({conference, listed && s.host.ConfSelected[static_cast<std::size_t>(conference)]});
+  }
+  return platform::WriteWholeFile(InWorkDirectory(s, kDoorIdName), DoorIdText(kHostSystemName)) &&
+         platform::WriteWholeFile(InWorkDirectory(s, kToReaderName), ToReaderText(areas));
 }
 
 bool CreatePacketFiles(Session& s, OpenPacket& packet) {

@@ -1,6 +1,6 @@
-// The files of one packet build: CONTROL.DAT, and those that stay open
-// during the scan (MESSAGES.DAT, PERSONAL.NDX and the index of the
-// conference being scanned).
+// The files of one packet build: CONTROL.DAT, DOOR.ID and TOREADER.EXT,
+// and those that stay open during the scan (MESSAGES.DAT, PERSONAL.NDX and
+// the index of the conference being scanned).
 #pragma once
 
 #include <string>
@@ -26,6 +26,14 @@ std::string InWorkDirectory(const Session& s, std::string_view name);
 // Writes WorkDirectory\CONTROL.DAT from the configuration, the caller's name,
 // the ScanList and the conference names. False when it cannot be written.
 bool WriteControlFile(Session& s);
+
+// The host as DOOR.ID names it.
+inline constexpr char kHostSystemName[] = "PCBoard-compatible";
+
+// Writes DOOR.ID and TOREADER.EXT, which let the caller's offline reader
+// join and leave conferences; TOREADER.EXT for the conferences of
+// CONTROL.DAT. False when either cannot be written.
+bool WriteReaderFiles(const Session& s);
 
 // Creates PERSONAL.NDX and MESSAGES.DAT with its producer block, so the
 // running block is 2 afterwards. False when a file cannot be created.

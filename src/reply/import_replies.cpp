@@ -1,7 +1,7 @@
 // The import: each reply of the reply file appended to the message base of
 // its conference, one lock per run (or piece of a run) of replies to the
-// same conference, or named as not stored. The runs are read ahead while
-// the import writes.
+// same conference, or named as not stored; the caller's commands carried
+// out in their place. The runs are read ahead while the import writes.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "host/message_base_format.h"
 #include "host/user_records.h"
 #include "formats/reply_file.h"
+#include "reply/offline_config.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
@@ -189,12 +190,15 @@ void ImportReplies(Session& s, const platform::File& file) {
       if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
       break;
     }
-    if (!p.skipped.empty()) {
+    if (p.control) {
+      CarryOutControlMessage(s, p.control->command, p.control->to, p.control->conference_field);
+    } else if (!p.skipped.empty()) {
       import.Skip(p);
     } else {
       import.Store(p);
     }
   }
+  CarryOutToDoorFile(s);
 }
 
 }  // namespace satchel

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "formats/qwke_header_lines.h"
 #include "host/conference_table.h"
 #include "session/session.h"
 
@@ -34,6 +35,11 @@ std::string ImportConferenceName(const Session& s, long long conference) {
   return PadField(entry != nullptr ? entry->ConfName : std::string(), kConfNameWidth);
 }
 
+bool ImportMayUse(const Session& s, long long conference) {
+  return conference >= 0 && conference < s.host.ConferenceCount && conference < kConfSlots &&
+         IsAvailable(s.host, s.caller.SecurityLevel, static_cast<int>(conference));
+}
+
 void ReplyRun::Clear() {
   stop = Stop::None;
   reply_number = 0;
@@ -42,6 +48,7 @@ void ReplyRun::Clear() {
   table.Clear();
   skipped.clear();
   addressees.clear();
+  control.reset();
 }
 
 ReplyRunRules::ReplyRunRules(const Session& s)
@@ -52,7 +59,7 @@ ReplyRunRules::ReplyRunRules(const Session& s)
   for (int c = 0; c < named; ++c) {
     names.push_back(ImportConferenceName(s, c));
     // Whatever the session did before: an upload first stores as much.
-    usable[static_cast<std::size_t>(c)] = IsAvailable(s.host, s.caller.SecurityLevel, c);
+    usable[static_cast<std::size_t>(c)] = ImportMayUse(s, c);
   }
 }
 
@@ -85,6 +92,30 @@ std::optional<SkipReason> ReplyRunSource::SkipOf() const {
   return std::nullopt;
 }
 
+void ReplyRunSource::TakeControl(ReplyRun& out) {
+  waiting_ = false;
+  const ReplyHeaderFields& header = replies_.Header();
+  // A command's number is on its first line.
+  const std::string_view text = replies_.Text().substr(0, rf::kBlock);
+  const std::string_view field = replies_.Block().substr(rf::kConference, rf::kConferenceWidth);
+  out.conference = header.Conference;
+  out.control = ReplyRun::Control{ReadControlMessage(field, header.Subject, text), std::string(header.To),
+                                  std::string(field)};
+}
+
+ReplyHeaderFields ReplyRunSource::WithLongFields(ReplyHeaderFields header, std::string_view text) {
+  const QwkeHeaderLines lines = ReadQwkeHeaderLines(text);
+  if (lines.to) {
+    long_to_ = PadField(*lines.to, rf::kNameWidth);
+    header.To = long_to_;
+  }
+  if (lines.subject) {
+    long_subject_ = PadField(*lines.subject, rf::kNameWidth);
+    header.Subject = long_subject_;
+  }
+  return header;
+}
+
 void ReplyRunSource::Next(ReplyRun& out) {
   out.Clear();
   for (;;) {
@@ -98,8 +129,13 @@ void ReplyRunSource::Next(ReplyRun& out) {
       stop_ = ReplyRun::Stop::End;
       return;
     }
-    const ReplyHeaderFields& header = replies_.Header();
-    const long long c = header.Conference;
+    if (IsControlMessage(replies_.Header().To)) {
+      if (!empty) return;  // the run read so far goes first
+      TakeControl(out);
+      return;
+    }
+    const ReplyHeaderFields& read = replies_.Header();
+    const long long c = read.Conference;
     const std::optional<SkipReason> skip = SkipOf();
     if (empty) {
       out.conference = c;
@@ -108,11 +144,13 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     waiting_ = false;
     if (skip) {
-      out.skipped.push_back({*skip, std::string(header.To)});
+      out.skipped.push_back({*skip, std::string(read.To)});
       continue;
     }
+    const std::string_view text = replies_.Text();
+    const ReplyHeaderFields header = WithLongFields(read, text);
     const auto slot = static_cast<std::size_t>(c);
-    if (!out.run.Add(ToMessageFields(header, rules_.from, replies_.Text()))) {
+    if (!out.run.Add(ToMessageFields(header, rules_.from, text))) {
       // The file ended short of what its length promised.
       stop_ = ReplyRun::Stop::DamagedReply;
       continue;

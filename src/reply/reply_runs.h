@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/control_message.h"
 #include "host/host_state.h"
 #include "host/message_base.h"
 #include "platform/files.h"
@@ -30,6 +31,9 @@ inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
 
 // Conference c's name as the import's table shows it: 25 characters.
 std::string ImportConferenceName(const Session& s, long long conference);
+// Whether the import lets the caller post in or change conference c, one
+// of this BBS's: the one rule for replies and the caller's commands alike.
+bool ImportMayUse(const Session& s, long long conference);
 
 struct ReplyRun {
   // What ends the import instead of a run.
@@ -56,6 +60,12 @@ struct ReplyRun {
     std::string name;
   };
   std::vector<Addressee> addressees;
+  // A control message, a run of its own: a command, never stored.
+  struct Control {
+    ControlCommand command;
+    std::string to, conference_field;
+  };
+  std::optional<Control> control;
   void Clear();
 };
 
@@ -84,9 +94,15 @@ class ReplyRunSource {
   ReplyRun::Stop ReadHeader();
   // Why the waiting header's reply is not to be stored, if it is not.
   std::optional<SkipReason> SkipOf() const;
+  // The waiting header's control message into out, and past it.
+  void TakeControl(ReplyRun& out);
+  // The header with its To and Subject from the extended lines at the top
+  // of its text, when it has them; they live until the next call.
+  ReplyHeaderFields WithLongFields(ReplyHeaderFields header, std::string_view text);
 
   ReplyRunRules rules_;
   ReplyFileReader replies_;
+  std::string long_to_, long_subject_;
   // A header read but not yet taken: it began the next run, or stops.
   bool waiting_ = false;
   ReplyRun::Stop stop_ = ReplyRun::Stop::None;

@@ -14,7 +14,8 @@ void ReceiveReplyPacket(Session& s);
 // both-ways protocol: unpacked and imported without a reception of its own.
 void ReceiveReplyOfSameRun(Session& s);
 
-// Stores the replies of the reply file in the host's message bases. Leaves
+// Stores the replies of the reply file in the host's message bases and
+// carries out the caller's control messages and TODOOR.EXT. Leaves
 // ImportedCount and PassedIdCheck. The first form opens the reply file
 // itself; the second reads one already opened (the packet's, checked to be
 // a regular file).

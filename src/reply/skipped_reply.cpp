@@ -39,11 +39,21 @@ std::string ImportConferenceColumn(const Session& s, long long conference) {
   return PadField("#" + std::to_string(conference), kColumnWidth);
 }
 
-void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason) {
+void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
+                    bool refused) {
   SetColour(s, kImportTableColour);
-  PrintText(s, ImportConferenceColumn(s, conference) + "  " + PadField(to, kColumnWidth) + "  ");
+  const std::string columns = PadField(conference_column, kColumnWidth) + "  " + PadField(to, kColumnWidth) + "  ";
+  if (!refused) {
+    PrintLine(s, columns + std::string(result));
+    return;
+  }
+  PrintText(s, columns);
   SetColour(s, kWarningColour);
-  PrintLine(s, SkipReasonText(reason));
+  PrintLine(s, result);
+}
+
+void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason) {
+  ShowResultLine(s, ImportConferenceColumn(s, conference), to, SkipReasonText(reason), true);
   ++s.reply.NotStoredCount;
 }
 

@@ -26,9 +26,14 @@ std::string_view SkipReasonText(SkipReason reason);
 // characters), or "#N" for a number this BBS does not have.
 std::string ImportConferenceColumn(const Session& s, long long conference);
 
-// The line of one reply not stored: its conference and To as a stored
-// reply's line has them, the reason in the warning colour where the Subject
-// goes. Counted in NotStoredCount.
+// A line of the table with a result where the Subject goes: the
+// conference column and To as a stored reply's line has them, the result
+// in the table's colour, or in the warning colour when it is a refusal.
+void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
+                    bool refused);
+
+// The line of one reply not stored, the reason as a refusal. Counted in
+// NotStoredCount.
 void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason);
 
 }  // namespace satchel

@@ -1,4 +1,5 @@
-// The small text helpers: two-digit fields and case-blind ASCII.
+// The small text helpers: two-digit fields, case-blind ASCII and a
+// caller's written number.
 #include "common/text.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,34 @@ TEST(UpperAscii, OnlyAsciiLettersChangeCase) {
   EXPECT_TRUE(SameUpperAscii("Sysop", "SYSOP"));
   EXPECT_FALSE(SameUpperAscii("Sysop", "SYSOPS"));
   EXPECT_FALSE(SameUpperAscii("\x84", "\x8E"));  // a CP437 letter is not folded
+}
+
+TEST(WrittenNumber, DigitsWithBlanksAroundAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<long long> value;
+    NumberRead read;
+  };
+  const Case cases[] = {
+      {"42", 42, NumberRead::Good},
+      {"  7\t ", 7, NumberRead::Good},
+      {"007", 7, NumberRead::Good},
+      {"-3", -3, NumberRead::Negative},
+      {"99999999999999999999", kWrittenNumberCap, NumberRead::Good},
+      {"", std::nullopt, NumberRead::NotANumber},
+      {"-", std::nullopt, NumberRead::NotANumber},
+      {"4 2", std::nullopt, NumberRead::NotANumber},
+      {"42x", std::nullopt, NumberRead::NotANumber},
+      {"+5", std::nullopt, NumberRead::NotANumber},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrittenNumber(c.text), c.value) << c.text;
+    long long value = -1;
+    EXPECT_EQ(ReadCount(c.text, value), c.read) << c.text;
+    if (c.read == NumberRead::Good) {
+      EXPECT_EQ(value, *c.value) << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ constexpr char kCommandPrompt[] = " Command? ";
 constexpr char kMenuPrompt[] = "<ENTER> to Return to Main? ";
 constexpr char kConferencePrompt[] = "(ENTER) = Next Screen? ";
 constexpr char kPointerPrompt[] = "your choice (ENTER)=Quit? ";
-constexpr int kConferences = 4;
 
 std::string Plain(const std::string& text) {
   static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
@@ -80,17 +79,10 @@ struct Stored {
 
 Stored ReadStored(const SampleNode& node) {
   const std::string image = ReadFile(node.DoorUser());
-  const hostsim::DoorUserLayout at = hostsim::DoorUserLayoutOf(image);
   // The selected flags live in the third bit map, whatever its size.
-  const int third_map = 2 * 8 * GetU16(image, 12);
-  Stored s;
-  auto bit = [&](int n) { return ((ByteAt(image, at.bitmaps + n / 8) >> (n % 8)) & 1) != 0; };
-  for (int k = 0; k < kConferences; ++k) {
-    s.pointers.push_back(GetI32(image, at.pointers + 4 * k));
-    s.registered.push_back(bit(k));
-    s.selected.push_back(bit(third_map + k));
-  }
-  s.app = image.substr(at.app, hostsim::kAppRecordSize);
+  const hostsim::DoorUserConferences c = hostsim::ReadDoorUserConferences(image);
+  Stored s{c.pointers, c.registered, c.selected, {}};
+  s.app = image.substr(hostsim::DoorUserLayoutOf(image).app, hostsim::kAppRecordSize);
   return s;
 }
 

@@ -26,12 +26,7 @@ inline constexpr char kTransferPrompt[] = "(ENTER)=being transfer? ";
 inline constexpr char kResendPrompt[] = "Re-send file (N, y)? ";
 
 inline std::vector<std::int32_t> StoredPointers(const SampleNode& node) {
-  const std::string image = ReadFile(node.DoorUser());
-  const hostsim::DoorUserLayout layout = hostsim::DoorUserLayoutOf(image);
-  std::vector<std::int32_t> pointers;
-  for (std::size_t i = 0; layout.pointers + 4 * i + 4 <= layout.bitmaps; ++i)
-    pointers.push_back(GetI32(image, layout.pointers + 4 * i));
-  return pointers;
+  return hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser())).pointers;
 }
 
 inline void StorePointers(const SampleNode& node, const std::vector<std::int32_t>& pointers) {

@@ -205,11 +205,29 @@ void FuzzReplyImport(std::string_view input) {
   ScopedEnv drive("SATCHEL_DRIVE_C", node.root);
   node.Restore();
   Session& s = node.door.s;
+  // The caller's own conference flags and pointers, as the session began.
+  static const HostState start = s.host;
+  s.host.ConfSelected = start.ConfSelected;
+  s.host.ConfRegistered = start.ConfRegistered;
+  s.host.ConfLastRead = start.ConfLastRead;
+  s.host.ConfHighMsg = start.ConfHighMsg;
+  s.host.ConfLowMsg = start.ConfLowMsg;
   node.door.link.TakeSent();
-  Put(sample::SamplePath(node.root, sample::kWorkDir) + "/" + sample::kBbsId + ".MSG", input);
+  const std::vector<std::string_view> parts = SplitParts(input, 2);
+  const std::string work = sample::SamplePath(node.root, sample::kWorkDir);
+  Put(work + "/" + sample::kBbsId + ".MSG", parts[0]);
+  fs::remove(work + "/TODOOR.EXT");
+  if (!parts[1].empty()) Put(work + "/TODOOR.EXT", parts[1]);
 
   const std::int32_t before = StoredMessages(node.root);
   ImportReplies(s);
+  for (int c = 0; c < kConfSlots; ++c) {
+    const auto k = static_cast<std::size_t>(c);
+    if (c < s.host.ConferenceCount && IsAvailable(start, s.caller.SecurityLevel, c)) continue;
+    Check(s.host.ConfSelected[k] == start.ConfSelected[k] && s.host.ConfRegistered[k] == start.ConfRegistered[k] &&
+              s.host.ConfLastRead[k + 1] == start.ConfLastRead[k + 1],
+          "conference " + std::to_string(c) + ", not the caller's, was changed");
+  }
   const std::int32_t added = StoredMessages(node.root) - before;
   Check(added == s.reply.ImportedCount, "the import counted " + std::to_string(s.reply.ImportedCount) +
                                             " replies but the bases gained " + std::to_string(added));

@@ -37,8 +37,8 @@ struct NamedTarget {
 };
 std::span<const NamedTarget> AllTargets();
 
-// The reply file of a REP packet imported into scratch copies of the sample
-// node's message bases.
+// The reply file of a REP packet, then a TODOOR.EXT beside it, imported
+// into scratch copies of the sample node's message bases.
 void FuzzReplyImport(std::string_view input);
 // The door configuration file.
 void FuzzDoorConfig(std::string_view input);

@@ -44,7 +44,8 @@ TEST(DownloadScan, TableRowsTotalsAndFilesMatchTheNewMail) {
   EXPECT_NE(f.Seen().find(table), std::string::npos) << f.Seen();
   EXPECT_EQ(f.s.packet.PacketPersonal, kMainPersonal);
 
-  for (const char* name : {"CONTROL.DAT", "MESSAGES.DAT", "PERSONAL.NDX", "000.NDX", "001.NDX", "003.NDX"})
+  for (const char* name : {"CONTROL.DAT", "DOOR.ID", "TOREADER.EXT", "MESSAGES.DAT", "PERSONAL.NDX", "000.NDX",
+                           "001.NDX", "003.NDX"})
     EXPECT_TRUE(f.InWork(name)) << name;
   EXPECT_FALSE(f.InWork("002.NDX"));
   // One record of 5 bytes for each message of the conference.
@@ -157,6 +158,9 @@ TEST(DownloadScan, UnselectedAndFilteredConferencesKeepTheirPointers) {
   // Still listed in CONTROL.DAT, but no index files and no pointer change.
   ASSERT_TRUE(WriteControlFile(f.s));
   EXPECT_NE(testing::ReadFile(f.Work("CONTROL.DAT")).find("\r\n1\r\nRegistered"), std::string::npos);
+  // The caller's reader learns which of them are taken.
+  EXPECT_EQ(testing::ReadFile(f.Work("TOREADER.EXT")), "AREA 0 a\r\nAREA 1\r\nAREA 3 a\r\n");
+  EXPECT_EQ(testing::ReadFile(f.Work("DOOR.ID")).substr(0, 47), "DOOR = Satchel\r\nVERSION = 1.0\r\nSYSTEM = PCBoard");
   EXPECT_FALSE(f.InWork("001.NDX"));
   EXPECT_FALSE(f.InWork("003.NDX"));
   EXPECT_EQ(f.Pointer(1), 30);

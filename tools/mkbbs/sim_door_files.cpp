@@ -1,4 +1,5 @@
-// Writers of the door configuration file, PCBOARD.SYS and USERS.SYS.
+// Writers of the door configuration file, PCBOARD.SYS and USERS.SYS, and
+// the reader of what the door leaves in USERS.SYS.
 #include "mkbbs/sim_door_files.h"
 
 #include <stdexcept>
@@ -150,6 +151,20 @@ DoorUserLayout DoorUserLayoutOf(std::string_view image) {
   l.bitmaps = l.pointers + 4 * n;
   l.app = l.bitmaps + m * b;
   return l;
+}
+
+DoorUserConferences ReadDoorUserConferences(std::string_view image) {
+  const DoorUserLayout at = DoorUserLayoutOf(image);
+  const int n = GetU16(image, 8);
+  const long third_map = 2L * 8 * GetU16(image, 12);
+  auto bit = [&](long k) { return ((ByteAt(image, at.bitmaps + static_cast<std::size_t>(k / 8)) >> (k % 8)) & 1) != 0; };
+  DoorUserConferences c;
+  for (int k = 0; k < n; ++k) {
+    c.pointers.push_back(GetI32(image, at.pointers + 4 * static_cast<std::size_t>(k)));
+    c.registered.push_back(bit(k));
+    c.selected.push_back(bit(third_map + k));
+  }
+  return c;
 }
 
 }  // namespace satchel::hostsim

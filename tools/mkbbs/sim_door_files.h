@@ -103,4 +103,13 @@ struct DoorUserLayout {
 };
 DoorUserLayout DoorUserLayoutOf(std::string_view image);
 
+// The caller's conferences as a door user file holds them, read with the
+// host's own offsets: the pointers, and the registered (first map) and
+// selected (third map) flags of each of the header's N conferences.
+struct DoorUserConferences {
+  std::vector<std::int32_t> pointers;
+  std::vector<bool> registered, selected;
+};
+DoorUserConferences ReadDoorUserConferences(std::string_view image);
+
 }  // namespace satchel::hostsim
