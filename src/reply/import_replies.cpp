@@ -159,15 +159,6 @@ void Import::Store(ReplyRun& p) {
 
 }  // namespace
 
-void ImportReplies(Session& s) {
-  platform::File file;
-  if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, file)) {
-    s.reply.ClearResults();
-    return;
-  }
-  ImportReplies(s, file);
-}
-
 void ImportReplies(Session& s, const platform::File& file) {
   ReplyState& r = s.reply;
   r.ClearResults();

@@ -16,10 +16,8 @@ void ReceiveReplyOfSameRun(Session& s);
 
 // Stores the replies of the reply file in the host's message bases and
 // carries out the caller's control messages and TODOOR.EXT. Leaves
-// ImportedCount and PassedIdCheck. The first form opens the reply file
-// itself; the second reads one already opened (the packet's, checked to be
-// a regular file).
-void ImportReplies(Session& s);
+// ImportedCount and PassedIdCheck. The reply file is the packet's, opened
+// and checked to be a regular file.
 void ImportReplies(Session& s, const platform::File& reply_file);
 
 }  // namespace satchel

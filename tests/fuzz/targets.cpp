@@ -35,6 +35,7 @@
 #include "session/session.h"
 #include "session/startup.h"
 #include "support/fake_clock.h"
+#include "support/reply_import.h"
 #include "support/fake_link.h"
 #include "support/scoped_env.h"
 
@@ -220,7 +221,7 @@ void FuzzReplyImport(std::string_view input) {
   if (!parts[1].empty()) Put(work + "/TODOOR.EXT", parts[1]);
 
   const std::int32_t before = StoredMessages(node.root);
-  ImportReplies(s);
+  testing::ImportRepliesInWork(s);
   for (int c = 0; c < kConfSlots; ++c) {
     const auto k = static_cast<std::size_t>(c);
     if (c < s.host.ConferenceCount && IsAvailable(start, s.caller.SecurityLevel, c)) continue;

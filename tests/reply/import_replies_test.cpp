@@ -11,6 +11,7 @@
 #include "host/message_base.h"
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
+#include "support/reply_import.h"
 #include "reply_fixture.h"
 #include "terminal/output.h"
 
@@ -68,7 +69,7 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   const BaseFiles b1 = Snapshot(f, 1), b2 = Snapshot(f, 2), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({to_anne, to_all, unregistered, no_text}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_TRUE(f.s.reply.PassedIdCheck);
   EXPECT_EQ(f.s.reply.ImportedCount, 3);
@@ -110,7 +111,7 @@ TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRu
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({a, b, c, d}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 4);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {a, b, d}));
@@ -132,7 +133,7 @@ TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
     const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
     f.WriteReplyFile(testing::ReplyFileBytes({before, bad, after, again}));
 
-    ImportReplies(f.s);
+    testing::ImportRepliesInWork(f.s);
 
     EXPECT_EQ(f.s.reply.ImportedCount, 2);
     EXPECT_EQ(f.s.reply.NotStoredCount, 2);
@@ -179,7 +180,7 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
     bytes += c.tail;
     f.WriteReplyFile(bytes);
 
-    ImportReplies(f.s);
+    testing::ImportRepliesInWork(f.s);
 
     EXPECT_EQ(f.s.reply.ImportedCount, 1);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {good}));
@@ -195,7 +196,7 @@ TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Wrong board")}, "OTHERBBS"));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_FALSE(f.s.reply.PassedIdCheck);
   EXPECT_EQ(f.s.reply.ImportedCount, 0);
@@ -214,7 +215,7 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
   const BaseFiles b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({before, too_long, after}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 2);
   EXPECT_EQ(f.s.reply.NotStoredCount, 1);
@@ -252,7 +253,7 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
   ASSERT_EQ(c, 'y');
 
   const long long waited_before = f.clock.waited_ms();
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   (void)!write(release[1], "x", 1);
   waitpid(holder, nullptr, 0);
@@ -292,7 +293,7 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
     f.s.config.ReplyImportOption = c.option;
     f.WriteReplyFile(testing::ReplyFileBytes({To("3", c.to, "Mail for you")}));
 
-    ImportReplies(f.s);
+    testing::ImportRepliesInWork(f.s);
 
     EXPECT_EQ(f.s.reply.ImportedCount, 1);
     EXPECT_EQ(f.s.host.MailFlagsUpdated, c.marked);
@@ -322,7 +323,7 @@ TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, later, refused_again}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 2);
   EXPECT_EQ(f.s.reply.NotStoredCount, 2);
@@ -350,7 +351,7 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
     f.WriteReplyFile(testing::ReplyFileBytes(replies));
     const std::size_t sent_before = f.link.sent.size();
 
-    ImportReplies(f.s);
+    testing::ImportRepliesInWork(f.s);
 
     ASSERT_EQ(f.s.reply.ImportedCount, 4);
     const std::string yellow = graphics ? f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)] : "";
@@ -386,7 +387,7 @@ TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
   const Reply fits = To("1", sample::kOtherUser1, "Would fit"), over = To("1", sample::kOtherUser2, "Would not");
   f.WriteReplyFile(testing::ReplyFileBytes({fits, over}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 1);
   EXPECT_EQ(f.s.reply.NotStoredCount, 1);
@@ -413,7 +414,7 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
   f.WriteReplyFile(testing::ReplyFileBytes({first, other, second}));
   const long long waited_before = f.clock.waited_ms();
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 1);
   EXPECT_EQ(f.s.reply.NotStoredCount, 2);
@@ -442,7 +443,7 @@ TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({forged, blank}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   ASSERT_EQ(f.s.reply.ImportedCount, 2);
   Reply as_stored = forged, blank_stored = blank;
@@ -459,7 +460,7 @@ TEST(ImportReplies, APublicConferenceIsUsableWithoutAScanFirst) {
   const BaseFiles b0 = Snapshot(f, 0);
   f.WriteReplyFile(testing::ReplyFileBytes({to_main}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 1);
   ExpectBase(f, 0, testing::Appended(b0.message, b0.index, {to_main}));

@@ -7,6 +7,7 @@
 
 #include "mkbbs/sim_files.h"
 #include "reply/reply_upload.h"
+#include "support/reply_import.h"
 #include "reply_fixture.h"
 
 namespace satchel {
@@ -69,7 +70,7 @@ TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
   const testing::BaseFiles b2 = testing::ReadBaseFiles(f.Base(2)), b3 = testing::ReadBaseFiles(f.Base(3));
   f.WriteReplyFile(testing::ReplyFileBytes(replies));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 2);
   EXPECT_EQ(f.s.reply.NotStoredCount, 0);
@@ -114,7 +115,7 @@ TEST(OfflineConfig, ToDoorExtChangesTheSelectionAfterTheReplies) {
                       "AREA 0 a\r\nAREA 1 D\r\nAREA 3 p\r\nAREA 3 D\r\nAREA 2 a\r\nAREA 9 g\r\nAREA -3 a\r\n"
                       "AREA three a\r\nAREA 1 x\r\nSOMETHING ELSE\r\n");
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_EQ(f.s.reply.ImportedCount, 1);
   EXPECT_TRUE(f.s.host.ConfSelected[0]);
@@ -139,7 +140,7 @@ TEST(OfflineConfig, AToDoorExtBesideAReplyFileForAnotherBbsChangesNothing) {
   f.WriteReplyFile(testing::ReplyFileBytes({Command("3", "ADD")}, "OTHERBBS"));
   hostsim::WriteBytes(f.Work() + "/TODOOR.EXT", "AREA 3 a\r\n");
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   EXPECT_FALSE(f.s.reply.PassedIdCheck);
   EXPECT_FALSE(f.s.host.ConfSelected[3]);
@@ -158,7 +159,7 @@ TEST(OfflineConfig, TheExtendedHeaderLinesFillToAndSubject) {
   const testing::BaseFiles b1 = testing::ReadBaseFiles(f.Base(1)), b3 = testing::ReadBaseFiles(f.Base(3));
   f.WriteReplyFile(testing::ReplyFileBytes({sent, plain}));
 
-  ImportReplies(f.s);
+  testing::ImportRepliesInWork(f.s);
 
   Reply stored = sent;
   stored.to = long_to;  // cut to 25 by the base

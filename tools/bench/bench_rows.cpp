@@ -11,12 +11,13 @@
 
 #include "bench/bench_session.h"
 #include "common/bytes.h"
-#include "host/conference_table.h"
 #include "formats/buffered_writer.h"
+#include "host/conference_table.h"
 #include "packet/download_steps.h"
 #include "packet/new_files_scan.h"
 #include "reply/reply_upload.h"
 #include "session/startup.h"
+#include "support/reply_import.h"
 
 namespace satchel::bench {
 
@@ -199,7 +200,7 @@ Row ImportRow(const BenchOptions& o) {
                WarmFiles(Bases(o.node, kReplyFirst, kReplyConferences, true));
                WarmFiles({Work(o) + "/SATDEMO.MSG"});
                const Clock::time_point start = Clock::now();
-               ImportReplies(b.s);
+               testing::ImportRepliesInWork(b.s);
                const double t = SecondsSince(start);
                Expect(b.s.reply.ImportedCount == kRepliesInPacket, "the import did not store 10,000 replies");
                Expect(b.link.sent_bytes > kRepliesInPacket * 80LL, "the import did not show its table to the caller");
