@@ -39,7 +39,7 @@ std::optional<AreaRequest> RequestOf(std::string_view flags) {
   return r;
 }
 
-std::optional<AreaRequest> ReadLine(std::string_view line) {
+std::optional<AreaRequest> ReadAreaLine(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
   if (words.size() != 3 || !SameUpperAscii(words[0], "AREA")) return std::nullopt;
   std::optional<AreaRequest> r = RequestOf(words[2]);
@@ -64,7 +64,7 @@ std::vector<AreaRequest> ReadToDoorText(std::string_view text) {
   while (at < text.size()) {
     std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
-    std::optional<AreaRequest> r = ReadLine(text.substr(at, end - at));
+    std::optional<AreaRequest> r = ReadAreaLine(text.substr(at, end - at));
     at = end + 1;
     if (!r) continue;
     if (r->number == AreaRequest::Number::Good && !seen.insert(r->conference).second) continue;
