@@ -31,6 +31,27 @@ void PutCells(Cell* out, const char* text, std::size_t n, std::uint8_t attr) {
 
 void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) { std::fill(out, out + n, Cell{' ', attr}); }
 
+// Bench row 3 (the import's table of thousands of lines): a text whose end
+// scrolls every row of the window out leaves nothing of what came before
+// that end, so only the end is written. The cut falls after a CR LF, and
+// what follows it has enough line feeds to take the cursor from where it
+// stands (or from the top, after a form feed) to the bottom, then to scroll
+// the height of the window and the first line, begun wherever the cursor
+// stood, out of it.
+std::string_view WindowTail(std::string_view text, int height, int rows_below) {
+  const bool form_feed = std::memchr(text.data(), '\f', text.size()) != nullptr;
+  const auto wanted = static_cast<std::size_t>(height + (form_feed ? height - 1 : rows_below) + 1);
+  std::size_t feeds = 0;
+  std::size_t end = text.size();
+  while (const void* hit = end > 0 ? memrchr(text.data(), '\n', end) : nullptr) {
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+    if (feeds >= wanted && at >= 1 && text[at - 1] == '\r') return text.substr(at + 1);
+    ++feeds;
+    end = at;
+  }
+  return text;
+}
+
 }  // namespace
 
 Screen::Screen() = default;
@@ -61,6 +82,8 @@ void Screen::WriteText(std::string_view text) {
   // blanks the row that was on top and makes it the bottom one, instead of
   // moving the whole window up. The rows go back in order at the end.
   const int height = bottom_ - top_ + 1;
+  // Text written from inside the window stays inside it.
+  if (row_ >= top_ && row_ <= bottom_) text = WindowTail(text, height, bottom_ - row_);
   int turned = 0;  // rows scrolled so far, modulo height
   auto row_cells = [&](int row) -> Cell* {
     if (row >= top_ && row <= bottom_) row = top_ + (row - top_ + turned) % height;

@@ -254,5 +254,48 @@ TEST(ConsoleScreen, DirectWritesClearsAndErasesSetExactlyTheirCells) {
   }
 }
 
+// A long text is written in one go as the import's table is; the screen
+// must end as it would after the same bytes one at a time.
+TEST(ConsoleScreen, ALongTextEndsAsItsBytesOneByOneWould) {
+  std::string table;
+  for (int i = 0; i < 200; ++i) table += "line " + std::to_string(i) + "\r\n";
+  std::string wrapped;  // lines of 80 and of 100 characters wrap
+  for (int i = 0; i < 60; ++i) wrapped += std::string(i % 2 ? 80 : 100, static_cast<char>('a' + i % 26)) + "\r\n";
+  struct Case {
+    const char* label;
+    std::string text;
+    int top, bottom, row, col;  // window, then cursor
+  };
+  const Case cases[] = {
+      {"table from the top", table, 1, 23, 1, 1},
+      {"table from the bottom, mid-line", table, 1, 23, 23, 40},
+      {"table in a small window", table, 5, 10, 7, 3},
+      {"wrapping lines", wrapped, 1, 23, 12, 1},
+      {"a form feed, backspaces and bells early", "x\f\b\a" + table + "end", 1, 23, 3, 1},
+      {"line feeds without carriage returns", std::string(100, '\n') + "tail\r\n" + table, 1, 23, 1, 9},
+      {"no line end at all", std::string(5000, 'q'), 1, 23, 1, 1},
+      {"from a status row", table, 1, 23, 24, 1},
+      {"short", "one\r\ntwo", 1, 23, 23, 1},
+      {"a form feed late, from the bottom", table + "\f" + table.substr(0, 300), 1, 23, 23, 5},
+      {"just enough line ends from the bottom", table.substr(0, 240), 1, 23, 23, 70},
+  };
+  for (const Case& c : cases) {
+    Screen whole, bytes;
+    for (Screen* s : {&whole, &bytes}) {
+      FillScreen(*s);
+      s->SetWindow(c.top, c.bottom);
+      s->SetAttr(0x1E);
+      s->MoveCursor(c.row, c.col);
+    }
+    whole.WriteText(c.text);
+    for (char ch : c.text) bytes.WriteText(std::string_view(&ch, 1));
+    EXPECT_EQ(whole.row(), bytes.row()) << c.label;
+    EXPECT_EQ(whole.col(), bytes.col()) << c.label;
+    for (int r = 1; r <= Screen::kRows; ++r)
+      for (int col = 1; col <= Screen::kCols; ++col)
+        ASSERT_EQ(whole.At(r, col), bytes.At(r, col)) << c.label << " at " << r << "," << col;
+  }
+}
+
 }  // namespace
 }  // namespace satchel::platform
