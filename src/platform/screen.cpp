@@ -39,6 +39,7 @@ void BlankCells(Cell* out, std::size_t n, std::uint8_t attr) { std::fill(out, ou
 // the height of the window and the first line, begun wherever the cursor
 // stood, out of it.
 std::string_view WindowTail(std::string_view text, int height, int rows_below) {
+  if (text.empty()) return text;  // memchr takes no null pointer, not even for no bytes
   const bool form_feed = std::memchr(text.data(), '\f', text.size()) != nullptr;
   const auto wanted = static_cast<std::size_t>(height + (form_feed ? height - 1 : rows_below) + 1);
   std::size_t feeds = 0;
