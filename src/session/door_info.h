@@ -13,7 +13,7 @@ namespace satchel {
 // ReadDoorInfo (no rate applies to it).
 inline constexpr std::int16_t kLocalMaxMessages = 10000;
 
-// NodeDirectory + "\\pcboard.sys".
+// NodeDirectory + "\pcboard.sys".
 std::string DoorInfoPath(const Session& s);
 // Reads the file into s.caller, sets graphics through ToggleGraphics,
 // MaxMessages from the rate table, DoorStartTime, and sets up the port when

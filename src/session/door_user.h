@@ -8,7 +8,7 @@
 
 namespace satchel {
 
-// run.DoorUserFilePath, else NodeDirectory + "\\USERS.SYS".
+// run.DoorUserFilePath, else NodeDirectory + "\USERS.SYS".
 std::string DoorUserFilePath(const Session& s);
 // Reads the file into the caller's and the host's state; a stored archiver
 // the table does not have makes archiver 1 the built-in one. Throws
