@@ -41,12 +41,19 @@ std::string CallOnNode(const SampleNode& node, int n, const std::string& config,
   CallerDir dir;
   const std::string packet = WriteReplyPacket(dir.path(), RepliesOfNode(n));
   PtyCaller caller;
-  const bool ready = !packet.empty() &&
-                     StartDoorOn(node, caller, config, node.root() + "/screen" + std::to_string(n) + ".txt") &&
-                     caller.Expect(kPromptText) && caller.Send("U\r") && caller.Expect(kStartSending);
+  const bool started = !packet.empty() &&
+                       StartDoorOn(node, caller, config, node.root() + "/screen" + std::to_string(n) + ".txt");
+  const bool prompted = started && caller.Expect(kPromptText);
+  const bool ready = prompted && caller.Send("U\r") && caller.Expect(kStartSending);
   // Every door waits for its packet before any caller starts sending.
   all_ready.arrive_and_wait();
-  if (!ready) return "node " + std::to_string(n) + " not ready: " + caller.output();
+  if (!ready) {
+    // Which step failed, and how the door ended, for a failure seen once in a while under load.
+    const std::string step = !started ? "not started" : !prompted ? "no prompt" : "no transfer";
+    const int status = caller.WaitExit();
+    return "node " + std::to_string(n) + " not ready (" + step + ", exit " + std::to_string(status) + "): " +
+           caller.output();
+  }
   if (caller.RunOnCallerSide({"sz", "-q", packet}, dir.path()) != 0) return "node " + std::to_string(n) + ": sz failed";
   const std::string total = "A total of " + std::to_string(kRepliesPerNode) + " messages have been imported.";
   if (!caller.Expect(total, kImportDone) || !caller.Expect("Press (Enter) ") || !caller.AnswerEnter(kPromptText, std::chrono::seconds(30)) ||
