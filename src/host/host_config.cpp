@@ -63,8 +63,10 @@ std::optional<HostConfig> ParseHostConfig(std::string_view text) {
   return c;
 }
 
+std::string HostConfigPath(std::string_view node_directory) { return std::string(node_directory) + "\\pcboard.dat"; }
+
 HostConfig ReadHostConfig(std::string_view node_directory) {
-  std::string path = std::string(node_directory) + "\\pcboard.dat";
+  const std::string path = HostConfigPath(node_directory);
   auto text = platform::ReadWholeFile(path);
   if (!text) throw StartupError{path + ": the host configuration file cannot be read"};
   auto config = ParseHostConfig(*text);

@@ -25,9 +25,11 @@ std::int16_t LeadingNumber(std::string_view line);
 // The values of PCBOARD.DAT's text, as the file holds them (no node number
 // or ".@@@" added); nullopt when it has fewer than 180 lines.
 std::optional<HostConfig> ParseHostConfig(std::string_view text);
-// Reads node_directory + "\pcboard.dat", adds the node number to the caller
-// log path when networked and ".@@@" to the conference data path. Throws
-// StartupError naming the file.
+// node_directory + "\pcboard.dat".
+std::string HostConfigPath(std::string_view node_directory);
+// Reads HostConfigPath, adds the node number to the caller log path when
+// networked and ".@@@" to the conference data path. Throws StartupError
+// naming the file.
 HostConfig ReadHostConfig(std::string_view node_directory);
 
 }  // namespace satchel

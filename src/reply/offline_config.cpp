@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/bytes.h"
+#include "formats/packet_names.h"
 #include "formats/todoor_ext.h"
 #include "host/conference_table.h"
 #include "platform/files.h"
@@ -94,7 +95,7 @@ void CarryOutControlMessage(Session& s, const ControlCommand& command, std::stri
 
 void CarryOutToDoorFile(Session& s) {
   platform::File file;
-  if (s.config.WorkDirectory.empty() || !file.OpenUntrusted(s.config.WorkDirectory + "\\" + kToDoorName)) return;
+  if (s.config.WorkDirectory.empty() || !file.OpenUntrusted(InDirectory(s.config.WorkDirectory, kToDoorName))) return;
   const std::string text = file.ReadAt(0, kToDoorLimit + 1);
   file.Close();
   for (const AreaRequest& r : ReadToDoorText(text)) {

@@ -31,7 +31,7 @@ std::string ParentOf(const std::string& path) {
 
 void CheckConferenceData(Problems& p, Session& s) {
   const std::string& path = s.host.Config.ConferenceDataPath;
-  const std::string dat = s.config.NodeDirectory + "\\pcboard.dat";
+  const std::string dat = HostConfigPath(s.config.NodeDirectory);
   if (!NeedFile(p, dat, "the conference data file", path, LineOf(hostdat::kConferenceData))) return;
   const int count = s.host.ConferenceCount;
   platform::File file;
@@ -82,7 +82,7 @@ void CheckConferenceData(Problems& p, Session& s) {
 // The files the upload's mail-waiting marks write, and the caller log.
 void CheckUserFilesAndLog(Problems& p, Session& s) {
   const HostConfig& h = s.host.Config;
-  const std::string dat = s.config.NodeDirectory + "\\pcboard.dat";
+  const std::string dat = HostConfigPath(s.config.NodeDirectory);
   if (s.config.ReplyImportOption) {
     if (NeedFile(p, dat, "the users file", h.UsersFilePath, LineOf(hostdat::kUsersFile))) {
       const platform::FoundFile users = platform::FindFirst(h.UsersFilePath).value_or(platform::FoundFile{});

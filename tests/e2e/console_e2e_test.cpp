@@ -60,32 +60,35 @@ std::string FromColumn(const std::string& row, int col) {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
-// The door for a caller, with the sysop's console in a tmux pane; true once
-// the caller has the command prompt.
-bool StartWithConsoleOn(TmuxPane& pane, const SampleNode& node, PtyCaller& caller) {
-  if (!pane.Start()) return false;
-  const std::string tty = pane.Query("#{pane_tty}");
-  return !tty.empty() &&
-         node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}) &&
-         caller.Expect(" Command? ");
-}
+// The door for a caller, with the sysop's console in a tmux pane.
+struct ConsoleSession {
+  SampleNode node;
+  TmuxPane pane;
+  PtyCaller caller;
+
+  // True once the caller has the command prompt.
+  bool Start() {
+    if (!node.ok() || !pane.Start()) return false;
+    const std::string tty = pane.Query("#{pane_tty}");
+    return !tty.empty() &&
+           node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}) &&
+           caller.Expect(" Command? ");
+  }
+};
 
 TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
-  TmuxPane pane;
-  PtyCaller caller;
-  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
 
   std::vector<std::string> rows;
   ASSERT_TRUE(Eventually([&] {
-    rows = pane.Rows();
+    rows = c.pane.Rows();
     if (rows.size() < 25 || rows[24].find("[Esc]=Chat OFF") == std::string::npos) return false;
     for (int r = 0; r < 23; ++r)
       if (rows[r].find("Command?") != std::string::npos) return true;
     return false;
-  })) << RunCommand(pane.Tmux("capture-pane -p")) << caller.output();
+  })) << RunCommand(c.pane.Tmux("capture-pane -p")) << c.caller.output();
 
   const std::string& status = rows[23];
   EXPECT_TRUE(StartsWith(FromColumn(status, 1), " JOHN SAMPLE ")) << status;
@@ -99,30 +102,27 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   EXPECT_TRUE(StartsWith(FromColumn(keys, 49), "[F10]=Chat ON")) << keys;
   EXPECT_TRUE(StartsWith(FromColumn(keys, 65), "[Esc]=Chat OFF")) << keys;
 
-  pane.SendKeys("F7");
-  EXPECT_EQ(caller.WaitExit(), 0);
-  std::string log = ReadFile(node.CallerLog());
+  c.pane.SendKeys("F7");
+  EXPECT_EQ(c.caller.WaitExit(), 0);
+  std::string log = ReadFile(c.node.CallerLog());
   EXPECT_NE(log.find("JOHN SAMPLE Off Abnormally"), std::string::npos) << log;
-  EXPECT_EQ(ReadFile(node.DoorInfo()).size(), 141u);
-  EXPECT_EQ(caller.output().find("thanks for using"), std::string::npos);
+  EXPECT_EQ(ReadFile(c.node.DoorInfo()).size(), 141u);
+  EXPECT_EQ(c.caller.output().find("thanks for using"), std::string::npos);
 }
 
 // The door waits on the caller's line and the sysop's keyboard in its own
 // thread alone, and still hears both: the caller's key, then F7.
 TEST(ConsoleE2e, BothKeyboardsAreHeardWithoutAThreadOfTheDoorsOwn) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
-  TmuxPane pane;
-  PtyCaller caller;
-  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
-  EXPECT_EQ(MostThreadsOver(caller.pid(), 500ms), 1u);
-  ASSERT_TRUE(caller.Send("?"));
-  ASSERT_TRUE(caller.Expect("?")) << caller.output();
-  EXPECT_EQ(MostThreadsOver(caller.pid(), 300ms), 1u);
-  pane.SendKeys("F7");
-  EXPECT_EQ(caller.WaitExit(), 0);
-  EXPECT_NE(ReadFile(node.CallerLog()).find("JOHN SAMPLE Off Abnormally"), std::string::npos);
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
+  EXPECT_EQ(MostThreadsOver(c.caller.pid(), 500ms), 1u);
+  ASSERT_TRUE(c.caller.Send("?"));
+  ASSERT_TRUE(c.caller.Expect("?")) << c.caller.output();
+  EXPECT_EQ(MostThreadsOver(c.caller.pid(), 300ms), 1u);
+  c.pane.SendKeys("F7");
+  EXPECT_EQ(c.caller.WaitExit(), 0);
+  EXPECT_NE(ReadFile(c.node.CallerLog()).find("JOHN SAMPLE Off Abnormally"), std::string::npos);
 }
 
 // Keys the door has no use for still tell it the sysop is there: arrows,
@@ -130,25 +130,22 @@ TEST(ConsoleE2e, BothKeyboardsAreHeardWithoutAThreadOfTheDoorsOwn) {
 // 40-second warning, due 140 seconds after the prompt, does not come.
 TEST(ConsoleE2e, KeysWithoutAFunctionOnTheConsoleKeepTheSessionAlive) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
-  TmuxPane pane;
-  PtyCaller caller;
-  ASSERT_TRUE(StartWithConsoleOn(pane, node, caller)) << caller.output();
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
   const auto prompt = std::chrono::steady_clock::now();
-  ASSERT_TRUE(Eventually([&] { return pane.Rows().size() >= 25 && pane.Rows()[24].find("[F7]") != std::string::npos; }));
+  ASSERT_TRUE(Eventually([&] { return c.pane.Rows().size() >= 25 && c.pane.Rows()[24].find("[F7]") != std::string::npos; }));
 
-  caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 20s - std::chrono::steady_clock::now()));
-  pane.SendKeys("Up F1 NPage Left");
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 20s - std::chrono::steady_clock::now()));
+  c.pane.SendKeys("Up F1 NPage Left");
   // Without the keys the warning comes by 140 s; with them not before 160 s.
-  caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 150s - std::chrono::steady_clock::now()));
-  EXPECT_EQ(caller.output().find("Kbd timeout"), std::string::npos) << caller.output();
-  EXPECT_EQ(caller.output().find("Keyboard timeout!"), std::string::npos) << caller.output();
-  EXPECT_EQ(caller.output().find("\x1B[A"), std::string::npos) << "the sysop's keys are not the caller's";
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 150s - std::chrono::steady_clock::now()));
+  EXPECT_EQ(c.caller.output().find("Kbd timeout"), std::string::npos) << c.caller.output();
+  EXPECT_EQ(c.caller.output().find("Keyboard timeout!"), std::string::npos) << c.caller.output();
+  EXPECT_EQ(c.caller.output().find("\x1B[A"), std::string::npos) << "the sysop's keys are not the caller's";
 
-  ASSERT_TRUE(caller.Send("G\r"));
-  EXPECT_EQ(caller.WaitExit(), 0);
-  EXPECT_NE(ReadFile(node.CallerLog()).find("JOHN SAMPLE Off Normally"), std::string::npos);
+  ASSERT_TRUE(c.caller.Send("G\r"));
+  EXPECT_EQ(c.caller.WaitExit(), 0);
+  EXPECT_NE(ReadFile(c.node.CallerLog()).find("JOHN SAMPLE Off Normally"), std::string::npos);
 }
 
 // A menu that clears the screen, erases below and moves the cursor to the
