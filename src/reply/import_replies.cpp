@@ -6,13 +6,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host/user_records.h"
 #include "formats/reply_file.h"
+#include "reply/import_pages.h"
 #include "reply/offline_config.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
@@ -33,6 +36,7 @@ void ShowConferenceUnavailable(Session& s) {
   PrintLine(s, " which is unavailable on this bbs.");
   PrintLine(s, TextColour::Green,
             " The highest conference available is #" + PrintedNumber(s.host.ConferenceCount - 1) + "!");
+  CountImportLines(s, 4);
 }
 
 // A header whose block count cannot be right, or whose blocks the file does
@@ -41,6 +45,7 @@ void ShowDamagedReply(Session& s, int reply_number) {
   PrintLine(s, TextColour::Red,
             std::string(kCrLf) + " Reply #" + std::to_string(reply_number) + " in your packet is damaged.");
   PrintLine(s, " It and the replies after it need to be re-sent!");
+  CountImportLines(s, 3);
 }
 
 // The caller is rung and given time to read why a base took nothing.
@@ -53,13 +58,25 @@ void ShowBaseFailure(Session& s, const char* what, long long conference) {
   PrintLine(s, std::string(kCrLf) + what + "  Messages to " + TrimField(ImportConferenceName(s, conference)));
   PrintLine(s, "need to be re-sent!");
   RingAndPause(s);
+  CountImportLines(s, 3);
 }
 
 void ShowDamagedBase(Session& s, long long conference) {
   const std::string name = TrimField(ImportConferenceName(s, conference));
-  PrintLine(s, std::string(kCrLf) + "The message base of " + name + " is damaged; messages to " + name +
-                   " need to be re-sent!");
+  const std::string text = "The message base of " + name + " is damaged; messages to " + name + " need to be re-sent!";
+  PrintWrappedLine(s, std::string(kCrLf) + text);
   RingAndPause(s);
+  CountImportLines(s, 1 + static_cast<int>(WrapWords(text, kLineWidth).size()));
+}
+
+// The stored replies' lines, a page at a time.
+void ShowTable(Session& s, const ImportTable& table) {
+  for (std::size_t from = 0; from < table.Lines() && !s.reply.TableQuiet;) {
+    const std::size_t count = std::min(table.Lines() - from, ImportLinesBeforePause(s));
+    table.Show(s, from, count);
+    from += count;
+    CountImportLines(s, static_cast<int>(count));
+  }
 }
 
 // The import of one reply file: the files and names it keeps from one run
@@ -91,12 +108,13 @@ void Import::Skip(const ReplyRun& p) {
     ShowConferenceUnavailable(s_);
     told_unavailable_ = true;
   }
-  for (const ReplyRun::Skipped& r : p.skipped) ShowSkippedReply(s_, p.conference, r.to, r.reason);
+  for (const ReplyRun::Skipped& r : p.skipped) ShowSkippedReply(s_, p.conference, r.to, r.subject, r.reason);
 }
 
 void Import::Refuse(const ReplyRun& p, std::size_t from, std::size_t to, SkipReason why) {
   for (std::size_t i = from; i < to; ++i)
-    ShowSkippedReply(s_, p.conference, FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth), why);
+    ShowSkippedReply(s_, p.conference, FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
+                     FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth), why);
 }
 
 void Import::ReportFull(long long conference) {
@@ -131,9 +149,10 @@ void Import::Store(ReplyRun& p) {
   // A base at its limit takes what fits; the To fields of the rest are
   // kept for their lines before the run drops them.
   const std::size_t fits = std::min(count, base->Room());
-  std::vector<std::string> full_to;
+  std::vector<std::pair<std::string, std::string>> full_to;  // To, Subject
   for (std::size_t i = fits; i < count; ++i)
-    full_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth));
+    full_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
+                         FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth));
   p.run.KeepFirst(fits);
   p.table.KeepFirst(fits);
 
@@ -143,17 +162,17 @@ void Import::Store(ReplyRun& p) {
     refused_[c] = SkipReason::WriteFailed;
     ShowBaseFailure(s_, "Unable to WRITE the message file.", c);
     Refuse(p, 0, fits, SkipReason::WriteFailed);
-    for (const std::string& to : full_to) ShowSkippedReply(s_, c, to, SkipReason::WriteFailed);
+    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, c, to, subject, SkipReason::WriteFailed);
     return;
   }
   s_.reply.ImportedCount += static_cast<int>(fits);
-  p.table.Show(s_);
+  ShowTable(s_, p.table);
   for (const ReplyRun::Addressee& a : p.addressees)
     if (a.message < fits) marks_.Mark(s_.host, a.name, static_cast<int>(c));
   if (!full_to.empty()) {
     refused_[c] = SkipReason::BaseFull;
     ReportFull(c);
-    for (const std::string& to : full_to) ShowSkippedReply(s_, c, to, SkipReason::BaseFull);
+    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, c, to, subject, SkipReason::BaseFull);
   }
 }
 
@@ -169,8 +188,10 @@ void ImportReplies(Session& s, const platform::File& file) {
   if (!IsReplyFileFor(ReplyFileId(file), s.config.BbsId)) return;
   r.PassedIdCheck = true;
 
+  BeginImportPages(s);
   PrintLine(s, TextColour::Red, "Conference                 To                         Subject");
   PrintLine(s, TextColour::Green, "-------------------------  -------------------------  -------------------------");
+  CountImportLines(s, 2);
 
   Import import(s);
   ReplyRunSource source(file, ReplyRunRules(s));
@@ -190,6 +211,7 @@ void ImportReplies(Session& s, const platform::File& file) {
     }
   }
   CarryOutToDoorFile(s);
+  EndImportPages(s);
 }
 
 }  // namespace satchel

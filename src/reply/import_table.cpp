@@ -1,6 +1,8 @@
 // The import's table of stored replies.
 #include "reply/import_table.h"
 
+#include <algorithm>
+
 #include "terminal/output.h"
 
 namespace satchel {
@@ -23,22 +25,25 @@ void ImportTable::KeepFirst(std::size_t n) {
   ends_.resize(n);
 }
 
-void ImportTable::Show(Session& s) const {
-  if (ends_.empty()) return;
+void ImportTable::Show(Session& s, std::size_t first, std::size_t count) const {
+  if (first >= ends_.size() || count == 0) return;
+  const std::size_t end_line = std::min(ends_.size(), first + count);
+  const std::size_t begin = first == 0 ? 0 : ends_[first - 1];
+  const std::size_t end = ends_[end_line - 1];
   SetColour(s, kImportTableColour);  // the first line's colour goes out here
-  WriteLocal(s, lines_);
+  WriteLocal(s, std::string_view(lines_).substr(begin, end - begin));
   const std::string& colour = s.term.CurrentColour;
   std::string sent;
-  sent.reserve(lines_.size() + colour.size() * ends_.size());
-  std::size_t from = 0;
-  for (std::size_t end : ends_) {
-    if (from > 0) sent += colour;
-    sent.append(lines_, from, end - from);
-    from = end;
+  sent.reserve(end - begin + colour.size() * (end_line - first));
+  std::size_t from = begin;
+  for (std::size_t i = first; i < end_line; ++i) {
+    if (from > begin) sent += colour;
+    sent.append(lines_, from, ends_[i] - from);
+    from = ends_[i];
   }
   SendText(s, sent);
-  const std::size_t last = ends_.size() > 1 ? ends_[ends_.size() - 2] : 0;
-  s.term.WorkText.assign(lines_, last, ends_.back() - last - 2);
+  const std::size_t last = end_line > 1 ? ends_[end_line - 2] : 0;
+  s.term.WorkText.assign(lines_, last, end - last - 2);
 }
 
 }  // namespace satchel

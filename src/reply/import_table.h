@@ -20,9 +20,12 @@ class ImportTable {
   void Clear();
   // Drops the lines after the first n.
   void KeepFirst(std::size_t n);
+  std::size_t Lines() const { return ends_.size(); }
   // The colour, then the lines on both screens: the caller receives what
   // one colour and one line per reply would have sent, in one write.
-  void Show(Session& s) const;
+  void Show(Session& s) const { Show(s, 0, ends_.size()); }
+  // The same for count lines from first.
+  void Show(Session& s, std::size_t first, std::size_t count) const;
 
  private:
   std::string lines_;              // each ends in CR LF

@@ -70,7 +70,7 @@ void CarryOutControlMessage(Session& s, const ControlCommand& command, std::stri
   const std::string word = command.kind == Kind::Add ? "ADD" : command.kind == Kind::Drop ? "DROP" : "RESET";
   const char* refusal = RefusalOf(s, command.conference_number, command.conference);
   if (refusal == nullptr && command.kind == Kind::Reset) {
-    if (command.message_number == NumberRead::NotANumber) refusal = "the first line is not a message number";
+    if (command.message_number == NumberRead::NotANumber) refusal = "no message number on its first line";
     if (command.message_number == NumberRead::Negative) refusal = "a negative message number";
   }
   if (refusal != nullptr) {

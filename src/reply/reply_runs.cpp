@@ -144,7 +144,7 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     waiting_ = false;
     if (skip) {
-      out.skipped.push_back({*skip, std::string(read.To)});
+      out.skipped.push_back({*skip, std::string(read.To), std::string(read.Subject)});
       continue;
     }
     const std::string_view text = replies_.Text();

@@ -48,7 +48,7 @@ struct ReplyRun {
   // Replies that no base is asked to take, with their To fields.
   struct Skipped {
     SkipReason reason;
-    std::string to;
+    std::string to, subject;
   };
   std::vector<Skipped> skipped;
   // Names to mark, when the door marks mail, with the message of the run

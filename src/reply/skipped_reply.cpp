@@ -2,9 +2,11 @@
 #include "reply/skipped_reply.h"
 
 #include <array>
-#include <utility>
+#include <tuple>
 
 #include "common/bytes.h"
+#include "common/text.h"
+#include "reply/import_pages.h"
 #include "reply/import_table.h"
 #include "reply/reply_runs.h"
 #include "terminal/output.h"
@@ -14,23 +16,37 @@ namespace satchel {
 namespace {
 
 constexpr std::size_t kColumnWidth = 25;
+// A result on a line of its own starts under the To column.
+constexpr std::size_t kResultIndent = kColumnWidth + 2;
 constexpr TextColour kWarningColour = TextColour::Red;
 
-constexpr std::array<std::pair<SkipReason, std::string_view>, 7> kReasons = {{
-    {SkipReason::MayNotPost, "not stored: you may not post in this conference"},
-    {SkipReason::ConferenceUnavailable, "not stored: conference unavailable"},
-    {SkipReason::TooLong, "not stored: too long"},
-    {SkipReason::BaseDamaged, "not stored: base damaged"},
-    {SkipReason::BaseFull, "not stored: base full"},
-    {SkipReason::BaseLocked, "not stored: base locked by another node"},
-    {SkipReason::WriteFailed, "not stored: the base could not be written"},
+// Each reason: its table text, and its few words for the list.
+constexpr std::array<std::tuple<SkipReason, std::string_view, std::string_view>, 7> kReasons = {{
+    {SkipReason::MayNotPost, "not stored: you may not post in this conference", "may not post"},
+    {SkipReason::ConferenceUnavailable, "not stored: conference unavailable", "no such conference"},
+    {SkipReason::TooLong, "not stored: too long", "too long"},
+    {SkipReason::BaseDamaged, "not stored: base damaged", "base damaged"},
+    {SkipReason::BaseFull, "not stored: base full", "base full"},
+    {SkipReason::BaseLocked, "not stored: base locked by another node", "base locked"},
+    {SkipReason::WriteFailed, "not stored: the base could not be written", "base not written"},
 }};
+
+std::string TrimmedRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
 }  // namespace
 
 std::string_view SkipReasonText(SkipReason reason) {
-  for (const auto& [r, text] : kReasons)
+  for (const auto& [r, text, brief] : kReasons)
     if (r == reason) return text;
+  return "not stored";
+}
+
+std::string_view SkipReasonShort(SkipReason reason) {
+  for (const auto& [r, text, brief] : kReasons)
+    if (r == reason) return brief;
   return "not stored";
 }
 
@@ -39,22 +55,41 @@ std::string ImportConferenceColumn(const Session& s, long long conference) {
   return PadField("#" + std::to_string(conference), kColumnWidth);
 }
 
-void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
-                    bool refused) {
-  SetColour(s, kImportTableColour);
+std::vector<std::string> ResultLines(std::string_view conference_column, std::string_view to,
+                                     std::string_view result) {
   const std::string columns = PadField(conference_column, kColumnWidth) + "  " + PadField(to, kColumnWidth) + "  ";
-  if (!refused) {
-    PrintLine(s, columns + std::string(result));
-    return;
-  }
-  PrintText(s, columns);
-  SetColour(s, kWarningColour);
-  PrintLine(s, result);
+  if (columns.size() + result.size() <= kLineWidth) return {columns + std::string(result)};
+  std::vector<std::string> lines{TrimmedRight(columns)};
+  for (const std::string& piece : WrapWords(result, kLineWidth - kResultIndent))
+    lines.push_back(std::string(kResultIndent, ' ') + piece);
+  return lines;
 }
 
-void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason) {
+void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
+                    bool refused) {
+  if (s.reply.TableQuiet) return;
+  const std::vector<std::string> lines = ResultLines(conference_column, to, result);
+  SetColour(s, kImportTableColour);
+  if (lines.size() == 1 && !refused) {
+    PrintLine(s, lines.front());
+  } else if (lines.size() == 1) {
+    const std::size_t at = lines.front().size() - result.size();
+    PrintText(s, lines.front().substr(0, at));
+    SetColour(s, kWarningColour);
+    PrintLine(s, lines.front().substr(at));
+  } else {
+    PrintLine(s, lines.front());
+    SetColour(s, refused ? kWarningColour : kImportTableColour);
+    for (std::size_t i = 1; i < lines.size(); ++i) PrintLine(s, lines[i]);
+  }
+  CountImportLines(s, static_cast<int>(lines.size()));
+}
+
+void ShowSkippedReply(Session& s, long long conference, std::string_view to, std::string_view subject,
+                      SkipReason reason) {
   ShowResultLine(s, ImportConferenceColumn(s, conference), to, SkipReasonText(reason), true);
   ++s.reply.NotStoredCount;
+  s.reply.NotStored.push_back({conference, TrimField(to), TrimField(subject), std::string(SkipReasonShort(reason))});
 }
 
 }  // namespace satchel

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/session.h"
 
@@ -21,10 +22,18 @@ enum class SkipReason {
 
 // "not stored: ...", shown in the Subject column.
 std::string_view SkipReasonText(SkipReason reason);
+// The reason in a few words, for the list after the total.
+std::string_view SkipReasonShort(SkipReason reason);
 
 // The conference column of a reply's line: the name as stored (25
 // characters), or "#N" for a number this BBS does not have.
 std::string ImportConferenceColumn(const Session& s, long long conference);
+
+// The lines of a table line with a result where the Subject goes: the
+// result in the Subject column when the line stays within kLineWidth,
+// else the columns alone and the result on lines of its own, indented.
+std::vector<std::string> ResultLines(std::string_view conference_column, std::string_view to,
+                                     std::string_view result);
 
 // A line of the table with a result where the Subject goes: the
 // conference column and To as a stored reply's line has them, the result
@@ -33,7 +42,8 @@ void ShowResultLine(Session& s, std::string_view conference_column, std::string_
                     bool refused);
 
 // The line of one reply not stored, the reason as a refusal. Counted in
-// NotStoredCount.
-void ShowSkippedReply(Session& s, long long conference, std::string_view to, SkipReason reason);
+// NotStoredCount and kept for the list after the total.
+void ShowSkippedReply(Session& s, long long conference, std::string_view to, std::string_view subject,
+                      SkipReason reason);
 
 }  // namespace satchel

@@ -207,7 +207,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
       ShowPlainLine(s, std::string(s.term.WorkText));
     }
 
-    if (s.term.LineCount >= s.caller.PageLength && !s.term.NonStop) {
+    if (PagesPause(s) && s.term.LineCount >= s.caller.PageLength) {
       if (PageBreak(s) == PageAnswer::Stop) break;
       continue;
     }

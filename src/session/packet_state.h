@@ -26,9 +26,19 @@ struct PacketState {
 // What a reply packet may unpack to unless SATCHEL_UNPACK_LIMIT says.
 inline constexpr long long kDefaultUnpackLimit = 64LL * 1024 * 1024;
 
+// A reply the import did not store, as the list after the total names it.
+struct NotStoredReply {
+  long long conference = 0;
+  std::string to, subject;  // trimmed
+  std::string reason;       // the short form
+};
+
 struct ReplyState {
   int ImportedCount = 0;
   int NotStoredCount = 0;  // replies the import named as not stored
+  std::vector<NotStoredReply> NotStored;
+  bool Paging = false;      // an import's table is being shown
+  bool TableQuiet = false;  // the caller answered N at the table's pause
   bool PassedIdCheck = false;
   long long UnpackLimit = kDefaultUnpackLimit;  // bytes
 
@@ -36,6 +46,8 @@ struct ReplyState {
   void ClearResults() {
     ImportedCount = 0;
     NotStoredCount = 0;
+    NotStored.clear();
+    TableQuiet = false;
     PassedIdCheck = false;
   }
 };

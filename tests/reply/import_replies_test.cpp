@@ -51,8 +51,7 @@ std::string Plain(const std::string& sent) {
 
 // The line of a reply not stored, as Plain leaves it.
 std::string SkippedLine(const std::string& conference_column, const Reply& r, const std::string& reason) {
-  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
-         "\r\n";
+  return testing::ResultLineText(conference_column, r.to, "not stored: " + reason);
 }
 
 bool Marked(const UploadFixture& f, int record, int conference) {
@@ -421,7 +420,7 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {other}));
   EXPECT_TRUE(ReadFile(f.Base(3)) == b3.message);
   EXPECT_TRUE(ReadFile(f.Base(3) + ".NDX") == b3.index);
-  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be "
+  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be\r\n"
                              "re-sent!\r\n\a" +
                              SkippedLine("Programming", first, "base damaged") + TableLine("Registered", other) +
                              SkippedLine("Programming", second, "base damaged")),

@@ -26,7 +26,7 @@ Reply Command(const std::string& conference, const std::string& subject, std::ve
 }
 
 std::string Line(const std::string& column, const std::string& to, const std::string& result) {
-  return testing::Padded(column, 25) + "  " + testing::Padded(to, 25) + "  " + result + "\r\n";
+  return testing::ResultLineText(column, to, result);
 }
 
 std::string StoredLine(const std::string& column, const Reply& r) {
@@ -96,7 +96,7 @@ TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
                       Line("#4", "SATCHEL", "ADD: refused: no such conference") +
                       Line("#-1", "SATCHEL", "DROP: refused: no such conference") +
                       Line("#x", "SATCHEL", "ADD: refused: not a conference number") +
-                      Line("Programming", "SATCHEL", "RESET: refused: the first line is not a message number") +
+                      Line("Programming", "SATCHEL", "RESET: refused: no message number on its first line") +
                       Line("Programming", "SATCHEL", "RESET: refused: a negative message number") +
                       Line("Main Board", "SATCHEL", "unknown command") + StoredLine("Registered", after)),
             std::string::npos)

@@ -14,7 +14,12 @@ namespace satchel::testing {
 
 // A node whose caller has started, with the paths the upload uses.
 struct UploadFixture : NodeFixture {
-  explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) { Start(); }
+  // The import's tables here are about what they hold: they do not pause
+  // (a page length of 0), unless a test sets one.
+  explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) {
+    Start();
+    s.caller.PageLength = 0;
+  }
 
   std::string Work() const { return Native(sample::kWorkDir); }
   std::string Base(int conference) const { return Native(sample::kConferences[conference].MessagePath); }
