@@ -8,6 +8,9 @@ namespace satchel {
 
 struct InputState {
   std::string TypeAhead;
+  // What the caller sent in chat beyond the character being taken: a
+  // paste goes through the word wrap a character at a time.
+  std::string ChatPending;
   std::string InputText;
   int CommandKey = -1;  // code of the answer's first character, -1 when empty
 };
