@@ -180,6 +180,11 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   } catch (const StartupError& e) {
     p.Add(e);
   }
+  try {
+    KeyboardTimeoutSetting();
+  } catch (const StartupError& e) {
+    p.Add(e);
+  }
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);
   CheckProtocolList(p, config_path, s);

@@ -18,8 +18,6 @@ namespace satchel {
 
 namespace {
 
-constexpr int kKeyboardTimeoutSeconds = 180;
-constexpr int kWarningSeconds = 40;
 constexpr int kTwoMinuteMarker = 50;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPassWaitMs = 100;
@@ -105,7 +103,7 @@ void LineReader::Finish() {
 // second, and a slow pass may step over the exact second.
 bool LineReader::WarnIfDue() {
   int left = SecondsLeft(s_);
-  if (left > kWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+  if (left > kKeyboardWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
     return false;
   warned_deadline_ = s_.time.KeyboardDeadline;
   PrintText(s_, kWarningText);
@@ -193,7 +191,7 @@ Outcome LineReader::Classify(Piece& piece) {
   if (text.size() > 3) return Append(text);
   if (text.empty()) return Outcome::Continue;
 
-  s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+  s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
   unsigned char c = static_cast<unsigned char>(text[0]);
   if (c == kDel) {
     Backspace();
@@ -317,7 +315,7 @@ void LineReader::Run() {
       const bool pending = s_.term.ChatMode && !in.ChatPending.empty();
       int key = pending ? platform::kNoKey : s_.console.PollKey();
       // Any key on the sysop's keyboard is activity, whether it does anything or not.
-      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
       if (pending) {
         found = true;
         piece.text.assign(1, in.ChatPending.front());
@@ -378,7 +376,7 @@ void LineReader::Run() {
 Answer ReadLine(Session& s, const Prompt& prompt) {
   if (!s.run.SessionEnding) {
     s.input.InputText.clear();
-    s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
+    s.time.KeyboardDeadline = SecondsNow(s) + s.time.KeyboardTimeout;
     s.console.screen().ShowCursor(true);
     if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
     LineReader(s, prompt).Run();

@@ -6,6 +6,9 @@
 
 namespace satchel {
 
+inline constexpr int kDefaultKeyboardTimeout = 180;  // seconds without a key
+inline constexpr int kKeyboardWarningSeconds = 40;   // its warning comes this much before
+
 struct InputState {
   std::string TypeAhead;
   // What the caller sent in chat beyond the character being taken: a
@@ -20,6 +23,7 @@ struct ClockState {
   std::int16_t MinutesInDoor = 0;
   std::int16_t MinutesLeft = 0;
   std::int32_t KeyboardDeadline = 0;
+  int KeyboardTimeout = kDefaultKeyboardTimeout;  // seconds
   std::int16_t TimeWarning = 0;  // 50 after the two-minute warning
   std::int16_t ShellCredit = 0;
   std::int32_t ShellStart = 0;

@@ -41,6 +41,22 @@ long long UnpackLimitSetting() {
   return value;
 }
 
+// An hour: the deadline is a second of the day and must stay well inside one.
+constexpr int kLongestKeyboardTimeout = 3600;
+
+int KeyboardTimeoutSetting() {
+  const std::string text = Environment("SATCHEL_KEYBOARD_TIMEOUT");
+  if (text.empty()) return kDefaultKeyboardTimeout;
+  int value = 0;
+  if (text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos)
+    for (char c : text) value = value * 10 + (c - '0');
+  // The warning comes 40 seconds before the end: a timeout must leave room for it.
+  if (value <= kKeyboardWarningSeconds || value > kLongestKeyboardTimeout)
+    throw StartupError{"SATCHEL_KEYBOARD_TIMEOUT is \"" + text + "\": it must be a number of seconds from " +
+                       std::to_string(kKeyboardWarningSeconds + 1) + " to " + std::to_string(kLongestKeyboardTimeout)};
+  return value;
+}
+
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
   return std::string(command_line.substr(0, space));
@@ -63,6 +79,7 @@ void StartUp(Session& s, std::string_view command_line) {
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();
+  s.time.KeyboardTimeout = KeyboardTimeoutSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
   s.caller.PageLength = 23;

@@ -16,6 +16,9 @@ std::string ConfigPathFromCommandLine(std::string_view command_line);
 // SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to, the
 // default when unset. Throws StartupError when it is not a positive number.
 long long UnpackLimitSetting();
+// SATCHEL_KEYBOARD_TIMEOUT: the seconds without a key before the caller is
+// logged off; a test or a slow site sets it, 180 otherwise.
+int KeyboardTimeoutSetting();
 void ShowBanner(Session& s);
 // Fills NewBulletinList from BulletinList and the caller's last visit.
 void CheckNewBulletins(Session& s);

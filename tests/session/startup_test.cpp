@@ -132,5 +132,27 @@ TEST(StartUp, TheUnpackLimitIsANumberOfBytesOrStartUpStops) {
   }
 }
 
+TEST(StartUp, TheKeyboardTimeoutIsANumberOfSecondsWithRoomForItsWarningOrStartUpStops) {
+  struct Case {
+    const char* value;  // null: unset
+    int seconds;        // 0: start-up stops
+  } cases[] = {
+      {nullptr, 180}, {"", 180}, {"45", 45}, {"41", 41}, {"3600", 3600},
+      {"40", 0},      {"0", 0},  {"-60", 0}, {"3601", 0}, {"2m", 0}, {"999999", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    testing::ScopedEnv env("SATCHEL_KEYBOARD_TIMEOUT", c.value);
+    NodeFixture f;
+    try {
+      StartUp(f.s, testing::ConfigCommandLine());
+      EXPECT_EQ(f.s.time.KeyboardTimeout, c.seconds);
+    } catch (const StartupError& e) {
+      EXPECT_EQ(c.seconds, 0) << e.message;
+      EXPECT_NE(e.message.find("SATCHEL_KEYBOARD_TIMEOUT"), std::string::npos) << e.message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace satchel
