@@ -23,7 +23,6 @@ namespace {
 using testing::Reply;
 
 constexpr std::size_t kDoorInfoAnsiAt = 128;     // PCBOARD.SYS: the ANSI byte
-constexpr std::size_t kDoorUserPageAt = 149;     // USERS.SYS: the page length
 constexpr char kMorePrompt[] = "More Y,n, (D)=Don't Stop? ";
 constexpr char kMenuPrompt[] = "<ENTER> to Return to Main? ";
 constexpr char kScreenPrompt[] = "(ENTER) = Next Screen? ";
@@ -76,7 +75,7 @@ TEST(ColumnsE2e, AnUploadOfEveryRefusalAndEveryOfflineResultFitsIn79Columns) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   // The table comes without pauses here: it is about its lines' width.
-  PatchByte(node.DoorUser(), kDoorUserPageAt, 0);
+  SetPageLength(node, 0);
   // Programming damaged (Low above High), Registered full, Main Board held.
   std::vector<hostsim::SimMessage> messages = sample::SampleMessages(kProgrammingConf);
   hostsim::SimBase damaged;
@@ -172,7 +171,7 @@ TEST(ColumnsE2e, TheRepliesNotStoredAreListedAfterTheTotal) {
 TEST(ColumnsE2e, ALongTableOfRefusalsPausesAtThePageAndTheListEndsInAndNMore) {
   SampleNode node("--expert");
   ASSERT_TRUE(node.ok());
-  PatchByte(node.DoorUser(), kDoorUserPageAt, 10);
+  SetPageLength(node, 10);
   CallerDir dir;
   std::vector<Reply> replies;
   for (int i = 1; i <= 30; ++i) replies.push_back(ReplyTo(2, "ALL", "Refused " + std::to_string(i), {"No."}));
@@ -248,7 +247,7 @@ TEST(ColumnsE2e, APageLengthOfZeroShowsEverythingWithoutAMorePrompt) {
     std::string help;
     for (int i = 1; i <= 40; ++i) help += "Help line " + std::to_string(i) + "\r\n";
     std::ofstream(node.DoorDir() + "/satchel.hlp", std::ios::binary | std::ios::trunc) << help;
-    PatchByte(node.DoorUser(), kDoorUserPageAt, static_cast<char>(page));
+    SetPageLength(node, page);
     PtyCaller caller;
     ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kCommandPrompt)) << caller.output();
     caller.TakeOutput();
