@@ -46,7 +46,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment(&line_failure);
   std::unique_ptr<satchel::platform::LocalConsole> console =
       satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
-  satchel::platform::RealClock clock;
+  long long clock_offset = 0;
+  try {
+    clock_offset = satchel::ClockOffsetSetting();
+  } catch (const satchel::StartupError&) {
+    // StartUp reads the setting again and reports it.
+  }
+  satchel::platform::RealClock clock(clock_offset);
   satchel::Session session(clock, *link, *console);
   session.run.LineFailure = line_failure;
   try {
