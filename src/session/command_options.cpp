@@ -65,6 +65,8 @@ std::string HelpText() {
          "                        (default 64 MB)\n"
          "  SATCHEL_CLOCK_START   for tests: the time hh:mm:ss the door's clock\n"
          "                        starts at (default: the system's)\n"
+         "  SATCHEL_KEYBOARD_TIMEOUT  for tests: the keyboard timeout, 9 to 180\n"
+         "                        seconds (default 180)\n"
          "  COMSPEC               the sysop's shell for F5 (default $SHELL, /bin/sh)\n"
          "  DSZLOG                the transfer driver's log, deleted at logoff\n"
          "\n"

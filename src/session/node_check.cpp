@@ -175,7 +175,7 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  for (auto* setting : {&UnpackLimitSetting, &ClockOffsetSetting}) {
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); }}) {
     try {
       setting();
     } catch (const StartupError& e) {

@@ -49,6 +49,16 @@ long long ClockOffsetSetting() {
   return *offset;
 }
 
+int KeyboardTimeoutSetting() {
+  const std::string text = Environment("SATCHEL_KEYBOARD_TIMEOUT");
+  if (text.empty()) return 180;
+  int value = 0;
+  if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos) value = std::stoi(text);
+  if (value < 9 || value > 180)
+    throw StartupError{"SATCHEL_KEYBOARD_TIMEOUT is \"" + text + "\": it must be a number of seconds from 9 to 180"};
+  return value;
+}
+
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
   return std::string(command_line.substr(0, space));
@@ -72,6 +82,7 @@ void StartUp(Session& s, std::string_view command_line) {
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();
   ClockOffsetSetting();  // main set the clock; a malformed value stops here
+  s.time.KeyboardTimeout = KeyboardTimeoutSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
   s.caller.PageLength = 23;
