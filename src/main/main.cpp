@@ -16,6 +16,8 @@
 #include "session/node_check.h"
 #include "session/session.h"
 #include "session/startup.h"
+#include "serial/open_link.h"
+#include "serial/signals.h"
 
 int main(int argc, char** argv) {
   const satchel::CommandOptions options = satchel::ParseCommandOptions({argv + 1, argv + argc});
