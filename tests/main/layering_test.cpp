@@ -158,7 +158,8 @@ TEST(Layering, NoModuleOfAFolderDependsOnItselfThroughOthers) {
   // TODO(cycles): platform, host, session and reply are being untangled.
   const std::set<std::string> untangling = {"platform", "host", "session", "reply"};
   for (const std::string& folder : kLayers) {
-    if (!untangling.contains(folder)) EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
+    if (untangling.contains(folder)) continue;
+    EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
   }
 }
 
