@@ -12,7 +12,6 @@
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/config_menu.h"
-#include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/protocol_choice.h"
 #include "session/read_line.h"
@@ -128,7 +127,7 @@ int SendPacket(Session& s, int& noted_row) {
 
 // A session that is ending is logged off by the main loop.
 void LogoffAfterGoodbye(Session& s) {
-  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) s.run.EndSession(SessionEnd::Goodbye);
 }
 
 }  // namespace

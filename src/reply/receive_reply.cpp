@@ -153,7 +153,10 @@ void ReceiveAndImport(Session& s, bool receive) {
     }
   }
 
-  if (s.run.GoodbyeAfterTransfer) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) {
+    s.run.EndSession(SessionEnd::Goodbye);
+    return;
+  }
   PressEnter(s);
 }
 

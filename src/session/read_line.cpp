@@ -9,7 +9,6 @@
 #include "common/text.h"
 #include "serial/fossil.h"
 #include "session/child_programs.h"
-#include "session/logoff.h"
 #include "session/session_clock.h"
 #include "session/sysop_console.h"
 #include "terminal/output.h"
@@ -123,11 +122,12 @@ Outcome LineReader::HandleExtendedKey(int key) {
       SysopShell(s_);
       break;
     case platform::kKeyF7:
-      s_.run.AbnormalExit = 1;
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::Abnormal);
+      break;
     case platform::kKeyF8:
       PrintLine(s_, "");
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case platform::kKeyF10:
       s_.run.ChatState = 0;
       PageSysop(s_);

@@ -6,7 +6,6 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
-#include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
@@ -69,11 +68,7 @@ void Chat(Session& s) {
     SetColour(s, TextColour::Yellow);
     s.term.ChatMode = true;
     ReadLine(s, {.length = kChatLineLength});
-    if (s.run.SessionEnding && s.run.ChatState == 1) {
-      s.term.ChatMode = false;
-      s.run.AbnormalExit = 1;
-      Logoff(s);
-    }
+    if (s.run.SessionEnding) break;
     // The word carried by the wrap starts the next line on both screens.
     PrintText(s, s.input.TypeAhead);
     if (s.run.ChatState != 1) break;
