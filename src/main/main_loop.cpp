@@ -12,6 +12,7 @@
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/statistics.h"
+#include "session/status_lines.h"
 #include "session/sysop_console.h"
 #include "terminal/output.h"
 

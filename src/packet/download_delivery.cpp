@@ -16,7 +16,7 @@
 #include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
 

@@ -10,7 +10,7 @@
 #include "serial/fossil.h"
 #include "session/child_programs.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -129,8 +129,7 @@ Outcome LineReader::HandleExtendedKey(int key) {
       s_.run.EndSession(SessionEnd::ReturnToBbs);
       break;
     case platform::kKeyF10:
-      s_.run.ChatState = 0;
-      PageSysop(s_);
+      Chat(s_);
       break;
     default:
       return Outcome::Continue;

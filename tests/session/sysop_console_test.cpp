@@ -1,5 +1,6 @@
 // The sysop console: the two status rows cell by cell, the clock on them,
 // paging with its ten dots and Ctrl-K, and the chat.
+#include "session/status_lines.h"
 #include "session/sysop_console.h"
 
 #include <gtest/gtest.h>
