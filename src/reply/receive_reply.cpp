@@ -6,10 +6,10 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "formats/reply_file.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "formats/reply_file.h"
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
@@ -18,7 +18,7 @@
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
 
@@ -196,7 +196,10 @@ void ReceiveAndImport(Session& s, bool receive) {
     }
   }
 
-  if (s.run.GoodbyeAfterTransfer) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) {
+    s.run.EndSession(SessionEnd::Goodbye);
+    return;
+  }
   PressEnter(s);
 }
 

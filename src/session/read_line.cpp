@@ -9,9 +9,8 @@
 #include "common/text.h"
 #include "serial/fossil.h"
 #include "session/child_programs.h"
-#include "session/logoff.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -33,8 +32,8 @@ constexpr char kWarningText[] = "Kbd timeout in 40 secs!";
 constexpr char kTimeoutText[] = "\r\nKeyboard timeout!  Call again...";
 constexpr char kTimeoutLogLine[] = "      Keyboard Time Expired! Disconnect Completed!";
 
-// Seconds until the deadline. The deadline is the second of the day plus 180
-// and is not wrapped, so a prompt that spans midnight is brought back into
+// Seconds until the deadline. The deadline is the second of the day plus the
+// timeout and is not wrapped, so a prompt that spans midnight is brought back into
 // range here instead of waiting a whole day.
 int SecondsLeft(Session& s) {
   int left = s.time.KeyboardDeadline - SecondsNow(s);
@@ -102,8 +101,10 @@ void LineReader::Finish() {
 // The warning comes once for each deadline: the clock is read many times a
 // second, and a slow pass may step over the exact second.
 bool LineReader::WarnIfDue() {
+  // 40 of the 180 seconds, in the same proportion when a test shortens them.
+  const int warning_seconds = s_.time.KeyboardTimeout * 40 / 180;
   int left = SecondsLeft(s_);
-  if (left > kKeyboardWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+  if (left > warning_seconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
     return false;
   warned_deadline_ = s_.time.KeyboardDeadline;
   PrintText(s_, kWarningText);
@@ -121,14 +122,14 @@ Outcome LineReader::HandleExtendedKey(int key) {
       SysopShell(s_);
       break;
     case platform::kKeyF7:
-      s_.run.AbnormalExit = 1;
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::Abnormal);
+      break;
     case platform::kKeyF8:
       PrintLine(s_, "");
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case platform::kKeyF10:
-      s_.run.ChatState = 0;
-      PageSysop(s_);
+      Chat(s_);
       break;
     default:
       return Outcome::Continue;

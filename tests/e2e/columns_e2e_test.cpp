@@ -311,23 +311,24 @@ TEST(ColumnsE2e, TheConferenceScreenRefusesAWordThatIsNoConference) {
   EXPECT_EQ(hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser())).selected, before);
 }
 
-// The caller's receiver never answers: the transfer stalls well past the
-// moment the keyboard timer would warn (2 seconds after the prompt with a
-// timeout of 42), and the stream holds nothing but the sender's own bytes.
+// The caller's receiver never answers: the transfer stalls past the moment
+// the keyboard timer would warn and end the call (7 and 9 seconds after the
+// prompt with a timeout of 9), and the stream holds nothing but the
+// sender's own bytes.
 // Cancelled, and the re-send declined, the caller reads that the mail stays.
 TEST(ColumnsE2e, AStalledTransferGetsNoDoorTextAndADeclinedResendSaysTheMailStays) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   const auto pointers = StoredPointers(node);
   PtyCaller caller;
-  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_KEYBOARD_TIMEOUT=42"}) && caller.Expect(kCommandPrompt))
+  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_KEYBOARD_TIMEOUT=9"}) && caller.Expect(kCommandPrompt))
       << caller.output();
   ASSERT_TRUE(caller.Send("D\r") && caller.Expect(kConfirmPrompt) && caller.Send("Y\r") &&
               caller.Expect(kTransferPrompt) && caller.Send("\r"))
       << caller.output();
   ASSERT_TRUE(caller.Expect("**\x18" "B00")) << caller.output();
   caller.TakeOutput();
-  caller.ReadFor(std::chrono::seconds(5));
+  caller.ReadFor(std::chrono::seconds(9));
   const std::string stream = caller.TakeOutput();
   EXPECT_EQ(stream.find("Kbd timeout"), std::string::npos) << stream;
   EXPECT_EQ(stream.find("left)"), std::string::npos) << stream;

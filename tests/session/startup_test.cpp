@@ -132,24 +132,29 @@ TEST(StartUp, TheUnpackLimitIsANumberOfBytesOrStartUpStops) {
   }
 }
 
-TEST(StartUp, TheKeyboardTimeoutIsANumberOfSecondsWithRoomForItsWarningOrStartUpStops) {
+// The test settings: a keyboard timeout of 9 to 180 seconds, a clock start
+// of hh:mm:ss; anything else stops start-up naming the setting.
+TEST(StartUp, TheTestSettingsTakeOnlyWhatTheyNameOrStartUpStops) {
   struct Case {
-    const char* value;  // null: unset
-    int seconds;        // 0: start-up stops
+    const char* name;
+    const char* value;
+    int timeout;  // 0: start-up stops
   } cases[] = {
-      {nullptr, 180}, {"", 180}, {"45", 45}, {"41", 41}, {"3600", 3600},
-      {"40", 0},      {"0", 0},  {"-60", 0}, {"3601", 0}, {"2m", 0}, {"999999", 0},
+      {"SATCHEL_KEYBOARD_TIMEOUT", nullptr, 180}, {"SATCHEL_KEYBOARD_TIMEOUT", "9", 9},
+      {"SATCHEL_KEYBOARD_TIMEOUT", "180", 180},   {"SATCHEL_KEYBOARD_TIMEOUT", "8", 0},
+      {"SATCHEL_KEYBOARD_TIMEOUT", "181", 0},     {"SATCHEL_KEYBOARD_TIMEOUT", "2m", 0},
+      {"SATCHEL_CLOCK_START", "10:00:50", 180},   {"SATCHEL_CLOCK_START", "10:00", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value ? c.value : "unset");
-    testing::ScopedEnv env("SATCHEL_KEYBOARD_TIMEOUT", c.value);
+    SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "unset"));
+    testing::ScopedEnv env(c.name, c.value);
     NodeFixture f;
     try {
       StartUp(f.s, testing::ConfigCommandLine());
-      EXPECT_EQ(f.s.time.KeyboardTimeout, c.seconds);
+      EXPECT_EQ(f.s.time.KeyboardTimeout, c.timeout);
     } catch (const StartupError& e) {
-      EXPECT_EQ(c.seconds, 0) << e.message;
-      EXPECT_NE(e.message.find("SATCHEL_KEYBOARD_TIMEOUT"), std::string::npos) << e.message;
+      EXPECT_EQ(c.timeout, 0) << e.message;
+      EXPECT_NE(e.message.find(c.name), std::string::npos) << e.message;
     }
   }
 }
