@@ -46,9 +46,10 @@ class CallerScreen {
     return at == widths_.end() ? "" : lines_[static_cast<std::size_t>(at - widths_.begin())];
   }
   // Every line's text, trailing blanks removed, joined by single blanks.
-  std::string Joined() const {
+  std::string Joined() const { return JoinedLines(lines_); }
+  static std::string JoinedLines(const std::vector<std::string>& lines) {
     std::string all;
-    for (std::string line : lines_) {
+    for (std::string line : lines) {
       while (!line.empty() && line.back() == ' ') line.pop_back();
       if (line.empty()) continue;
       if (!all.empty()) all += ' ';

@@ -198,16 +198,7 @@ TEST(ConsoleE2e, ADisplayFileCannotEraseTheStatusLines) {
 }
 
 // Every row of the pane, trailing blanks removed, joined by one blank.
-std::string JoinedRows(const std::vector<std::string>& rows) {
-  std::string all;
-  for (std::string row : rows) {
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    if (row.empty()) continue;
-    if (!all.empty()) all += ' ';
-    all += row;
-  }
-  return all;
-}
+std::string JoinedRows(const std::vector<std::string>& rows) { return CallerScreen::JoinedLines(rows); }
 
 // A caller pastes 200 characters into a chat the sysop opened with F10: the
 // word wrap breaks them into lines, and every word is on both screens.

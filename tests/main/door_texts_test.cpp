@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/output.h"
+
 namespace satchel {
 namespace {
 
@@ -80,23 +82,6 @@ std::vector<Literal> LiteralsOf(const std::string& src) {
       out.push_back({text, static_cast<int>(std::count(src.begin(), src.begin() + static_cast<long>(start), '\n')) + 1});
     }
     last_end = ++i;
-  }
-  return out;
-}
-
-std::string WithoutEscapes(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\x1B') {
-      out += text[i];
-      continue;
-    }
-    if (i + 1 < text.size() && text[i + 1] == '[') {
-      i += 2;
-      while (i < text.size() && (static_cast<unsigned char>(text[i]) < 0x40 || text[i] > '~')) ++i;
-    } else {
-      ++i;
-    }
   }
   return out;
 }

@@ -89,6 +89,7 @@ TEST(SkippedReply, AResultTooLongForTheSubjectColumnGoesOnItsOwnIndentedLines) {
       {"not stored: you may not post in this conference",
        {head, indent + "not stored: you may not post in this conference"}},
       {"a: refused: not a conference number", {head, indent + "a: refused: not a conference number"}},
+      {"not stored: the base could not be written", {head, indent + "not stored: the base could not be written"}},
       {"ADD: refused: the first line is not a message number and more words here",
        {head, indent + "ADD: refused: the first line is not a message number", indent + "and more words here"}},
   };
