@@ -15,6 +15,7 @@
 #include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
+#include "serial/signals.h"
 
 namespace satchel {
 
