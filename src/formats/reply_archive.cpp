@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "common/text.h"
@@ -48,6 +49,7 @@ void RemoveSameName(const std::string& dir, const std::string& name) {
 bool WriteAll(int fd, const char* data, std::size_t n) {
   while (n > 0) {
     const ssize_t w = ::write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
     if (w < 0) return false;
     data += w;
     n -= static_cast<std::size_t>(w);

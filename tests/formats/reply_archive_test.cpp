@@ -141,6 +141,23 @@ TEST(UnpackNamedMembers, ReadsOtherKindsAndLeavesNoReplyFileFromWhatIsNotOne) {
   EXPECT_TRUE(link.names.empty());
 }
 
+// XMODEM pads the last block of what it receives; bytes before the
+// archive (a self-extractor's) move its members.
+TEST(UnpackNamedMembers, FindsTheMembersWithPaddingAfterOrBytesBeforeTheArchive) {
+  const std::string zip = testing::CraftedZip({{"SATDEMO.MSG", "the replies"}});
+  const std::pair<const char*, std::string> cases[] = {
+      {"XMODEM padding", zip + std::string(1000, '\x1A')},
+      {"a stub before it", std::string(3000, 'S') + zip},
+  };
+  for (const auto& [what, packet] : cases) {
+    SCOPED_TRACE(what);
+    ScratchDir dir;
+    const Unpacked u = UnpackInto(dir, packet, 1000);
+    EXPECT_EQ(u.result, ArchiveUnpack::Done);
+    EXPECT_EQ(dir.Read("work/SATDEMO.MSG"), "the replies");
+  }
+}
+
 // A packet cut short in the middle of the reply file leaves none.
 TEST(UnpackNamedMembers, AReplyFileCutShortIsRemoved) {
   ScratchDir dir;
