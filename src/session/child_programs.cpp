@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/command_words.h"
 #include "serial/link.h"
+#include "serial/signals.h"
 #include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
-#include "serial/signals.h"
 
 namespace satchel {
 
