@@ -29,10 +29,10 @@ void CountImportLines(Session& s, int lines) {
   if (!s.reply.Paging) return;
   s.term.LineCount += lines;
   if (!PagesPause(s) || s.term.LineCount < s.caller.PageLength) return;
-  MorePrompt(s);
+  const std::string answer = MorePrompt(s);
   // A caller who is gone is not asked again.
-  if (s.run.SessionEnding || s.input.InputText == "D") s.term.NonStop = true;
-  if (s.input.InputText == "N") s.reply.TableQuiet = true;
+  if (s.run.SessionEnding || answer == "D") s.term.NonStop = true;
+  if (answer == "N") s.reply.TableQuiet = true;
   s.term.LineCount = 1;
 }
 

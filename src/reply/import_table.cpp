@@ -7,11 +7,19 @@
 
 namespace satchel {
 
+namespace {
+constexpr std::string_view kGap = "  ";
+}  // namespace
+
 void ImportTable::Add(std::string_view conference_name, std::string_view to, std::string_view subject) {
-  constexpr std::string_view kGap = "  ";
-  for (const std::string_view piece : {conference_name, kGap, to, kGap, subject, std::string_view(kCrLf)})
-    lines_.append(piece);
-  ends_.push_back(lines_.size());
+  Line line{};
+  lines_.append(conference_name).append(kGap);
+  line.to = lines_.size();
+  lines_.append(to).append(kGap);
+  line.subject = lines_.size();
+  lines_.append(subject).append(kCrLf);
+  line.end = lines_.size();
+  ends_.push_back(line);
 }
 
 void ImportTable::Clear() {
@@ -21,29 +29,48 @@ void ImportTable::Clear() {
 
 void ImportTable::KeepFirst(std::size_t n) {
   if (n >= ends_.size()) return;
-  lines_.resize(n == 0 ? 0 : ends_[n - 1]);
+  lines_.resize(n == 0 ? 0 : ends_[n - 1].end);
   ends_.resize(n);
+}
+
+// Bench row 3: every line ends in CR LF, so once enough lines have come to
+// take the cursor to the window's bottom and then scroll all of it out,
+// nothing of what came before stays: only the lines after those are drawn.
+void ImportTable::ShowLocal(Session& s, std::size_t first, std::size_t end) const {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  const int top = screen.window_top(), bottom = screen.window_bottom(), row = screen.row();
+  const auto kept = static_cast<std::size_t>((bottom - top + 1) + (bottom - row) + 1);
+  const bool in_window = row >= top && row <= bottom;
+  if (in_window && end - first > kept) first = end - kept;
+  const std::string_view all(lines_);
+  for (std::size_t i = first; i < end; ++i) {
+    const Line& line = ends_[i];
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1].end;
+    screen.WriteText(all.substr(from, line.to - from));
+    screen.WriteShown(all.substr(line.to, line.subject - kGap.size() - line.to));
+    screen.WriteText(kGap);
+    screen.WriteShown(all.substr(line.subject, line.end - 2 - line.subject));
+    screen.WriteText(kCrLf);
+  }
 }
 
 void ImportTable::Show(Session& s, std::size_t first, std::size_t count) const {
   if (first >= ends_.size() || count == 0) return;
-  const std::size_t end_line = std::min(ends_.size(), first + count);
-  const std::size_t begin = first == 0 ? 0 : ends_[first - 1];
-  const std::size_t end = ends_[end_line - 1];
+  const std::size_t end = std::min(ends_.size(), first + count);
   SetColour(s, kImportTableColour);  // the first line's colour goes out here
-  WriteLocal(s, std::string_view(lines_).substr(begin, end - begin));
+  ShowLocal(s, first, end);
   const std::string& colour = s.term.CurrentColour;
+  const std::size_t begin = first == 0 ? 0 : ends_[first - 1].end;
   std::string sent;
-  sent.reserve(end - begin + colour.size() * (end_line - first));
+  sent.reserve(ends_[end - 1].end - begin + colour.size() * (end - first));
   std::size_t from = begin;
-  for (std::size_t i = first; i < end_line; ++i) {
-    if (from > begin) sent += colour;
-    sent.append(lines_, from, ends_[i] - from);
-    from = ends_[i];
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first) sent += colour;
+    sent.append(lines_, from, ends_[i].end - from);
+    from = ends_[i].end;
   }
   SendText(s, sent);
-  const std::size_t last = end_line > 1 ? ends_[end_line - 2] : 0;
-  s.term.WorkText.assign(lines_, last, end - last - 2);
 }
 
 }  // namespace satchel

@@ -20,16 +20,23 @@ class ImportTable {
   void Clear();
   // Drops the lines after the first n.
   void KeepFirst(std::size_t n);
-  std::size_t Lines() const { return ends_.size(); }
   // The colour, then the lines on both screens: the caller receives what
-  // one colour and one line per reply would have sent, in one write.
+  // one colour and one line per reply would have sent, in one write. The
+  // local screen draws the control characters of To and Subject, which
+  // the caller wrote, as symbols.
   void Show(Session& s) const { Show(s, 0, ends_.size()); }
   // The same for count lines from first.
   void Show(Session& s, std::size_t first, std::size_t count) const;
+  std::size_t Lines() const { return ends_.size(); }
 
  private:
-  std::string lines_;              // each ends in CR LF
-  std::vector<std::size_t> ends_;  // where each line's CR LF ends
+  void ShowLocal(Session& s, std::size_t first, std::size_t end) const;
+
+  struct Line {
+    std::size_t to, subject, end;  // where To and Subject begin, where the CR LF ends
+  };
+  std::string lines_;       // each ends in CR LF
+  std::vector<Line> ends_;  // one for each line
 };
 
 }  // namespace satchel

@@ -1,6 +1,7 @@
 // The line of a reply the import does not store.
 #include "reply/skipped_reply.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -69,17 +70,20 @@ void ShowResultLine(Session& s, std::string_view conference_column, std::string_
                     bool refused) {
   if (s.reply.TableQuiet) return;
   const std::vector<std::string> lines = ResultLines(conference_column, to, result);
+  // The first line: the conference column, then To, which the caller wrote.
+  const std::string_view first = lines.front();
+  const std::size_t to_at = std::min(first.size(), kResultIndent);
+  const std::size_t to_end = std::min(first.size(), kResultIndent + kColumnWidth);
   SetColour(s, kImportTableColour);
-  if (lines.size() == 1 && !refused) {
-    PrintLine(s, lines.front());
-  } else if (lines.size() == 1) {
-    const std::size_t at = lines.front().size() - result.size();
-    PrintText(s, lines.front().substr(0, at));
-    SetColour(s, kWarningColour);
-    PrintLine(s, lines.front().substr(at));
+  PrintText(s, first.substr(0, to_at));
+  PrintShown(s, first.substr(to_at, to_end - to_at));
+  if (lines.size() == 1) {
+    PrintText(s, first.substr(to_end, 2));
+    if (refused) SetColour(s, kWarningColour);
+    PrintLine(s, first.substr(std::min(first.size(), to_end + 2)));
   } else {
-    PrintLine(s, lines.front());
-    SetColour(s, refused ? kWarningColour : kImportTableColour);
+    PrintLine(s, "");
+    if (refused) SetColour(s, kWarningColour);
     for (std::size_t i = 1; i < lines.size(); ++i) PrintLine(s, lines[i]);
   }
   CountImportLines(s, static_cast<int>(lines.size()));

@@ -7,12 +7,10 @@
 namespace satchel {
 
 struct InputState {
-  std::string TypeAhead;
+  std::string TypeAhead;  // read from the line but not yet answered
   // What the caller sent in chat beyond the character being taken: a
   // paste goes through the word wrap a character at a time.
   std::string ChatPending;
-  std::string InputText;
-  int CommandKey = -1;  // code of the answer's first character, -1 when empty
 };
 
 struct ClockState {
