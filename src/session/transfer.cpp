@@ -51,24 +51,16 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
 }
 
 int RunTransfer(Session& s, TransferDirection direction) {
-  PacketState& p = s.packet;
   // Without a chosen protocol there is no driver to run: the transfer fails.
-  if (ChosenProtocol(s) == nullptr) {
-    p.LastTransferStatus = 1;
-    return p.LastTransferStatus;
-  }
+  if (ChosenProtocol(s) == nullptr) return 1;
   const std::string batch = TransferBatchPath(s);
-  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) {
-    p.LastTransferStatus = 1;
-    return p.LastTransferStatus;
-  }
+  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
   // Receivers write into their current directory.
   const std::string previous = platform::CurrentDirectoryAsDos();
   RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
   const int status = RunChild(s, batch, ChildRouting::CallerLine);
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
-  p.LastTransferStatus = status;
   return status;
 }
 

@@ -62,7 +62,6 @@ TEST_F(TransferTest, RunsInTheWorkDirectoryAndReturnsTheDriversStatus) {
     Choose(std::string("1\r\nZ1 Test\r\n") + c.driver + "\r\nrz\r\n", "Z");
     const int status = RunTransfer(s, TransferDirection::Send);
     EXPECT_EQ(status != 0, c.failed) << c.driver << " gave " << status;
-    EXPECT_EQ(s.packet.LastTransferStatus, status);
     EXPECT_EQ(testing::ReadFile(root / "ROZAVAD.BAT"),
               std::string("Scroll\r\n") + c.driver + "\r\nSCROLL\r\n");
     EXPECT_TRUE(testing::fs::exists(root / "post-ran")) << c.driver;
