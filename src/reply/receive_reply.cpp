@@ -17,6 +17,7 @@
 #include "session/read_line.h"
 #include "session/sysop_console.h"
 #include "session/transfer.h"
+#include "session/work_directory.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -38,7 +39,8 @@ void AskLocalCopy(Session& s) {
                   platform::QuotedWord(s.run.ReplyPath));
 }
 
-void Receive(Session& s) {
+// False when the transfer could not be started: nothing came in.
+bool Receive(Session& s) {
   ShowStatusLine(s);
   PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
   PrintText(s, TextColour::Green, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
@@ -47,13 +49,18 @@ void Receive(Session& s) {
 
   if (s.term.LocalMode) {
     AskLocalCopy(s);
-    return;
+    return true;
   }
   SavedScreen saved = SaveLocalScreen(s);
-  RunTransfer(s, TransferDirection::Receive);
+  const int status = RunTransfer(s, TransferDirection::Receive);
   RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterTransferRow, 1);
+  if (status == kTransferNotRun) {
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + kTransferNotRunText);
+    return false;
+  }
   SetColour(s, TextColour::White);
+  return true;
 }
 
 enum class Unpacked { Done, TooLarge };
@@ -72,19 +79,17 @@ bool FitsTheLimit(const Session& s) {
 // more than the unpack limit.
 Unpacked Unpack(Session& s) {
   if (!FitsTheLimit(s)) return Unpacked::TooLarge;
-  const std::string previous = platform::CurrentDirectoryAsDos();
   const std::string& work = s.config.WorkDirectory;
-  if (work.size() >= 2 && work[1] == ':') RunChild(s, work.substr(0, 2));
-  RunChild(s, "CD " + platform::QuotedWord(work));
-
   int status = 0;
-  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
-  // One byte over the limit is allowed, so that a file that big shows the
-  // limit was reached however the unpacker took it.
-  if (archiver != nullptr && !archiver->unpack.empty())
-    status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
-                      s.reply.UnpackLimit + 1);
-  RunChild(s, "CD " + platform::QuotedWord(previous));
+  {
+    InWorkDirectory in_work(s, "the unpack");
+    const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
+    // One byte over the limit is allowed, so that a file that big shows the
+    // limit was reached however the unpacker took it.
+    if (in_work.entered() && archiver != nullptr && !archiver->unpack.empty())
+      status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
+                        s.reply.UnpackLimit + 1);
+  }
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
     if (f.size > s.reply.UnpackLimit && UpperAscii(f.name) != s.run.ReplyName) return Unpacked::TooLarge;
@@ -121,7 +126,11 @@ void ShowSummary(Session& s) {
 }
 
 void ReceiveAndImport(Session& s, bool receive) {
-  if (receive) Receive(s);
+  if (receive && !Receive(s)) {
+    if (s.run.GoodbyeAfterTransfer) Logoff(s);
+    PressEnter(s);
+    return;
+  }
   // A local session that ended at the path prompt has nothing to unpack; a
   // remote one still imports what arrived before its line dropped.
   if (s.run.SessionEnding && s.term.LocalMode) return;

@@ -2,10 +2,10 @@
 #include "session/transfer.h"
 
 #include "common/text.h"
-#include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/protocol_choice.h"
+#include "session/work_directory.h"
 
 namespace satchel {
 
@@ -57,16 +57,24 @@ int RunTransfer(Session& s, TransferDirection direction) {
     p.LastTransferStatus = 1;
     return p.LastTransferStatus;
   }
-  const std::string batch = TransferBatchPath(s);
-  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) {
-    p.LastTransferStatus = 1;
-    return p.LastTransferStatus;
+  int status = 1;
+  {
+    // Receivers write into their current directory: anywhere else they
+    // would overwrite the door's or the host's files.
+    InWorkDirectory work(s, "the transfer");
+    if (!work.entered()) {
+      p.LastTransferStatus = kTransferNotRun;
+      return p.LastTransferStatus;
+    }
+    const std::string batch = TransferBatchPath(s);
+    if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) {
+      p.LastTransferStatus = 1;
+      return p.LastTransferStatus;
+    }
+    status = RunChild(s, batch, ChildRouting::CallerLine);
+    // Any protocol may bring files in, with the sender's modes.
+    SecureReceivedFiles(s);
   }
-  // Receivers write into their current directory.
-  const std::string previous = platform::CurrentDirectoryAsDos();
-  RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
-  const int status = RunChild(s, batch, ChildRouting::CallerLine);
-  RunChild(s, "CD " + platform::QuotedWord(previous));
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
   p.LastTransferStatus = status;
   return status;
