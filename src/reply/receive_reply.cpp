@@ -89,6 +89,8 @@ Unpacked Unpack(Session& s) {
     if (in_work.entered() && archiver != nullptr && !archiver->unpack.empty())
       status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
                         s.reply.UnpackLimit + 1);
+    // The unpacker keeps the modes the archive claims, as a receiver does.
+    if (in_work.entered()) SecureReceivedFiles(s);
   }
   if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
   for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
