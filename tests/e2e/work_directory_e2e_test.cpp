@@ -37,13 +37,15 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
   return files;
 }
 
-// Replaces the text of one line (from 1) of a CR LF file.
-void SetLine(const std::string& path, int line, const std::string& text) {
-  std::string all = ReadFile(path);
-  std::size_t at = 0;
-  for (int i = 1; i < line; ++i) at = all.find("\r\n", at) + 2;
-  all.replace(at, all.find("\r\n", at) - at, text);
-  hostsim::WriteBytes(path, all);
+// From the command prompt: D, the packet received with rz into dir, no
+// re-send, G. The door's exit status; -1 when a step did not come.
+int DownloadAndGoodbye(PtyCaller& caller, const std::string& dir) {
+  if (!caller.Send("D\r") || !caller.Expect(kConfirmPrompt) || !caller.Send("Y\r") ||
+      !caller.Expect(kTransferPrompt) || !caller.Send("\r") || ReceiveByZmodem(caller, dir) != 0 ||
+      !caller.Expect(kResendPrompt) || !caller.Send("N\r") || !caller.Expect(kCommandPrompt) ||
+      !caller.Send("G\r"))
+    return -1;
+  return caller.WaitExit();
 }
 
 std::string ErrorLog(const SampleNode& node) { return ReadFile(node.DoorDir() + "/SATCHEL.ERR"); }
@@ -121,19 +123,9 @@ TEST(WorkDirectoryE2e, AWorkDirectoryThatIsGoneStopsStartUpOrTheTransferAndNothi
   PtyCaller next;
   ASSERT_TRUE(node.StartDoor(next));
   ASSERT_TRUE(next.Expect(kCommandPrompt)) << next.output();
-  ASSERT_TRUE(next.Send("D\r"));
-  ASSERT_TRUE(next.Expect(kConfirmPrompt)) << next.output();
-  ASSERT_TRUE(next.Send("Y\r"));
-  ASSERT_TRUE(next.Expect(kTransferPrompt)) << next.output();
-  ASSERT_TRUE(next.Send("\r"));
   CallerDir received;
-  EXPECT_EQ(ReceiveByZmodem(next, received.path()), 0);
+  EXPECT_EQ(DownloadAndGoodbye(next, received.path()), 0) << next.output();
   EXPECT_FALSE(FindInDir(received.path(), "SATDEMO.QWK").empty());
-  ASSERT_TRUE(next.Expect(kResendPrompt)) << next.output();
-  ASSERT_TRUE(next.Send("N\r"));
-  ASSERT_TRUE(next.Expect(kCommandPrompt)) << next.output();
-  ASSERT_TRUE(next.Send("G\r"));
-  EXPECT_EQ(next.WaitExit(), 0);
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_NE(ReadFile(node.DoorDir() + "/PROTOCOL.LST"), ReadFile(dir.path() + "/PROTOCOL.LST"));
 }
@@ -233,18 +225,9 @@ TEST(WorkDirectoryE2e, TwoNodesWithOneWorkDirectoryNeverShareIt) {
   EXPECT_EQ(ReadFile(sys2), sys2_before);
 
   // John's download is his own.
-  ASSERT_TRUE(john.Send("D\r"));
-  ASSERT_TRUE(john.Expect(kConfirmPrompt)) << john.output();
-  ASSERT_TRUE(john.Send("Y\r"));
-  ASSERT_TRUE(john.Expect(kTransferPrompt)) << john.output();
-  ASSERT_TRUE(john.Send("\r"));
   CallerDir got;
-  EXPECT_EQ(ReceiveByZmodem(john, got.path()), 0);
-  ASSERT_TRUE(john.Expect(kResendPrompt)) << john.output();
-  ASSERT_TRUE(john.Send("N\r"));
-  ASSERT_TRUE(john.Expect(kCommandPrompt)) << john.output();
-  ASSERT_TRUE(john.Send("G\r"));
-  EXPECT_EQ(john.WaitExit(), 0);
+  EXPECT_EQ(DownloadAndGoodbye(john, got.path()), 0) << john.output();
+  EXPECT_FALSE(FindInDir(got.path(), "SATDEMO.QWK").empty());
 
   PtyCaller later;
   ASSERT_TRUE(StartDoorOn(node, later, config2, node.root() + "/screen2.txt"));
