@@ -12,6 +12,7 @@
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/statistics.h"
+#include "session/status_lines.h"
 #include "session/sysop_console.h"
 #include "terminal/output.h"
 
@@ -38,12 +39,6 @@ void ShowStatusLineUnlessEnding(Session& s) {
   if (!s.run.SessionEnding) ShowStatusLine(s);
 }
 
-void LogoffIfEnding(Session& s) {
-  if (!s.run.SessionEnding) return;
-  s.run.AbnormalExit = 1;
-  Logoff(s);
-}
-
 void ShowPrompt(Session& s) {
   const std::string& white = s.term.ColourSequences[static_cast<int>(TextColour::White)];
   std::string prompt = white + s.run.ProgramName + s.term.CurrentColour + " Command? ";
@@ -65,8 +60,11 @@ void DispatchCommand(Session& s) {
       ShowStatusLineUnlessEnding(s);
       break;
     case 'G':
+      s.run.EndSession(SessionEnd::Goodbye);
+      break;
     case 'Q':
-      Logoff(s);  // tells G from Q by CommandKey
+      s.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case 'X':
       s.caller.ExpertMode = static_cast<std::int16_t>(~s.caller.ExpertMode);
       break;
@@ -117,15 +115,18 @@ void MainLoopPass(Session& s) {
 
   s.input.TypeAhead.clear();
   ReadLine(s, {.length = kCommandLength, .upper_case = true});
-  LogoffIfEnding(s);
+  if (s.run.SessionEnding) return;
   const std::string& answer = s.input.InputText;
   if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;
   DispatchCommand(s);
-  LogoffIfEnding(s);
 }
 
-void MainLoop(Session& s) {
-  for (;;) MainLoopPass(s);
+int MainLoop(Session& s) {
+  do {
+    MainLoopPass(s);
+  } while (!s.run.SessionEnding);
+  if (s.run.EndKind == SessionEnd::Abnormal) s.run.AbnormalExit = 1;
+  return Logoff(s);
 }
 
 }  // namespace satchel

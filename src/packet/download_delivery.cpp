@@ -12,12 +12,11 @@
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/config_menu.h"
-#include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
 
@@ -128,7 +127,7 @@ int SendPacket(Session& s, int& noted_row) {
 
 // A session that is ending is logged off by the main loop.
 void LogoffAfterGoodbye(Session& s) {
-  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) s.run.EndSession(SessionEnd::Goodbye);
 }
 
 }  // namespace

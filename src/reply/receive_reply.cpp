@@ -5,17 +5,17 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "formats/reply_file.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "formats/reply_file.h"
 #include "reply/reply_upload.h"
 #include "reply/zip_directory.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "session/work_directory.h"
 #include "terminal/output.h"
@@ -129,7 +129,10 @@ void ShowSummary(Session& s) {
 
 void ReceiveAndImport(Session& s, bool receive) {
   if (receive && !Receive(s)) {
-    if (s.run.GoodbyeAfterTransfer) Logoff(s);
+    if (s.run.GoodbyeAfterTransfer) {
+      s.run.EndSession(SessionEnd::Goodbye);
+      return;
+    }
     PressEnter(s);
     return;
   }
@@ -164,7 +167,10 @@ void ReceiveAndImport(Session& s, bool receive) {
     }
   }
 
-  if (s.run.GoodbyeAfterTransfer) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) {
+    s.run.EndSession(SessionEnd::Goodbye);
+    return;
+  }
   PressEnter(s);
 }
 

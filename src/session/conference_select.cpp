@@ -11,7 +11,7 @@
 #include "host/conference_table.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/caller_keys.h"
 #include "terminal/output.h"
 

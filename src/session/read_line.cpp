@@ -9,17 +9,14 @@
 #include "common/text.h"
 #include "serial/fossil.h"
 #include "session/child_programs.h"
-#include "session/logoff.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {
 
 namespace {
 
-constexpr int kKeyboardTimeoutSeconds = 180;
-constexpr int kWarningSeconds = 40;
 constexpr int kTwoMinuteMarker = 50;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPassWaitMs = 100;
@@ -35,8 +32,8 @@ constexpr char kWarningText[] = "Kbd timeout in 40 secs!";
 constexpr char kTimeoutText[] = "\r\nKeyboard timeout!  Call again...";
 constexpr char kTimeoutLogLine[] = "      Keyboard Time Expired! Disconnect Completed!";
 
-// Seconds until the deadline. The deadline is the second of the day plus 180
-// and is not wrapped, so a prompt that spans midnight is brought back into
+// Seconds until the deadline. The deadline is the second of the day plus the
+// timeout and is not wrapped, so a prompt that spans midnight is brought back into
 // range here instead of waiting a whole day.
 int SecondsLeft(Session& s) {
   int left = s.time.KeyboardDeadline - SecondsNow(s);
@@ -104,8 +101,10 @@ void LineReader::Finish() {
 // The warning comes once for each deadline: the clock is read many times a
 // second, and a slow pass may step over the exact second.
 bool LineReader::WarnIfDue() {
+  // 40 of the 180 seconds, in the same proportion when a test shortens them.
+  const int warning_seconds = s_.time.KeyboardTimeout * 40 / 180;
   int left = SecondsLeft(s_);
-  if (left > kWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+  if (left > warning_seconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
     return false;
   warned_deadline_ = s_.time.KeyboardDeadline;
   PrintText(s_, kWarningText);
@@ -123,14 +122,14 @@ Outcome LineReader::HandleExtendedKey(int key) {
       SysopShell(s_);
       break;
     case platform::kKeyF7:
-      s_.run.AbnormalExit = 1;
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::Abnormal);
+      break;
     case platform::kKeyF8:
       PrintLine(s_, "");
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case platform::kKeyF10:
-      s_.run.ChatState = 0;
-      PageSysop(s_);
+      Chat(s_);
       break;
     default:
       return Outcome::Continue;
@@ -193,7 +192,7 @@ Outcome LineReader::Classify(Piece& piece) {
   if (text.size() > 3) return Append(text);
   if (text.empty()) return Outcome::Continue;
 
-  s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+  s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
   unsigned char c = static_cast<unsigned char>(text[0]);
   if (c == kDel) {
     Backspace();
@@ -311,7 +310,7 @@ void LineReader::Run() {
       Piece piece;
       int key = s_.console.PollKey();
       // Any key on the sysop's keyboard is activity, whether it does anything or not.
-      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
       if (key >= platform::kExtendedKey) {
         found = true;
         if (HandleExtendedKey(key) == Outcome::Return) return;
@@ -364,7 +363,7 @@ void LineReader::Run() {
 Answer ReadLine(Session& s, const Prompt& prompt) {
   if (!s.run.SessionEnding) {
     s.input.InputText.clear();
-    s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
+    s.time.KeyboardDeadline = SecondsNow(s) + s.time.KeyboardTimeout;
     s.console.screen().ShowCursor(true);
     if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
     LineReader(s, prompt).Run();

@@ -1,4 +1,6 @@
-// ReadLine: the one way the door reads an answer from either keyboard.
+// ReadLine: the one way the door reads an answer from either keyboard, and
+// the chat, which is line input both ways; it stands for read_line.cpp and
+// chat.cpp.
 #pragma once
 
 #include <string>
@@ -25,5 +27,9 @@ struct Answer {
 // and logoff look for the command. When the session is ending nothing is
 // read and the last answer comes back.
 Answer ReadLine(Session& s, const Prompt& prompt = {});
+
+// Sysop and caller type to each other until the sysop presses Esc or the
+// session ends.
+void Chat(Session& s);
 
 }  // namespace satchel

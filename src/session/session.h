@@ -30,10 +30,4 @@ struct Session : Terminal {
   platform::HeldDirectory WorkHold;
 };
 
-// Thrown by Logoff once the host's files are written: the process ends with
-// this status. Nothing else may catch it but main.
-struct DoorExit {
-  int status = 0;
-};
-
 }  // namespace satchel

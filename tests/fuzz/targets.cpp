@@ -437,11 +437,8 @@ void FuzzDisplayFile(std::string_view input) {
     door.link.carrier = false;
     return platform::kNoKey;
   };
-  try {
-    ShowDisplayFile(s, path);
-  } catch (const DoorExit&) {
-    throw Failure("a display file ended the door");
-  }
+  ShowDisplayFile(s, path);
+  Check(!s.run.SessionEnding || s.run.EndKind == SessionEnd::Abnormal, "a display file logged the caller off");
 }
 
 // Options: flags (upper case, hot keys, quiet, chat, graphics, wait for the
@@ -465,11 +462,10 @@ void FuzzReadLine(std::string_view input) {
                         .hot_key = (flags & 2) != 0,
                         .valid_keys = std::string(options.substr(std::min<std::size_t>(options.size(), 2))),
                         .quiet = (flags & 4) != 0};
-    try {
-      ReadLine(s, prompt);
-    } catch (const DoorExit&) {
-      throw Failure("ReadLine ended the door on the caller's bytes");
-    }
+    ReadLine(s, prompt);
+    // Only the sysop's keys and the commands log off or return to the BBS.
+    Check(!s.run.SessionEnding || s.run.EndKind == SessionEnd::Abnormal,
+          "ReadLine ended the session on the caller's bytes as the sysop's keys would");
     // Type-ahead that begins with a CR comes back as it stands, CommandKey untouched.
     const std::string& text = s.input.InputText;
     const int expected = text.empty() ? -1 : static_cast<unsigned char>(text[0]);

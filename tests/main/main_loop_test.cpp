@@ -73,11 +73,8 @@ struct LoopFixture : DoorFixture {
       }
       return platform::kNoKey;
     };
-    try {
-      MainLoopPass(s);
-    } catch (const DoorExit&) {
-      ADD_FAILURE() << "logged off after " << typed << ": " << link.sent;
-    }
+    MainLoopPass(s);
+    if (s.run.SessionEnding) ADD_FAILURE() << "the session ended after " << typed << ": " << link.sent;
   }
 };
 
@@ -149,7 +146,7 @@ TEST(MainLoop, EndingSessionLogsOffAbnormallyWithoutDispatching) {
   testing::NodeFixture f;
   f.Start();
   f.link.carrier = false;
-  EXPECT_THROW(MainLoopPass(f.s), DoorExit);
+  EXPECT_EQ(MainLoop(f.s), 0);
   EXPECT_EQ(f.s.run.AbnormalExit, 1);
   EXPECT_NE(testing::ReadFile(f.CallerLogPath()).find(" Off Abnormally"), std::string::npos);
 }
@@ -180,12 +177,7 @@ TEST(MainLoop, TheSessionsLastWordsAreTheLastThingOnBothScreens) {
     if (c.time_runs_out) f.s.caller.MinutesBefore = static_cast<std::int16_t>(f.s.caller.MinutesAllowed - 2);
     f.s.caller.PageLength = 2;  // the help file stops at a More prompt
     f.FeedLine(c.answers);
-    EXPECT_THROW(
-        {
-          for (int pass = 0; pass < 3; ++pass) MainLoopPass(f.s);
-        },
-        DoorExit)
-        << c.name;
+    EXPECT_EQ(MainLoop(f.s), 0) << c.name;
     const std::string& sent = f.link.sent;
     const std::string& tail = c.last_words;
     ASSERT_GE(sent.size(), tail.size()) << c.name;

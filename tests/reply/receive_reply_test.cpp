@@ -15,6 +15,7 @@
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
 #include "reply_fixture.h"
+#include "session/logoff.h"
 
 namespace satchel {
 namespace {
@@ -273,7 +274,12 @@ TEST(ReceiveReplyPacket, GoodbyeAfterTheTransferLogsTheCallerOffWithTheRepliesSt
   ASSERT_TRUE(f.ZipIntoWork("SATDEMO.REP", "SATDEMO.MSG", testing::ReplyFileBytes({ToAnne()})));
   const std::string base1 = ReadFile(f.Base(1));
 
-  EXPECT_THROW(ReceiveReplyPacket(f.s), DoorExit);
+  ReceiveReplyPacket(f.s);
+  ASSERT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.s.run.EndKind, SessionEnd::Goodbye);
+  EXPECT_EQ(f.link.sent.find("Press (Enter)", f.link.sent.rfind("have been imported.")), std::string::npos)
+      << "nothing is asked on the way to the logoff";
+  Logoff(f.s);  // as the main loop does
 
   EXPECT_GT(ReadFile(f.Base(1)).size(), base1.size());
   const std::string log = ReadFile(f.CallerLogPath());
