@@ -49,8 +49,8 @@ void ShowPrompt(Session& s) {
 
 }  // namespace
 
-void DispatchCommand(Session& s) {
-  switch (s.input.CommandKey) {
+int DispatchCommand(Session& s, int key) {
+  switch (key) {
     case 'W':
       ShowStatistics(s);
       PressEnter(s);
@@ -86,12 +86,10 @@ void DispatchCommand(Session& s) {
       break;
     case 'M':
       ToggleGraphics(s);
-      s.input.CommandKey = '?';  // the menu comes back in the next pass
-      break;
+      return '?';  // the menu comes back in the next pass
     case 'H':
       ShowDisplayFile(s, s.run.HomeDirectory + "\\satchel.hlp");
       PressEnter(s);
-      s.term.WorkText.clear();
       break;
     case 'O':
       s.run.ChatState = -1;
@@ -100,30 +98,31 @@ void DispatchCommand(Session& s) {
     default:  // "?", an empty answer, anything else: the next pass
       break;
   }
+  return key;
 }
 
-void MainLoopPass(Session& s) {
+Answer MainLoopPass(Session& s, int previous_key) {
   WriteLocal(s, kCrLf);
-  if (s.input.CommandKey == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
+  if (previous_key == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
 
   s.run.GoodbyeAfterTransfer = false;
   SetColour(s, TextColour::White);
   s.input.TypeAhead.clear();
-  s.term.WorkText = "\x1B[0m";
-  ShowTimeLeft(s);
+  ShowTimeLeft(s, "\x1B[0m");
   ShowPrompt(s);
 
   s.input.TypeAhead.clear();
-  ReadLine(s, {.length = kCommandLength, .upper_case = true});
-  if (s.run.SessionEnding) return;
-  const std::string& answer = s.input.InputText;
-  if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;
-  DispatchCommand(s);
+  Answer answer = ReadLine(s, {.length = kCommandLength, .upper_case = true});
+  if (s.run.SessionEnding) return answer;
+  if (answer.text.size() == 2 && answer.text[1] == 'G') s.run.GoodbyeAfterTransfer = true;
+  answer.key = DispatchCommand(s, answer.key);
+  return answer;
 }
 
 int MainLoop(Session& s) {
+  int key = -1;
   do {
-    MainLoopPass(s);
+    key = MainLoopPass(s, key).key;
   } while (!s.run.SessionEnding);
   if (s.run.EndKind == SessionEnd::Abnormal) s.run.AbnormalExit = 1;
   return Logoff(s);

@@ -42,9 +42,7 @@ constexpr int kBothWaysKind = 1;
 
 enum class Next { Transfer, ChangeProtocol, Finish };
 
-void Ask(Session& s, int length) {
-  ReadLine(s, {.length = length, .upper_case = true});
-}
+Answer Ask(Session& s, int length) { return ReadLine(s, {.length = length, .upper_case = true}); }
 
 long long PacketSize(const Session& s) {
   std::optional<platform::FoundFile> found = platform::FindFirst(s.run.PacketPath);
@@ -60,9 +58,9 @@ void ShowField(Session& s, const std::string& label, const std::string& value) {
 bool CopyToLocalPath(Session& s) {
   s.console.screen().WriteText(std::string(kCrLf) + "Enter Path to copy '" + s.run.PacketName +
                                "' to (ENTER)='" + s.config.LocalDownloadPath + "' ? ");
-  Ask(s, kLocalPathLength);
+  const Answer path = Ask(s, kLocalPathLength);
   if (s.run.SessionEnding) return false;
-  const std::string target = s.input.InputText.empty() ? s.config.LocalDownloadPath : s.input.InputText;
+  const std::string target = path.text.empty() ? s.config.LocalDownloadPath : path.text;
   const bool copied =
       RunChild(s, "COPY " + s.run.PacketPath + " " + platform::QuotedWord(target) + " > NUL") == 0;
   if (!copied) {
@@ -95,9 +93,9 @@ bool ShowTransferInformation(Session& s) {
 Next TransferPrompt(Session& s) {
   if (s.run.GoodbyeAfterTransfer) return Next::Transfer;
   PrintText(s, TextColour::Magenta, kTransferPrompt);
-  Ask(s, 1);
+  const Answer answer = Ask(s, 1);
   if (s.run.SessionEnding) return Next::Finish;
-  switch (s.input.CommandKey) {
+  switch (answer.key) {
     case 'A':
       return Next::Finish;
     case 'G':
@@ -200,8 +198,7 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
     }
     if (!s.run.GoodbyeAfterTransfer) {
       PrintText(s, TextColour::Red, std::string(kCrLf) + kCrLf + kResendPrompt);
-      Ask(s, 2);
-      if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
+      if (Ask(s, 2).key == 'Y' && !s.run.SessionEnding) continue;
     }
     roll_back_unless_delivered();
     break;

@@ -37,8 +37,6 @@ void ImportTable::Show(Session& s) const {
     from = end;
   }
   SendText(s, sent);
-  const std::size_t last = ends_.size() > 1 ? ends_[ends_.size() - 2] : 0;
-  s.term.WorkText.assign(lines_, last, ends_.back() - last - 2);
 }
 
 }  // namespace satchel

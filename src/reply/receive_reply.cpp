@@ -32,9 +32,9 @@ constexpr int kAfterUnpackRow = 8;
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
   WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
-  ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
+  const Answer path = ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
-  const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
+  const std::string from = path.text.empty() ? s.config.LocalUploadPath : path.text;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
                   platform::QuotedWord(s.run.ReplyPath));
 }

@@ -19,8 +19,6 @@ void Chat(Session& s) {
   s.run.ChatState = 1;
   // The first ReadLine returns at once and puts the cursor back a line.
   s.input.TypeAhead = kCr;
-  s.input.InputText.clear();
-  s.term.WorkText.clear();
   for (;;) {
     SetColour(s, TextColour::Yellow);
     s.term.ChatMode = true;

@@ -23,9 +23,8 @@ struct Answer {
   int key = -1;  // code of the first character, -1 when empty
 };
 
-// The answer is also left in InputText and CommandKey, where the main loop
-// and logoff look for the command. When the session is ending nothing is
-// read and the last answer comes back.
+// When the session is ending nothing is read and the answer is empty; an
+// answer cut short by the end comes back as far as it was typed.
 Answer ReadLine(Session& s, const Prompt& prompt = {});
 
 // Sysop and caller type to each other until the sysop presses Esc or the

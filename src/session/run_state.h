@@ -7,9 +7,7 @@
 namespace satchel {
 
 struct InputState {
-  std::string TypeAhead;
-  std::string InputText;
-  int CommandKey = -1;  // code of the answer's first character, -1 when empty
+  std::string TypeAhead;  // read from the line but not yet answered
 };
 
 struct ClockState {

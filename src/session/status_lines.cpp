@@ -78,7 +78,6 @@ void ShowStatusLine(Session& s) {
 
   screen.SetWindow(1, kLastTextRow);
   SetColour(s, TextColour::Yellow);
-  s.term.WorkText.clear();
   screen.MoveCursor(1, 1);
 }
 

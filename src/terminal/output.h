@@ -13,9 +13,7 @@ inline constexpr char kCr[] = "\r";
 inline constexpr char kLf[] = "\n";
 inline constexpr char kCrLf[] = "\r\n";
 
-void PrintText(Terminal& s);  // WorkText, no line end
-void PrintLine(Terminal& s);  // WorkText and a line end
-// Shorthands: set WorkText, then print it.
+// Both screens, the local copy first; PrintLine adds the line end.
 void PrintText(Terminal& s, std::string_view text);
 void PrintLine(Terminal& s, std::string_view text);
 // The colour first, then the text.

@@ -462,15 +462,15 @@ void FuzzReadLine(std::string_view input) {
                         .hot_key = (flags & 2) != 0,
                         .valid_keys = std::string(options.substr(std::min<std::size_t>(options.size(), 2))),
                         .quiet = (flags & 4) != 0};
-    ReadLine(s, prompt);
+    const Answer answer = ReadLine(s, prompt);
     // Only the sysop's keys and the commands log off or return to the BBS.
     Check(!s.run.SessionEnding || s.run.EndKind == SessionEnd::Abnormal,
           "ReadLine ended the session on the caller's bytes as the sysop's keys would");
-    // Type-ahead that begins with a CR comes back as it stands, CommandKey untouched.
-    const std::string& text = s.input.InputText;
-    const int expected = text.empty() ? -1 : static_cast<unsigned char>(text[0]);
-    Check(s.input.CommandKey == expected || s.run.SessionEnding || text[0] == '\r',
-          "CommandKey does not match the answer");
+    // An answer's key is its first character; a sysop's key that took the
+    // prompt gives 0 and no text.
+    const int expected = answer.text.empty() ? -1 : static_cast<unsigned char>(answer.text[0]);
+    Check(answer.key == expected || (answer.key == 0 && answer.text.empty()) || s.run.SessionEnding,
+          "the answer's key is not its first character");
   }
 }
 

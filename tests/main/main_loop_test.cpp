@@ -60,8 +60,9 @@ struct LoopFixture : DoorFixture {
     home.Write("satchelg.men", "COLOUR MENU\r\n");
     s.caller.ExpertMode = -1;
   }
+  int key = -1;
   // Types the answer once the prompt is out, as a caller would: the menu
-  // file's own key checks must not take it.
+  // file's own key checks must not take it. key is what the pass gave the next.
   void Answer(const std::string& typed) {
     auto done = std::make_shared<bool>(false);
     console.on_poll = [this, typed, done] {
@@ -73,7 +74,7 @@ struct LoopFixture : DoorFixture {
       }
       return platform::kNoKey;
     };
-    MainLoopPass(s);
+    key = MainLoopPass(s, key).key;
     if (s.run.SessionEnding) ADD_FAILURE() << "the session ended after " << typed << ": " << link.sent;
   }
 };
@@ -95,7 +96,7 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
   f.Answer("\r");
   f.Answer("Z\r");
   EXPECT_EQ(f.link.sent.find("MENU"), std::string::npos);
-  EXPECT_EQ(f.s.input.CommandKey, 'Z');
+  EXPECT_EQ(f.key, 'Z');
 
   // "?" brings the menu in the next pass; M switches graphics and does the same.
   f.Answer("?\r");
@@ -104,7 +105,7 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
   std::string sent = f.link.TakeSent();
   EXPECT_EQ(sent.rfind("\fPLAIN MENU", 0), 0u) << sent;
   EXPECT_TRUE(f.s.term.GraphicsMode);
-  EXPECT_EQ(f.s.input.CommandKey, '?');
+  EXPECT_EQ(f.key, '?');
   f.Answer("X\r");
   sent = f.link.TakeSent();
   EXPECT_NE(sent.find("COLOUR MENU"), std::string::npos) << "the graphics menu after M";
@@ -118,12 +119,10 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
 TEST(MainLoop, BurstTakesTheLineWholeAndLeavesTheRestForTheNextAnswer) {
   LoopFixture f;
   f.link.Type("ZG\rX\r");
-  MainLoopPass(f.s);
-  EXPECT_EQ(f.s.input.InputText, "ZG");
+  EXPECT_EQ(MainLoopPass(f.s).text, "ZG");
   EXPECT_TRUE(f.s.run.GoodbyeAfterTransfer);
   EXPECT_EQ(f.s.caller.ExpertMode, -1);
-  MainLoopPass(f.s);
-  EXPECT_EQ(f.s.input.InputText, "X");
+  EXPECT_EQ(MainLoopPass(f.s).text, "X");
   EXPECT_FALSE(f.s.run.GoodbyeAfterTransfer) << "cleared before every prompt";
   EXPECT_EQ(f.s.caller.ExpertMode, 0);
 }

@@ -252,8 +252,7 @@ TEST(DownloadDelivery, BothWaysProtocolWithGoodbyeLogsOffWithTheFailedPacketsPoi
   f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = "false";
   f.s.run.GoodbyeAfterTransfer = true;
   f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "\r"}});
-  f.s.input.CommandKey = 'D';
-  DispatchCommand(f.s);
+  DispatchCommand(f.s, 'D');
   EXPECT_TRUE(f.s.run.SessionEnding);
   EXPECT_EQ(f.s.run.EndKind, SessionEnd::Goodbye);
   EXPECT_EQ(f.Pointer(0), 150) << "logged off with the pointers the caller had";
