@@ -42,6 +42,13 @@ void WriteLocal(Terminal& s, std::string_view text) {
   screen.WriteText(text);
 }
 
+void PrintShown(Terminal& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteShown(text);
+  SendText(s, text);
+}
+
 int LocalColourNumber(TextColour colour) { return 9 + static_cast<int>(colour); }
 
 void PrintText(Terminal& s, std::string_view text) {

@@ -21,6 +21,9 @@ void PrintText(Terminal& s, TextColour colour, std::string_view text);
 void PrintLine(Terminal& s, TextColour colour, std::string_view text);
 void SendText(Terminal& s, std::string_view text);    // caller only
 void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in its colour
+// Text a caller sent: on the local screen its control characters are drawn
+// as symbols, never acted on; the caller gets it as it is.
+void PrintShown(Terminal& s, std::string_view text);
 void SendLine(Terminal& s, std::string_view text);    // caller only, + CR LF
 void SetColour(Terminal& s, TextColour colour);
 // What SetColour sends the caller for a colour: nothing with graphics off.

@@ -175,8 +175,8 @@ TEST(ReceiveReplyPacket, ALinkFifoOrDirectoryPlantedAsTheReplyFileIsNoPacket) {
   }
 }
 
-// -j junks the members' paths: whatever names the archive holds, all of it
-// lands flat in the work directory.
+// Whatever names the archive holds, only the reply file lands, flat in the
+// work directory.
 TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
   ReplyOnly f;
   const std::string outside = f.drive / "outside";
@@ -203,8 +203,7 @@ TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
     EXPECT_TRUE(entry.is_regular_file()) << entry.path();
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", far_name, "SATDEMO.MSG", "SATDEMO.REP"}));
-  EXPECT_EQ(ReadFile(f.Work() + "/ESCAPED.TXT"), "up one");
+  EXPECT_EQ(names, (std::set<std::string>{"SATDEMO.MSG", "SATDEMO.REP"}));
 }
 
 // The sysop at the node: the packet is copied from a directory instead.
