@@ -2,10 +2,10 @@
 #include "session/transfer.h"
 
 #include "common/text.h"
-#include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/protocol_choice.h"
+#include "session/work_directory.h"
 
 namespace satchel {
 
@@ -53,13 +53,18 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
 int RunTransfer(Session& s, TransferDirection direction) {
   // Without a chosen protocol there is no driver to run: the transfer fails.
   if (ChosenProtocol(s) == nullptr) return 1;
-  const std::string batch = TransferBatchPath(s);
-  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
-  // Receivers write into their current directory.
-  const std::string previous = platform::CurrentDirectoryAsDos();
-  RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
-  const int status = RunChild(s, batch, ChildRouting::CallerLine);
-  RunChild(s, "CD " + platform::QuotedWord(previous));
+  int status = 1;
+  {
+    // Receivers write into their current directory: anywhere else they
+    // would overwrite the door's or the host's files.
+    InWorkDirectory work(s, "the transfer");
+    if (!work.entered()) return kTransferNotRun;
+    const std::string batch = TransferBatchPath(s);
+    if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
+    status = RunChild(s, batch, ChildRouting::CallerLine);
+    // Any protocol may bring files in, with the sender's modes.
+    SecureReceivedFiles(s);
+  }
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
   return status;
 }
