@@ -47,11 +47,10 @@ void ShowRowEnd(Session& s, const ConferenceExport& e) {
   PrintLine(s, TextColour::Blue, Column(e.ConfCaptured, kCountColumn));
 }
 
-void ShowTotals(Session& s) {
-  PrintLine(
-      s, TextColour::White,
-      std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(s.packet.PacketCaptured));
-  PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(s.packet.PacketPersonal));
+void ShowTotals(Session& s, const ScanTotals& totals) {
+  PrintLine(s, TextColour::White,
+            std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(totals.captured));
+  PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(totals.personal));
 }
 
 bool HasTables(const HostState& h, std::size_t element) {
@@ -94,11 +93,10 @@ void ShowMailLeft(Session& s, std::size_t at) {
   SetColour(s, TextColour::White);
 }
 
-// One conference of the ScanList; its counts go into the packet's.
+// One conference of the ScanList, after `captured` messages of the packet.
 // WriteFailed when the packet could not be written.
-ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) {
+ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference, std::int32_t captured) {
   HostState& h = s.host;
-  PacketState& p = s.packet;
   ConferenceExport e;
   const auto element = static_cast<std::size_t>(conference) + 1;
   if (conference < 0 || conference >= kMaxConferences || !h.ConfSelected[static_cast<std::size_t>(conference)])
@@ -113,7 +111,7 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
       const std::int32_t low = h.ConfLowMsg[element];
       const std::int32_t first = std::max<std::int32_t>(h.ConfLastRead[element] - low + 2, 1);
       const std::int32_t last = h.ConfHighMsg[element] - low + 1;
-      e = ExportConference(s, packet, conference, first, last, p.PacketCaptured);
+      e = ExportConference(s, packet, conference, first, last, captured);
     }
     if (e.result == ExportResult::WriteFailed) {
       PrintLine(s, "");
@@ -125,8 +123,6 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
     CloseConferenceIndex(packet.ConferenceIndex);
   }
 
-  p.PacketCaptured += e.ConfCaptured;
-  p.PacketPersonal += e.ConfPersonal;
   s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + e.ConfCaptured);
   if (e.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet.ConferenceIndex);
   // Messages after the last one taken were skipped and are looked at again.
@@ -136,35 +132,36 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
 
 }  // namespace
 
-ScanOutcome ScanConferences(Session& s) {
-  PacketState& p = s.packet;
-  p.PacketCaptured = 0;
-  p.PacketPersonal = 0;
-
+ScanTotals ScanConferences(Session& s) {
+  ScanTotals totals;
+  const ScanTotals failed{ScanOutcome::WriteFailed};
   OpenPacket packet;
-  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return ScanOutcome::WriteFailed;
+  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return failed;
   ShowTableHead(s);
   if (!CreatePacketFiles(s, packet)) {
     ClosePacketFiles(packet);
-    return ScanOutcome::WriteFailed;
+    return failed;
   }
 
   const std::vector<int>& list = s.host.ScanList;
   std::optional<std::size_t> stopped_at;  // where the message limit stopped the scan
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const ConferenceExport e = ScanConference(s, packet, list[i]);
+    const ConferenceExport e = ScanConference(s, packet, list[i], totals.captured);
     if (e.result == ExportResult::WriteFailed) {
       ClosePacketFiles(packet);
-      return ScanOutcome::WriteFailed;
+      return failed;
     }
+    totals.captured += e.ConfCaptured;
+    totals.personal += e.ConfPersonal;
     if (e.LimitReached) stopped_at = i;
     if (e.ScanStop) break;
   }
 
-  ShowTotals(s);
+  ShowTotals(s, totals);
   if (stopped_at) ShowMailLeft(s, *stopped_at);
-  if (!ClosePacketFiles(packet)) return ScanOutcome::WriteFailed;
-  return p.PacketCaptured == 0 ? ScanOutcome::Nothing : ScanOutcome::Captured;
+  if (!ClosePacketFiles(packet)) return failed;
+  totals.outcome = totals.captured == 0 ? ScanOutcome::Nothing : ScanOutcome::Captured;
+  return totals;
 }
 
 }  // namespace satchel
