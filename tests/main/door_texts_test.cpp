@@ -22,13 +22,22 @@ constexpr std::size_t kWidth = 79;
 struct Literal {
   std::string text;
   int line = 0;
+  bool error_log = false;  // inside StartupError{...}: an entry of the error log
 };
 
 // The string literals of a C++ source, adjacent ones joined, escapes read.
 std::vector<Literal> LiteralsOf(const std::string& src) {
   std::vector<Literal> out;
   std::size_t last_end = std::string::npos;
+  int error_depth = 0;
+  constexpr std::string_view kError = "StartupError{";
   for (std::size_t i = 0; i < src.size();) {
+    if (src.compare(i, kError.size(), kError) == 0) {
+      error_depth = 1;
+      i += kError.size();
+      continue;
+    }
+    if (error_depth > 0 && (src[i] == '{' || src[i] == '}')) error_depth += src[i] == '{' ? 1 : -1;
     if (src.compare(i, 2, "//") == 0) {
       i = src.find('\n', i);
       if (i == std::string::npos) break;
@@ -79,7 +88,8 @@ std::vector<Literal> LiteralsOf(const std::string& src) {
     if (adjacent) {
       out.back().text += text;
     } else {
-      out.push_back({text, static_cast<int>(std::count(src.begin(), src.begin() + static_cast<long>(start), '\n')) + 1});
+      out.push_back({text, static_cast<int>(std::count(src.begin(), src.begin() + static_cast<long>(start), '\n')) + 1,
+                     error_depth > 0});
     }
     last_end = ++i;
   }
@@ -106,9 +116,10 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
-// The folders whose code writes to the screens. The --check report is left
-// out: each of its lines names a path and a problem, whole, for the
-// sysop's terminal and the error log, where a line is one entry.
+// The folders whose code writes to the screens. The --check report and the
+// messages of a start-up that stops are left out: each names a path and a
+// problem, whole, for the sysop's terminal and the error log, where a line
+// is one entry.
 const char* const kPrintingFolders[] = {"main", "session", "terminal", "packet", "reply"};
 bool IsCheckReport(const std::filesystem::path& file) {
   return file.filename().string().starts_with("node_check");
@@ -125,6 +136,7 @@ TEST(DoorTexts, NoTextTheDoorWritesRunsPast79Columns) {
       src << in.rdbuf();
       for (const Literal& literal : LiteralsOf(src.str())) {
         ++literals;
+        if (literal.error_log) continue;
         for (const std::string& line : LinesOf(WithoutEscapes(literal.text)))
           EXPECT_LE(Columns(line), kWidth) << entry.path().filename().string() << ":" << literal.line << ": " << line;
       }
@@ -157,8 +169,11 @@ TEST(DoorTexts, TheScannerReadsLiteralsAsTheCompilerDoes) {
   const std::vector<Literal> found = LiteralsOf(
       "// \"not this\"\n"
       "char c = '\"'; auto a = \"one \" \"two\";\n"
-      "/* \"nor this\" */ auto b = \"\\x1B[1;31mred\\r\\nnext\\\"q\";\n");
-  ASSERT_EQ(found.size(), 2u);
+      "/* \"nor this\" */ auto b = \"\\x1B[1;31mred\\r\\nnext\\\"q\";\n"
+      "throw StartupError{path + \"logged\" + std::string{\"also\"}}; f(\"shown\");\n");
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_TRUE(found[2].error_log && found[3].error_log);
+  EXPECT_FALSE(found[4].error_log);
   EXPECT_EQ(found[0].text, "one two");
   EXPECT_EQ(found[0].line, 2);
   EXPECT_EQ(LinesOf(WithoutEscapes(found[1].text)), (std::vector<std::string>{"red", "", "next\"q"}));
