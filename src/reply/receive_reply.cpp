@@ -43,7 +43,7 @@ void AskLocalCopy(Session& s) {
   const Answer path = ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
   const std::string from = path.text.empty() ? s.config.LocalUploadPath : path.text;
-  RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
+  RunChild(s, "copy " + platform::QuotedWord(InDirectory(from, s.run.ReplyName)) + " " +
                   platform::QuotedWord(s.run.ReplyPath));
 }
 

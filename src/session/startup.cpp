@@ -95,13 +95,13 @@ void StartUp(Session& s, std::string_view command_line) {
   if (run.ConfigPath.empty()) throw StartupError{"no door configuration file named on the command line"};
   s.config = ReadDoorConfigFile(run.ConfigPath);
   if (s.config.TaglineText.size() > kTaglineWidth) s.config.TaglineText.resize(kTaglineWidth);
-  run.DoorUserFilePath = s.config.NodeDirectory + "\\USERS.SYS";
+  run.DoorUserFilePath = InDirectory(s.config.NodeDirectory, "USERS.SYS");
 
   s.config.BbsId = UpperAscii(s.config.BbsId);
   run.PacketName = s.config.BbsId + ".QWK";
   run.ReplyName = s.config.BbsId + ".REP";
-  run.PacketPath = s.config.WorkDirectory + "\\" + run.PacketName;
-  run.ReplyPath = s.config.WorkDirectory + "\\" + run.ReplyName;
+  run.PacketPath = InDirectory(s.config.WorkDirectory, run.PacketName);
+  run.ReplyPath = InDirectory(s.config.WorkDirectory, run.ReplyName);
 
   ReadDoorInfo(s);
   if (s.term.LocalMode) run.MaxMessages = kLocalMaxMessages;

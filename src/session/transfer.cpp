@@ -10,9 +10,7 @@
 namespace satchel {
 
 std::string TransferBatchPath(const Session& s) {
-  std::string path = s.config.NodeDirectory;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
-  return path + kTransferBatchName;
+  return InDirectory(s.config.NodeDirectory, kTransferBatchName);
 }
 
 namespace {
