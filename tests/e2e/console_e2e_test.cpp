@@ -94,7 +94,8 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   EXPECT_TRUE(StartsWith(FromColumn(status, 1), " JOHN SAMPLE ")) << status;
   EXPECT_TRUE(StartsWith(FromColumn(status, 32), "Satchel v1.0ß16")) << status;
   EXPECT_TRUE(StartsWith(FromColumn(status, 60), "(14400) ")) << status;
-  EXPECT_TRUE(StartsWith(FromColumn(status, 68), "10:00 ")) << status;
+  // The logon time PCBOARD.SYS gives (bytes 57-61).
+  EXPECT_TRUE(StartsWith(FromColumn(status, 68), ReadFile(c.node.DoorInfo()).substr(56, 5) + " ")) << status;
   EXPECT_EQ(FromColumn(status, 76).substr(0, 1), ":") << status;
   const std::string& keys = rows[24];
   EXPECT_TRUE(StartsWith(FromColumn(keys, 2), "[F7]=Immediate Logoff")) << keys;
