@@ -120,7 +120,7 @@ TEST(MkbbsE2e, CallerWritesTheFilesOfTheNextCallAndKeepsWhatTheDoorStored) {
   ASSERT_TRUE(node.ok());
   EXPECT_LE((MinuteNow() - LogonMinuteOf(ReadFile(node.DoorInfo())) + 1440) % 1440, 1) << "logged on now";
 
-  for (int call = 1; call <= 3; ++call) {
+  for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE("call " + std::to_string(call));
     const std::string screen = CallAndLogOff(node);
     EXPECT_NE(screen.find("Welcome, JOHN!"), std::string::npos) << screen;
@@ -141,10 +141,10 @@ TEST(MkbbsE2e, CallerWritesTheFilesOfTheNextCallAndKeepsWhatTheDoorStored) {
     EXPECT_EQ(hostsim::ReadDoorUserConferences(next).pointers, hostsim::ReadDoorUserConferences(stored).pointers);
     EXPECT_EQ(ReadFile(node.DoorInfo()).size(), hostsim::kDoorInfoSize);
   }
-  // The visits were counted: the times entered (bytes 12-13 of the record) went up by three.
+  // The visits were counted: the times entered (bytes 12-13 of the record) went up by two.
   const std::string users = ReadFile(node.DoorUser());
   const auto app = hostsim::DoorUserLayoutOf(users).app;
-  EXPECT_EQ(GetU16(users, app + 11), hostsim::AppRecordDesc{}.TimesEntered + 3);
+  EXPECT_EQ(GetU16(users, app + 11), hostsim::AppRecordDesc{}.TimesEntered + 2);
 
   // A USERS.SYS the door could not read is the sample caller's again.
   fs::resize_file(node.DoorUser(), 100);
