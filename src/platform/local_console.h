@@ -1,6 +1,7 @@
 // The sysop's local screen and keyboard: 80 x 25 cells of CP437 character
 // and PC attribute, an ANSI interpreter in front of it (the console device),
 // an ncurses renderer on the sysop's terminal, or nothing drawn when headless.
+// It stands for local_console.cpp, screen.cpp, ansi_interpreter.cpp and cp437.cpp.
 #pragma once
 
 #include <array>

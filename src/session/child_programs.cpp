@@ -10,6 +10,7 @@
 #include "serial/link.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
+#include "serial/signals.h"
 
 namespace satchel {
 

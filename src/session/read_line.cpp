@@ -18,8 +18,6 @@ namespace satchel {
 
 namespace {
 
-constexpr int kKeyboardTimeoutSeconds = 180;
-constexpr int kWarningSeconds = 40;
 constexpr int kTwoMinuteMarker = 50;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPassWaitMs = 100;
@@ -35,8 +33,8 @@ constexpr char kWarningText[] = "Kbd timeout in 40 secs!";
 constexpr char kTimeoutText[] = "\r\nKeyboard timeout!  Call again...";
 constexpr char kTimeoutLogLine[] = "      Keyboard Time Expired! Disconnect Completed!";
 
-// Seconds until the deadline. The deadline is the second of the day plus 180
-// and is not wrapped, so a prompt that spans midnight is brought back into
+// Seconds until the deadline. The deadline is the second of the day plus the
+// timeout and is not wrapped, so a prompt that spans midnight is brought back into
 // range here instead of waiting a whole day.
 int SecondsLeft(Session& s) {
   int left = s.time.KeyboardDeadline - SecondsNow(s);
@@ -104,8 +102,10 @@ void LineReader::Finish() {
 // The warning comes once for each deadline: the clock is read many times a
 // second, and a slow pass may step over the exact second.
 bool LineReader::WarnIfDue() {
+  // 40 of the 180 seconds, in the same proportion when a test shortens them.
+  const int warning_seconds = s_.time.KeyboardTimeout * 40 / 180;
   int left = SecondsLeft(s_);
-  if (left > kWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+  if (left > warning_seconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
     return false;
   warned_deadline_ = s_.time.KeyboardDeadline;
   PrintText(s_, kWarningText);
@@ -193,7 +193,7 @@ Outcome LineReader::Classify(Piece& piece) {
   if (text.size() > 3) return Append(text);
   if (text.empty()) return Outcome::Continue;
 
-  s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+  s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
   unsigned char c = static_cast<unsigned char>(text[0]);
   if (c == kDel) {
     Backspace();
@@ -311,7 +311,7 @@ void LineReader::Run() {
       Piece piece;
       int key = s_.console.PollKey();
       // Any key on the sysop's keyboard is activity, whether it does anything or not.
-      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
       if (key >= platform::kExtendedKey) {
         found = true;
         if (HandleExtendedKey(key) == Outcome::Return) return;
@@ -364,7 +364,7 @@ void LineReader::Run() {
 Answer ReadLine(Session& s, const Prompt& prompt) {
   if (!s.run.SessionEnding) {
     s.input.InputText.clear();
-    s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
+    s.time.KeyboardDeadline = SecondsNow(s) + s.time.KeyboardTimeout;
     s.console.screen().ShowCursor(true);
     if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
     LineReader(s, prompt).Run();

@@ -17,6 +17,7 @@ struct ClockState {
   std::int16_t MinutesInDoor = 0;
   std::int16_t MinutesLeft = 0;
   std::int32_t KeyboardDeadline = 0;
+  int KeyboardTimeout = 180;  // seconds; SATCHEL_KEYBOARD_TIMEOUT shortens it for tests
   std::int16_t TimeWarning = 0;  // 50 after the two-minute warning
   std::int16_t ShellCredit = 0;
   std::int32_t ShellStart = 0;

@@ -67,11 +67,12 @@ struct ConsoleSession {
   PtyCaller caller;
 
   // True once the caller has the command prompt.
-  bool Start() {
+  bool Start(std::vector<std::string> extra_env = {}) {
     if (!node.ok() || !pane.Start()) return false;
     const std::string tty = pane.Query("#{pane_tty}");
-    return !tty.empty() &&
-           node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}) &&
+    extra_env.push_back("SATCHEL_CONSOLE=" + tty);
+    extra_env.push_back("TERM=" + pane.TerminalType());
+    return !tty.empty() && node.StartDoor(caller, extra_env) &&
            caller.Expect(" Command? ");
   }
 };
@@ -131,15 +132,16 @@ TEST(ConsoleE2e, BothKeyboardsAreHeardWithoutAThreadOfTheDoorsOwn) {
 // 40-second warning, due 140 seconds after the prompt, does not come.
 TEST(ConsoleE2e, KeysWithoutAFunctionOnTheConsoleKeepTheSessionAlive) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // A 9-second keyboard timeout warns 2 seconds before it ends.
   ConsoleSession c;
-  ASSERT_TRUE(c.Start()) << c.caller.output();
+  ASSERT_TRUE(c.Start({"SATCHEL_KEYBOARD_TIMEOUT=9"})) << c.caller.output();
   const auto prompt = std::chrono::steady_clock::now();
   ASSERT_TRUE(Eventually([&] { return c.pane.Rows().size() >= 25 && c.pane.Rows()[24].find("[F7]") != std::string::npos; }));
 
-  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 20s - std::chrono::steady_clock::now()));
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 3500ms - std::chrono::steady_clock::now()));
   c.pane.SendKeys("Up F1 NPage Left");
-  // Without the keys the warning comes by 140 s; with them not before 160 s.
-  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 150s - std::chrono::steady_clock::now()));
+  // Without the keys the warning comes by 7 s; with them not before 9.5 s.
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 8500ms - std::chrono::steady_clock::now()));
   EXPECT_EQ(c.caller.output().find("Kbd timeout"), std::string::npos) << c.caller.output();
   EXPECT_EQ(c.caller.output().find("Keyboard timeout!"), std::string::npos) << c.caller.output();
   EXPECT_EQ(c.caller.output().find("\x1B[A"), std::string::npos) << "the sysop's keys are not the caller's";
