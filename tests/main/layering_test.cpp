@@ -157,8 +157,10 @@ std::string FindCycle(const ModuleGraph& graph) {
 TEST(Layering, NoModuleOfAFolderDependsOnItselfThroughOthers) {
   // TODO(cycles): platform, host, session and reply are being untangled.
   const std::set<std::string> untangling = {"platform", "host", "session", "reply"};
-  for (const std::string& folder : kLayers)
-    if (!untangling.contains(folder)) EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
+  for (const std::string& folder : kLayers) {
+    if (untangling.contains(folder)) continue;
+    EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
+  }
 }
 
 TEST(Layering, TheCycleCheckFindsAPlantedCycle) {
