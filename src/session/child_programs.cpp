@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "serial/link.h"
+#include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
 #include "serial/signals.h"
@@ -37,7 +39,17 @@ class ConsoleLoan {
   platform::LocalConsole& console_;
 };
 
-platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
+// Failures of a child's run, reported once the sysop's screen is the door's
+// again.
+struct ChildFailures {
+  std::vector<Failure> list;
+  void Report(Session& s) {
+    for (const Failure& f : list) ReportFailure(s, f);
+    list.clear();
+  }
+};
+
+platform::CommandContext ChildContext(Session& s, ChildRouting routing, ChildFailures& failures) {
   platform::CommandContext ctx;
   int terminal = s.console.TerminalDescriptor();
   if (routing == ChildRouting::CallerLine) {
@@ -57,6 +69,12 @@ platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
     platform::Screen& screen = s.console.screen();
     screen.SetAttr(s.term.LocalColour);
     screen.WriteText(std::string(message) + kCrLf);
+  };
+  ctx.failed = [&failures, routing](std::string_view operation, std::string_view subject, std::string_view cause) {
+    // The transfer batch's Scroll lines name a DOS screen utility that a
+    // Linux node is not expected to have.
+    if (routing == ChildRouting::CallerLine && UpperAscii(subject) == "SCROLL") return;
+    failures.list.push_back({std::string(operation), std::string(subject), std::string(cause)});
   };
   return ctx;
 }
@@ -110,22 +128,36 @@ std::string ShellProgram(Session& s) {
 }  // namespace
 
 int RunChild(Session& s, std::string_view command, ChildRouting routing, long long max_file_size) {
-  platform::CommandContext ctx = ChildContext(s, routing);
+  ChildFailures failures;
+  platform::CommandContext ctx = ChildContext(s, routing, failures);
   ctx.control.max_file_size = max_file_size;
-  ConsoleLoan loan(s.console);
-  if (s.config.UseSwapping) {
-    int exit_code = 0;
+  int status = 0;
+  {
+    ConsoleLoan loan(s.console);
     std::string tail = "/C " + std::string(command);
-    if (RunSwapped(s, s.run.ComSpec, tail, exit_code, ctx) == 0) return exit_code;
+    int exit_code = 0;
+    if (s.config.UseSwapping && RunSwapped(s, s.run.ComSpec, tail, exit_code, ctx) == 0) {
+      status = exit_code;
+    } else {
+      status = platform::RunCommandLine(command, ctx);
+    }
   }
-  return platform::RunCommandLine(command, ctx);
+  failures.Report(s);
+  return status;
 }
 
 int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
                std::string_view /*swap_file: a child runs beside the door, nothing is swapped*/) {
-  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console);
-  ConsoleLoan loan(s.console);
-  return RunSwapped(s, program, tail, exit_code, ctx);
+  ChildFailures failures;
+  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console, failures);
+  int result = 0;
+  {
+    ConsoleLoan loan(s.console);
+    result = RunSwapped(s, program, tail, exit_code, ctx);
+  }
+  if (result == 3) failures.list.push_back({"running", std::string(program), "it could not be started"});
+  failures.Report(s);
+  return result;
 }
 
 void SysopShell(Session& s) {
