@@ -183,13 +183,15 @@ void SysopShell(Session& s) {
 
 SavedScreen SaveLocalScreen(Session& s) {
   platform::Screen& screen = s.console.screen();
-  return SavedScreen{screen.SaveCells(), screen.row(), screen.col()};
+  return SavedScreen{screen.SaveCells(), screen.row(), screen.col(), s.run.ReportedFailures.size()};
 }
 
 void RestoreLocalScreen(Session& s, const SavedScreen& saved) {
   platform::Screen& screen = s.console.screen();
   screen.RestoreCells(saved.cells);
   screen.MoveCursor(saved.row, saved.col);
+  const std::vector<std::string>& failures = s.run.ReportedFailures;
+  for (std::size_t i = saved.failures; i < failures.size(); ++i) ShowFailure(s, failures[i]);
 }
 
 }  // namespace satchel

@@ -47,16 +47,21 @@ std::string FailurePath(const platform::FileFailure& f) {
   return f.path + " (" + f.native + ")";
 }
 
-void ReportFailure(Session& s, const Failure& failure) {
-  const std::string text = FailureText(failure);
+void ShowFailure(Session& s, std::string_view text) {
   platform::Screen& screen = s.console.screen();
   const std::uint8_t attr = screen.attr();
   // On a line of its own, whatever the caller's screen had reached.
   if (screen.col() > 1) screen.WriteText(kCrLf);
   screen.SetAttr(kBrightRed);
-  screen.WriteText("satchel: " + text + kCrLf);
+  screen.WriteText("satchel: " + std::string(text) + kCrLf);
   screen.SetAttr(attr);
   s.console.Refresh();
+}
+
+void ReportFailure(Session& s, const Failure& failure) {
+  const std::string text = FailureText(failure);
+  ShowFailure(s, text);
+  s.run.ReportedFailures.push_back(text);
   LogForSysop(s, text);
 }
 

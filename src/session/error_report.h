@@ -34,6 +34,8 @@ std::string FailurePath(const platform::FileFailure& failure);
 // caller's screen is left as it is. A flow calls it where it knows what
 // failed, once for each failure.
 void ReportFailure(Session& s, const Failure& failure);
+// The line ReportFailure shows on the local screen, without logging it.
+void ShowFailure(Session& s, std::string_view text);
 
 // A stop before or outside the session: the message on the local screen
 // (then the console is closed), on stderr unless that is the caller's line,
