@@ -12,6 +12,7 @@
 #include "reply/reply_upload.h"
 #include "reply/zip_directory.h"
 #include "session/child_programs.h"
+#include "session/error_report.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
@@ -94,6 +95,9 @@ Unpacked Unpack(Session& s) {
 // Nothing of a packet that unpacks to too much is kept: the disk it filled
 // is free again at once.
 void RefuseTooLarge(Session& s) {
+  ReportFailure(s, {"unpacking", s.run.ReplyPath,
+                    "it unpacks to more than SATCHEL_UNPACK_LIMIT, " + std::to_string(s.reply.UnpackLimit) +
+                        " bytes; refused"});
   EmptyWorkDirectory(s);
   PrintLine(s, TextColour::Red,
             std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +

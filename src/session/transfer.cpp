@@ -5,6 +5,7 @@
 #include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/error_report.h"
 #include "session/protocol_choice.h"
 
 namespace satchel {
@@ -66,6 +67,11 @@ int RunTransfer(Session& s, TransferDirection direction) {
   const std::string previous = platform::CurrentDirectoryAsDos();
   RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
   const int status = RunChild(s, batch, ChildRouting::CallerLine);
+  if (!s.term.LocalMode && !s.link.CarrierDetect()) {
+    const bool send = direction == TransferDirection::Send;
+    ReportFailure(s, {send ? "sending" : "receiving", send ? s.run.PacketName : s.run.ReplyName,
+                      "the caller's line was lost (no carrier)"});
+  }
   RunChild(s, "CD " + platform::QuotedWord(previous));
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
   p.LastTransferStatus = status;
