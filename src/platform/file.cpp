@@ -31,6 +31,13 @@ std::optional<FileFailure> TakeFileFailure() {
   return taken;
 }
 
+std::string FailureNote(std::string_view path) {
+  const std::optional<FileFailure> f = TakeFileFailure();
+  if (!f || f->path != path) return {};
+  if (f->native.empty() || f->native == f->path) return " (" + f->cause + ")";
+  return " (" + f->native + ": " + f->cause + ")";
+}
+
 void File::Failed(const char* operation, int error) { Record(operation, path_, native_, error); }
 
 File::~File() { Close(); }

@@ -87,6 +87,11 @@ struct FileFailure {
   std::string cause;
 };
 std::optional<FileFailure> TakeFileFailure();
+// " (LINUX-PATH: cause)" of the last failure, when it was of path, for a
+// message that names the file by the door's path: the Linux path tried and
+// why it failed; only " (cause)" when the path was not mapped or is that
+// path. Empty when no such failure was kept. Takes the failure.
+std::string FailureNote(std::string_view path);
 
 class File {
  public:

@@ -140,7 +140,7 @@ void CheckProtocolList(Problems& p, const std::string& cfg, Session& s) {
   const std::string& path = s.config.ProtocolListPath;
   if (!NeedFile(p, cfg, "the protocol list", path, LineOf(doorcfg::kProtocolListPath))) return;
   if (!LoadProtocolList(s)) {
-    p.Add(path, "the protocol list cannot be read");
+    p.Add(path, "the protocol list cannot be read" + platform::FailureNote(path));
     return;
   }
   const auto& list = s.packet.ProtocolList;

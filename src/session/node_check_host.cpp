@@ -36,7 +36,7 @@ void CheckConferenceData(Problems& p, Session& s) {
   const int count = s.host.ConferenceCount;
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read)) {
-    p.Add(path, "the conference data file cannot be opened");
+    p.Add(path, "the conference data file cannot be opened" + platform::FailureNote(path));
     return;
   }
   const std::uint16_t size = GetU16(file.ReadAt(confdata::kRecordSizeField, 2), 0);
@@ -115,7 +115,7 @@ void CheckUserFilesAndLog(Problems& p, Session& s) {
 std::vector<std::string> MessageBaseProblems(std::string_view message_path) {
   std::vector<std::string> out;
   MessageBaseReader reader;
-  if (!reader.Open(message_path)) return {"the message base cannot be opened"};
+  if (!reader.Open(message_path)) return {"the message base cannot be opened" + platform::FailureNote(message_path)};
   const BaseCounters counters = reader.Counters();
   const std::int32_t high = counters.HighMessage, low = counters.LowMessage;
   const std::int32_t records = reader.IndexRecordCount();

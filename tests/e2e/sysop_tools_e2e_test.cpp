@@ -71,18 +71,37 @@ TEST(SysopToolsE2e, MkbbsHelpAndAnUnknownOption) {
   EXPECT_FALSE(fs::exists("/tmp/never-written"));
 }
 
-TEST(SysopToolsE2e, AConfigurationPathIsShownAsGiven) {
+// A start-up message names the file as the door was given it, and beside it
+// the Linux path tried and why it failed: here drive C mapped one level too
+// deep, and a file that is there but not readable to the door's user.
+TEST(SysopToolsE2e, AConfigurationPathIsShownAsGivenWithTheLinuxPathTried) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
-  int status = -1;
-  RunSatchel("'c:\\doors\\satchel\\Missing.cfg'", &status, node.DoorDir(),
-             "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
-  EXPECT_EQ(status, 1);
-  // Its stderr is the caller's line here, so the message is in the error log.
-  const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
-  EXPECT_NE(log.find(" c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read\r\n"),
-            std::string::npos)
-      << log;
+  const struct {
+    const char* name;
+    std::string config, drive_c, logged;
+  } cases[] = {
+      {"as given", "'c:\\doors\\satchel\\Missing.cfg'", node.root(),
+       " c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read (" + node.DoorDir() +
+           "/Missing.cfg: No such file or directory)\r\n"},
+      {"drive mapped too deep", "'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", node.root() + "/DOORS",
+       " C:\\DOORS\\SATCHEL\\SATCHEL.CFG: the door configuration file cannot be read (" + node.root() +
+           "/DOORS/DOORS/SATCHEL/SATCHEL.CFG: No such file or directory)\r\n"},
+      {"a directory", "'C:\\DOORS\\SATCHEL'", node.root(),
+       " C:\\DOORS\\SATCHEL: the door configuration file cannot be read (" + node.DoorDir() +
+           ": Is a directory)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(node.DoorDir() + "/SATCHEL.ERR");
+    int status = -1;
+    RunSatchel(c.config, &status, node.DoorDir(),
+               "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(c.drive_c));
+    EXPECT_EQ(status, 1);
+    // Its stderr is the caller's line here, so the message is in the error log.
+    const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 // Every file under root with its bytes and modification time.
