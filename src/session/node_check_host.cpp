@@ -1,5 +1,6 @@
 // satchel --check, the host's side: the conference data, each conference's
 // message base against its index, the user files and the caller log.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,6 @@ void CheckConferenceData(Problems& p, Session& s) {
   const std::string& path = s.host.Config.ConferenceDataPath;
   const std::string dat = HostConfigPath(s.config.NodeDirectory);
   if (!NeedFile(p, dat, "the conference data file", path, LineOf(hostdat::kConferenceData))) return;
-  const int count = s.host.ConferenceCount;
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read)) {
     p.Add(path, "the conference data file cannot be opened" + platform::FailureNote(path));
@@ -48,7 +48,10 @@ void CheckConferenceData(Problems& p, Session& s) {
   }
   const long long held = (file.Size() - static_cast<long long>(confdata::kFirstRecord)) / size;
   file.Close();
-  if (held < count)
+  // Without a readable USERS.SYS every conference the file holds is checked.
+  const bool announced = s.host.ConferenceCount >= 0;
+  const int count = announced ? s.host.ConferenceCount : static_cast<int>(std::min<long long>(held, kMaxConferences));
+  if (announced && held < count)
     p.Add(path, "holds " + std::to_string(held) + " conference records, but USERS.SYS announces " +
                     std::to_string(count));
 
