@@ -54,12 +54,9 @@ std::vector<std::string> ScriptEnv(const SampleNode& node) {
   return {"BBS=" + node.root(), "PATH=" + BuildPath()};
 }
 
-TEST(GuideRecipesE2e, TheStartScriptRunsTheDoorOnTheHostsPty) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
-  const std::string script = InstallScript(node, "node1.sh");
-  ASSERT_FALSE(script.empty()) << "no node1.sh in the guide";
-  const std::string log_before = ReadFile(node.CallerLog());
+// One call through a start script with the caller on a pty as its standard
+// input and output (and controlling terminal): welcomed, then G.
+void CallOnAPty(const SampleNode& node, const std::string& script) {
   PtyCaller caller;
   ASSERT_TRUE(caller.Start({script}, ScriptEnv(node), "/"));
   ASSERT_TRUE(caller.Expect(kPromptText)) << caller.output();
@@ -67,6 +64,15 @@ TEST(GuideRecipesE2e, TheStartScriptRunsTheDoorOnTheHostsPty) {
   ASSERT_TRUE(caller.Send("G\r"));
   ASSERT_TRUE(caller.Expect("thanks for using")) << caller.output();
   EXPECT_EQ(caller.WaitExit(), 0);
+}
+
+TEST(GuideRecipesE2e, TheStartScriptRunsTheDoorOnTheHostsPty) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  const std::string script = InstallScript(node, "node1.sh");
+  ASSERT_FALSE(script.empty()) << "no node1.sh in the guide";
+  const std::string log_before = ReadFile(node.CallerLog());
+  CallOnAPty(node, script);
   EXPECT_GT(ReadFile(node.CallerLog()).size(), log_before.size()) << "the logoff reached the caller log";
 }
 
@@ -172,13 +178,7 @@ TEST(GuideRecipesE2e, TheSerialLauncherRunsTheDoorOnThePortItWasGiven) {
     SCOPED_TRACE("call " + std::to_string(call));
     // The port as agetty hands it over: standard input and output, and the
     // controlling terminal.
-    PtyCaller caller;
-    ASSERT_TRUE(caller.Start({script}, ScriptEnv(node), "/"));
-    ASSERT_TRUE(caller.Expect(kPromptText)) << caller.output();
-    EXPECT_NE(Plain(caller.output()).find("Welcome, JOHN!"), std::string::npos) << caller.output();
-    ASSERT_TRUE(caller.Send("G\r"));
-    ASSERT_TRUE(caller.Expect("thanks for using")) << caller.output();
-    EXPECT_EQ(caller.WaitExit(), 0);
+    CallOnAPty(node, script);
   }
 }
 
