@@ -3,8 +3,9 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # groff-base checks the manual pages; dpkg-dev and file let CPack find the
 # package's library dependencies; lintian checks the package against
-# Debian's rules.
-PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux \
+# Debian's rules. libarchive-dev: the door unpacks reply packets itself, so
+# that what it writes is counted, not what they claim.
+PACKAGES = build-essential cmake ninja-build libncurses-dev libarchive-dev googletest libgtest-dev zip unzip lrzsz tmux \
            git groff-base dpkg-dev file lintian
 CLANG_PACKAGES = clang libclang-rt-dev
 # make interop: the offline readers it drives.

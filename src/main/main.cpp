@@ -59,10 +59,9 @@ int main(int argc, char** argv) {
   session.run.LineFailure = line_failure;
   try {
     satchel::StartUp(session, command_line);
-    satchel::MainLoop(session);
-  } catch (const satchel::DoorExit& exit) {
+    const int status = satchel::MainLoop(session);
     console->Close();
-    return exit.status;
+    return status;
   } catch (const satchel::StartupError& e) {
     return satchel::ReportStartupError(session, e.message, e.status);
   } catch (const std::exception& e) {

@@ -1,6 +1,5 @@
 // The pieces of satchel --check shared by its files: the list of problems
-// and the tests of one file, directory or command each. It stands for
-// node_check_host.cpp beside node_check.cpp.
+// and the tests of one file, directory or command each.
 #pragma once
 
 #include <string>

@@ -8,9 +8,7 @@
 namespace satchel {
 
 struct InputState {
-  std::string TypeAhead;
-  std::string InputText;
-  int CommandKey = -1;  // code of the answer's first character, -1 when empty
+  std::string TypeAhead;  // read from the line but not yet answered
 };
 
 struct ClockState {
@@ -27,6 +25,11 @@ struct ClockState {
   int StatusMinuteDrawn = -1;
 };
 
+// How a session ends: logged off after a failure (time up, lost carrier,
+// keyboard timeout, the sysop's F7), logged off by the caller's G or a
+// goodbye after a transfer, or returned to the BBS (Q, F8).
+enum class SessionEnd { Abnormal, Goodbye, ReturnToBbs };
+
 struct RunState {
   std::string TodayStamp;  // yymmdd
   std::string ComSpec, DszLogPath;
@@ -40,13 +43,22 @@ struct RunState {
   std::int16_t MaxMessages = 3000;
   bool GoodbyeAfterTransfer = false;
   int AbnormalExit = 0;
+  // Set, the screens return at once and the main loop logs off as EndKind says.
   bool SessionEnding = false;
+  SessionEnd EndKind = SessionEnd::Abnormal;
   int ChatState = 0;  // -1 page asked, 0 none, 1 chatting
   int ExitStatus = 0;  // 2 after a driver error
   std::string LineFailure;  // why the caller's line could not be opened, naming its setting
   // The failures reported to the sysop in this run, as shown: a local
   // screen restored after a child shows those reported meanwhile again.
   std::vector<std::string> ReportedFailures;
+
+  // The first reason to end is the one that counts.
+  void EndSession(SessionEnd kind) {
+    if (SessionEnding) return;
+    SessionEnding = true;
+    EndKind = kind;
+  }
 };
 
 }  // namespace satchel

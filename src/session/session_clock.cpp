@@ -101,15 +101,14 @@ std::int32_t ReadySecond(Session& s) {
   return ready;
 }
 
-void ShowTimeLeft(Session& s) {
+void ShowTimeLeft(Session& s, std::string_view before) {
   UpdateMinutes(s);
   const auto& seq = s.term.ColourSequences;
-  s.term.WorkText += seq[static_cast<int>(TextColour::Red)] + "(" +
-                     seq[static_cast<int>(TextColour::Green)] +
-                     std::to_string(s.time.MinutesLeft) + " left" +
-                     seq[static_cast<int>(TextColour::Red)] + ") ";
-  SendText(s, s.term.WorkText);
-  auto [row, col] = WriteLocalAnsi(s, s.term.WorkText);
+  const std::string text = std::string(before) + seq[static_cast<int>(TextColour::Red)] + "(" +
+                           seq[static_cast<int>(TextColour::Green)] + std::to_string(s.time.MinutesLeft) +
+                           " left" + seq[static_cast<int>(TextColour::Red)] + ") ";
+  SendText(s, text);
+  auto [row, col] = WriteLocalAnsi(s, text);
   s.console.screen().MoveCursor(row, col);
   SetColour(s, TextColour::Cyan);
 }

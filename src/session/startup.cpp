@@ -13,7 +13,7 @@
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {

@@ -3,10 +3,13 @@
 // F7 typed into the pane logs the caller off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "e2e/door_session.h"
+#include "e2e/download_session.h"
+#include "e2e/upload_session.h"
 
 namespace satchel::e2e {
 namespace {
@@ -253,6 +256,44 @@ TEST(ConsoleE2e, AFailureWhileTheCallerIsOnIsLoggedAndShownWithItsCause) {
     c.pane.SendKeys("F7");
     EXPECT_EQ(c.caller.WaitExit(), 0);
   }
+}
+
+// Subjects a caller wrote with a form feed, a carriage return and a clear-
+// screen sequence: the sysop's screen shows them as the PC's symbols, and
+// the table's heading and earlier lines stay; the caller's copy is as sent.
+TEST(ConsoleE2e, ControlCharactersInRepliesAreShownOnTheSysopsScreenNotActedOn) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
+  const std::vector<testing::Reply> replies = {
+      ReplyTo(kRegisteredConf, "ALL", "Before the feed", {"First."}),
+      ReplyTo(kRegisteredConf, "ALL", "Form\ffeed", {"Second."}),
+      ReplyTo(kRegisteredConf, "ALL", "Car\rriage", {"Third."}),
+      ReplyTo(kRegisteredConf, "ALL", "\x1B[2JCleared", {"Fourth."}),
+  };
+  CallerDir dir;
+  const std::string packet = ReplyPacket(dir.path(), replies);
+  ASSERT_FALSE(packet.empty());
+  c.caller.TakeOutput();
+  ASSERT_TRUE(c.caller.Send("U\r") && c.caller.Expect(kStartSending)) << c.caller.output();
+  ASSERT_EQ(c.caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
+  ASSERT_TRUE(c.caller.Expect(kEnterPrompt, kImportDone)) << c.caller.output();
+  EXPECT_NE(Plain(c.caller.output()).find(Row("Registered", replies[1])), std::string::npos)
+      << "the caller's copy as sent";
+
+  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  };
+  std::vector<std::string> rows;
+  EXPECT_TRUE(Eventually([&] {
+    rows = c.pane.Rows();
+    return holds(rows, "A total of 4 messages");
+  })) << RunCommand(c.pane.Tmux("capture-pane -p"));
+  for (const char* text : {"Conference                 To                         Subject", "Before the feed",
+                           "Form\u2640feed", "Car\u266Ariage", "\u2190[2JCleared", "A total of 4 messages"})
+    EXPECT_TRUE(holds(rows, text)) << text << "\n" << RunCommand(c.pane.Tmux("capture-pane -p"));
+  EXPECT_TRUE(c.caller.AnswerEnter(kPromptText) && c.caller.Send("G\r"));
+  EXPECT_EQ(c.caller.WaitExit(), 0);
 }
 
 }  // namespace
