@@ -160,10 +160,14 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
       else if (ctx.stdio.out >= 0) WriteLine(ctx.stdio.out, text);
       else Report(ctx, text);
     };
-    const int status = RunBuiltin(*builtin, word, args, out);
-    // CD leaves the cause of its failure in errno.
-    if (status != 0 && *builtin == "CD") {
-      const int error = errno;
+    if (*builtin != "CD") return {RunBuiltin(*builtin, word, args, out), false};
+    // A CD that fails says "Invalid directory" on the local screen, as DOS
+    // did, and is reported once with its cause, which it leaves in errno.
+    std::vector<std::string> said;
+    const int status = RunBuiltin(*builtin, word, args, [&](std::string_view text) { said.emplace_back(text); });
+    const int error = errno;
+    for (const std::string& text : said) status == 0 ? out(text) : Report(ctx, text);
+    if (status != 0) {
       const std::string dir = args.empty() ? std::string(word.substr(2)) : args[0];
       const MappedPath m = MapPath(dir);
       Failed(ctx, "CD", m.ok() && m.path != dir ? dir + " (" + m.path + ")" : dir,
