@@ -63,7 +63,8 @@ void ReportWriteFailure(Session& s, std::int16_t messages_today) {
   } else {
     ReportFailure(s, {"writing", "the packet in " + s.config.WorkDirectory, "the cause is unknown"});
   }
-  const bool full = failed && failed->error == ENOSPC;
+  // A quota that is used up is a full disk to the door's user.
+  const bool full = failed && (failed->error == ENOSPC || failed->error == EDQUOT);
   PrintLine(s, TextColour::Red, std::string(kCrLf) + (full ? kDiskFullText : kWriteFailedText));
   PressEnter(s);
   SetColour(s, TextColour::White);
