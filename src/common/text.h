@@ -77,4 +77,14 @@ inline NumberRead ReadCount(std::string_view text, long long& value) {
   return NumberRead::Good;
 }
 
+// dir + "\" + name, as a DOS path the file layer maps: the one way a name
+// is put into a directory; no second separator
+// after a directory that ends in one or after a bare drive.
+inline std::string InDirectory(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  path += name;
+  return path;
+}
+
 }  // namespace satchel

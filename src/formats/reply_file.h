@@ -21,10 +21,9 @@ inline constexpr std::size_t kBbsIdWidth = 8;
 using qwkmsg::kStatus, qwkmsg::kDate, qwkmsg::kDateWidth, qwkmsg::kTime, qwkmsg::kTimeWidth;
 using qwkmsg::kTo, qwkmsg::kFrom, qwkmsg::kSubject, qwkmsg::kNameWidth;
 using qwkmsg::kReference, qwkmsg::kReferenceWidth, qwkmsg::kBlockCount, qwkmsg::kBlockCountWidth;
+using qwkmsg::kMaxBlocks;
 inline constexpr std::size_t kConference = qwkmsg::kNumber;
 inline constexpr std::size_t kConferenceWidth = qwkmsg::kNumberWidth;
-// A host message header keeps its block count in one byte.
-inline constexpr long kMaxBlocks = 255;
 }  // namespace replyfile
 
 // A decimal text field: leading spaces skipped, an optional minus sign,

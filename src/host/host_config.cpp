@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/startup_error.h"
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -63,7 +64,7 @@ std::optional<HostConfig> ParseHostConfig(std::string_view text) {
   return c;
 }
 
-std::string HostConfigPath(std::string_view node_directory) { return std::string(node_directory) + "\\pcboard.dat"; }
+std::string HostConfigPath(std::string_view node_directory) { return InDirectory(node_directory, "pcboard.dat"); }
 
 HostConfig ReadHostConfig(std::string_view node_directory) {
   const std::string path = HostConfigPath(node_directory);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/conference_table.h"
+#include "common/qwk_header.h"
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
@@ -278,7 +278,7 @@ void MessageRun::Clear() {
 }
 
 bool MessageRun::Add(const MessageFields& m) {
-  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+  if (m.BlockCount < 1 || m.BlockCount > qwkmsg::kMaxBlocks) return false;
   if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
   const std::size_t at = blocks_.size();
   blocks_.append(mb::kBlock, ' ');

@@ -1,5 +1,5 @@
 // Choosing the sysop's console from SATCHEL_CONSOLE, and what every console
-// does alike: pushed keys, closing, the screen dump.
+// does alike: closing and the screen dump.
 #include "platform/local_console.h"
 
 #include <fcntl.h>

@@ -14,6 +14,7 @@
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
 #include "session/status_lines.h"
+#include "session/work_directory.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -94,13 +95,13 @@ void StartUp(Session& s, std::string_view command_line) {
   if (run.ConfigPath.empty()) throw StartupError{"no door configuration file named on the command line"};
   s.config = ReadDoorConfigFile(run.ConfigPath);
   if (s.config.TaglineText.size() > kTaglineWidth) s.config.TaglineText.resize(kTaglineWidth);
-  run.DoorUserFilePath = s.config.NodeDirectory + "\\USERS.SYS";
+  run.DoorUserFilePath = InDirectory(s.config.NodeDirectory, "USERS.SYS");
 
   s.config.BbsId = UpperAscii(s.config.BbsId);
   run.PacketName = s.config.BbsId + ".QWK";
   run.ReplyName = s.config.BbsId + ".REP";
-  run.PacketPath = s.config.WorkDirectory + "\\" + run.PacketName;
-  run.ReplyPath = s.config.WorkDirectory + "\\" + run.ReplyName;
+  run.PacketPath = InDirectory(s.config.WorkDirectory, run.PacketName);
+  run.ReplyPath = InDirectory(s.config.WorkDirectory, run.ReplyName);
 
   ReadDoorInfo(s);
   if (s.term.LocalMode) run.MaxMessages = kLocalMaxMessages;
@@ -110,6 +111,9 @@ void StartUp(Session& s, std::string_view command_line) {
   s.time.ReadySecond = ReadySecond(s);
 
   LoadHostData(s);
+  // Before anything is built or received there: the host's files must be
+  // known to tell whether the directory holds any of them.
+  TakeWorkDirectory(s);
   if (s.caller.ReceiveBulletins.on) {
     PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);
