@@ -69,7 +69,7 @@ std::string HostConfigPath(std::string_view node_directory) { return InDirectory
 HostConfig ReadHostConfig(std::string_view node_directory) {
   const std::string path = HostConfigPath(node_directory);
   auto text = platform::ReadWholeFile(path);
-  if (!text) throw StartupError{path + ": the host configuration file cannot be read"};
+  if (!text) throw StartupError{path + ": the host configuration file cannot be read" + platform::FailureNote(path)};
   auto config = ParseHostConfig(*text);
   if (!config)
     throw StartupError{path + ": the host configuration file has fewer than " +

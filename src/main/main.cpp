@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     case satchel::CommandAction::Usage:
       if (options.error.empty()) {
         std::fputs(satchel::UsageText().c_str(), stderr);
-        return 1;
+        return satchel::kUsageStatus;
       }
       std::fprintf(stderr, "satchel: %s\n%s", options.error.c_str(), satchel::UsageText().c_str());
       return satchel::kUsageStatus;

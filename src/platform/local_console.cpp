@@ -69,6 +69,36 @@ std::unique_ptr<LocalConsole> LocalConsole::Headless() {
   return std::make_unique<HeadlessConsole>();
 }
 
+namespace {
+
+// The console's terminal, opened as the door opens it; -1 and why not.
+int OpenConsoleDevice(const std::string& device, std::string* problem) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    *problem = "cannot open console " + device + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (!isatty(fd)) {
+    close(fd);
+    *problem = "console " + device + " is not a terminal";
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string LocalConsole::SettingProblem() {
+  const char* env = std::getenv("SATCHEL_CONSOLE");
+  const std::string choice = env && *env ? env : "auto";
+  // auto falls back to no console without a word, as the door does.
+  if (choice == "none" || choice == "auto") return {};
+  std::string problem;
+  const int fd = OpenConsoleDevice(choice, &problem);
+  if (fd >= 0) close(fd);
+  return problem;
+}
+
 std::unique_ptr<LocalConsole> LocalConsole::OpenFromEnvironment(int caller_fd) {
   const char* env = std::getenv("SATCHEL_CONSOLE");
   std::string choice = env && *env ? env : "auto";
@@ -76,14 +106,10 @@ std::unique_ptr<LocalConsole> LocalConsole::OpenFromEnvironment(int caller_fd) {
 
   bool automatic = choice == "auto";
   std::string device = automatic ? "/dev/tty" : choice;
-  int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  std::string problem;
+  const int fd = OpenConsoleDevice(device, &problem);
   if (fd < 0) {
-    if (!automatic) Complain(caller_fd, "cannot open console " + device + ": " + std::strerror(errno));
-    return Headless();
-  }
-  if (!isatty(fd)) {
-    close(fd);
-    if (!automatic) Complain(caller_fd, "console " + device + " is not a terminal");
+    if (!automatic) Complain(caller_fd, problem);
     return Headless();
   }
   if (automatic && SameDevice(fd, caller_fd)) {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "host/conference_table.h"
 #include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host/user_records.h"
@@ -20,6 +22,7 @@
 #include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
+#include "session/error_report.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -37,6 +40,13 @@ void ShowConferenceUnavailable(Session& s) {
   PrintLine(s, TextColour::Green,
             " The highest conference available is #" + PrintedNumber(s.host.ConferenceCount - 1) + "!");
   CountImportLines(s, 4);
+}
+
+// A conference's base as the sysop's message names it.
+std::string BaseName(const Session& s, long long conference) {
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  const std::string path = entry != nullptr ? TrimField(entry->ConfMessagePath) : std::string();
+  return path + " (conference " + std::to_string(conference) + ")";
 }
 
 // A header whose block count cannot be right, or whose blocks the file does
@@ -138,6 +148,10 @@ void Import::Store(ReplyRun& p) {
   if (!base) {
     const SkipReason why = failure == LockFailure::Damaged ? SkipReason::BaseDamaged : SkipReason::BaseLocked;
     refused_[c] = why;
+    ReportFailure(s_, {"locking the message base", BaseName(s_, c),
+                       why == SkipReason::BaseDamaged
+                           ? "its header disagrees with its index (satchel --check names what is wrong)"
+                           : "another node held its lock through every try"});
     if (why == SkipReason::BaseDamaged) {
       ShowDamagedBase(s_, c);
     } else {
@@ -159,6 +173,9 @@ void Import::Store(ReplyRun& p) {
   const bool stored = base->WriteAndFinish(p.run);
   base.reset();
   if (!stored) {
+    const std::optional<platform::FileFailure> failed = platform::TakeFileFailure();
+    ReportFailure(s_, failed ? Failure{failed->operation, FailurePath(*failed), failed->cause}
+                             : Failure{"writing the message base", BaseName(s_, c), "the cause is unknown"});
     refused_[c] = SkipReason::WriteFailed;
     ShowBaseFailure(s_, "Unable to WRITE the message file.", c);
     Refuse(p, 0, fits, SkipReason::WriteFailed);

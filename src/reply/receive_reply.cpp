@@ -16,6 +16,7 @@
 #include "reply/reply_upload.h"
 #include "reply/skipped_reply.h"
 #include "session/child_programs.h"
+#include "session/error_report.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
@@ -92,6 +93,9 @@ Unpacked Unpack(Session& s) {
 // Nothing of a packet that unpacks to too much is kept: the disk it filled
 // is free again at once.
 void RefuseTooLarge(Session& s) {
+  ReportFailure(s, {"unpacking", s.run.ReplyPath,
+                    "it unpacks to more than SATCHEL_UNPACK_LIMIT, " + std::to_string(s.reply.UnpackLimit) +
+                        " bytes; refused"});
   EmptyWorkDirectory(s);
   SetColour(s, TextColour::Red);
   PrintWrappedLine(s, std::string(kCrLf) + "Your reply packet unpacks to more than " +

@@ -4,6 +4,7 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/error_report.h"
 #include "session/protocol_choice.h"
 #include "session/work_directory.h"
 
@@ -60,6 +61,11 @@ int RunTransfer(Session& s, TransferDirection direction) {
     const std::string batch = TransferBatchPath(s);
     if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
     status = RunChild(s, batch, ChildRouting::CallerLine);
+    if (!s.term.LocalMode && !s.link.CarrierDetect()) {
+      const bool send = direction == TransferDirection::Send;
+      ReportFailure(s, {send ? "sending" : "receiving", send ? s.run.PacketName : s.run.ReplyName,
+                        "the caller's line was lost (no carrier)"});
+    }
     // Any protocol may bring files in, with the sender's modes.
     SecureReceivedFiles(s);
   }

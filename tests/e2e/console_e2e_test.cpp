@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/caller_screen.h"
@@ -105,7 +106,8 @@ TEST(ConsoleE2e, StatusRowsOnTheSysopTerminalAndF7LogsOff) {
   EXPECT_TRUE(StartsWith(FromColumn(status, 1), " JOHN SAMPLE ")) << status;
   EXPECT_TRUE(StartsWith(FromColumn(status, 32), "Satchel v1.0ß16")) << status;
   EXPECT_TRUE(StartsWith(FromColumn(status, 60), "(14400) ")) << status;
-  EXPECT_TRUE(StartsWith(FromColumn(status, 68), "10:00 ")) << status;
+  // The logon time PCBOARD.SYS gives (bytes 57-61).
+  EXPECT_TRUE(StartsWith(FromColumn(status, 68), ReadFile(c.node.DoorInfo()).substr(56, 5) + " ")) << status;
   EXPECT_EQ(FromColumn(status, 76).substr(0, 1), ":") << status;
   const std::string& keys = rows[24];
   EXPECT_TRUE(StartsWith(FromColumn(keys, 2), "[F7]=Immediate Logoff")) << keys;
@@ -255,6 +257,67 @@ TEST(ConsoleE2e, TheLocalStartCommandThatMkbbsPrintsGivesTheSysopASessionAtOnce)
   pane.SendKeys("G Enter");
   ASSERT_TRUE(Eventually([&] { return !ReadFile(status).empty(); })) << RunCommand(pane.Tmux("capture-pane -p"));
   EXPECT_EQ(ReadFile(status), "0\n");
+}
+
+// A failure while the caller is on is named to the sysop on the console
+// and in the error log, with its cause: a typo in the protocol list, and a
+// work directory that cannot be entered (a file where it should be). The
+// caller reads the door's usual words.
+TEST(ConsoleE2e, AFailureWhileTheCallerIsOnIsLoggedAndShownWithItsCause) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const struct {
+    const char* name;
+    bool typo;  // else the work directory
+    std::string logged, caller_reads;
+  } cases[] = {
+      {"protocol typo", true,
+       "running zs: no built-in, batch file or program of that name on PATH (No such file or directory)",
+       "Re-send file (N, y)? "},
+      {"work directory", false, "writing C:\\BBS\\NODE1\\WORK\\CONTROL.DAT (", "The packet could not be written; "
+                                                                               "nothing was sent."},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ConsoleSession c;
+    if (k.typo) {
+      const std::string list = c.node.DoorDir() + "/PROTOCOL.LST";
+      std::string text = ReadFile(list);
+      const std::size_t at = text.find("\r\nsz -q\r\n");
+      ASSERT_NE(at, std::string::npos) << text;
+      text.replace(at + 2, 2, "zs");
+      std::ofstream(list, std::ios::binary | std::ios::trunc) << text;
+    }
+    ASSERT_TRUE(c.Start()) << c.caller.output();
+    const std::string work = c.node.NodeDir() + "/WORK";
+    if (!k.typo) {
+      std::filesystem::remove_all(work);
+      std::ofstream(work) << "not a directory";
+    }
+    ASSERT_TRUE(c.caller.Send("D\r"));
+    if (k.typo) {
+      ASSERT_TRUE(c.caller.Expect("Do you want to download this packet? ")) << c.caller.output();
+      ASSERT_TRUE(c.caller.Send("Y\r"));
+      ASSERT_TRUE(c.caller.Expect("(ENTER)=being transfer? ")) << c.caller.output();
+      ASSERT_TRUE(c.caller.Send("\r"));
+    }
+    ASSERT_TRUE(c.caller.Expect(k.caller_reads)) << c.caller.output();
+    EXPECT_EQ(c.caller.output().find("satchel: "), std::string::npos) << "the sysop's line reached the caller";
+    EXPECT_EQ(c.caller.output().find("disk full"), std::string::npos) << c.caller.output();
+
+    const std::string shown = "satchel: " + k.logged.substr(0, 60);
+    std::string screen;
+    EXPECT_TRUE(Eventually([&] {
+      screen = RunCommand(c.pane.Tmux("capture-pane -p"));
+      return screen.find(shown) != std::string::npos;
+    })) << shown << "\n" << screen;
+    const std::string log = ReadFile(c.node.DoorDir() + "/SATCHEL.ERR");
+    EXPECT_NE(log.find(" " + k.logged), std::string::npos) << log;
+    if (!k.typo) {
+      EXPECT_NE(log.find(" (" + work + "/CONTROL.DAT): Not a directory\r\n"), std::string::npos) << log;
+    }
+    c.pane.SendKeys("F7");
+    EXPECT_EQ(c.caller.WaitExit(), 0);
+  }
 }
 
 // Subjects a caller wrote with a form feed, a carriage return and a clear-

@@ -272,6 +272,11 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
       << sent;
   // Six tries and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
+  // The sysop reads which base and why, once.
+  const std::string log = f.home.Read("SATCHEL.ERR");
+  EXPECT_EQ(log.substr(19), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
+                            "through every try\r\n")
+      << log;
 }
 
 TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
@@ -426,6 +431,10 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
             std::string::npos)
       << f.link.sent;
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 3000) << "the pause once, no tries";
+  const std::string log = f.home.Read("SATCHEL.ERR");
+  EXPECT_EQ(log.substr(19), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
+                            "its index (satchel --check names what is wrong)\r\n")
+      << log;
 }
 
 // Whoever a reply says it is from, it is stored as the caller's; every

@@ -114,7 +114,8 @@ TEST(DisplayFile, PlainLinesMacroAndTheEnd) {
   EXPECT_EQ(f.link.sent, "Hello JOHN!\r\nline two\r\n");
   EXPECT_EQ(f.Row(1).substr(0, 12), "Hello JOHN! ");
   EXPECT_EQ(f.Row(2).substr(0, 9), "line two ");
-  EXPECT_EQ(f.link.log, "purge-in;purge-out;");
+  // Read to its end: nothing still on its way to the caller is thrown away.
+  EXPECT_EQ(f.link.log, "purge-in;");
   EXPECT_EQ(f.s.term.LineCount, 1);
   EXPECT_FALSE(f.s.term.NonStop);
 }
@@ -244,6 +245,8 @@ TEST(DisplayFile, AbortKeyBetweenLinesStopsTheDisplay) {
     if (c.local_key != platform::kNoKey) f.console.PushKey(c.local_key);
     ShowDisplayFile(f.s, path);
     EXPECT_EQ(f.link.sent, c.stops ? Lines(1, 1) : Lines(1, 5)) << c.local_key;
+    // Only a stopped file throws away what is still on its way out.
+    EXPECT_EQ(f.link.log.find("purge-out;") != std::string::npos, c.stops) << f.link.log;
     EXPECT_FALSE(f.s.run.SessionEnding);
   }
 }
