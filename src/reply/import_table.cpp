@@ -23,6 +23,21 @@ void ImportTable::KeepFirst(std::size_t n) {
   ends_.resize(n);
 }
 
+void ImportTable::Drop(const std::vector<bool>& drop) {
+  std::string lines;
+  std::vector<std::size_t> ends;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    if (i >= drop.size() || !drop[i]) {
+      lines.append(lines_, from, ends_[i] - from);
+      ends.push_back(lines.size());
+    }
+    from = ends_[i];
+  }
+  lines_ = std::move(lines);
+  ends_ = std::move(ends);
+}
+
 void ImportTable::Show(Session& s) const {
   if (ends_.empty()) return;
   SetColour(s, kImportTableColour);  // the first line's colour goes out here

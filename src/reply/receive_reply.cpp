@@ -147,6 +147,9 @@ void ReceiveAndImport(Session& s, bool receive) {
     ++s.caller.PacketsUploaded;
     if (s.reply.PassedIdCheck) {
       ShowSummary(s);
+    } else if (s.reply.TooShort) {
+      PrintLine(s, TextColour::Red,
+                std::string(kCrLf) + "That file is too short to be a reply packet; nothing was imported.");
     } else {
       PrintLine(s, TextColour::Red,
                 std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");

@@ -16,6 +16,11 @@ std::string ConfigPathFromCommandLine(std::string_view command_line);
 // SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to, the
 // default when unset. Throws StartupError when it is not a positive number.
 long long UnpackLimitSetting();
+// SATCHEL_FINGERPRINT_DAYS: how many days a stored reply's fingerprint is
+// kept, 0 for none; the default when unset. Throws StartupError for
+// anything but a number of days up to kMaxFingerprintDays.
+inline constexpr int kMaxFingerprintDays = 3650;
+int FingerprintDaysSetting();
 void ShowBanner(Session& s);
 // Fills NewBulletinList from BulletinList and the caller's last visit.
 void CheckNewBulletins(Session& s);

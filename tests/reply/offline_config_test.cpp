@@ -164,6 +164,7 @@ TEST(OfflineConfig, TheExtendedHeaderLinesFillToAndSubject) {
   Reply stored = sent;
   stored.to = long_to;  // cut to 25 by the base
   stored.subject = long_subject;
+  stored.lines[1] = " From: Someone Else Entirely";  // every reply is the caller's
   ExpectBase(f, 1, b1, {stored});
   ExpectBase(f, 3, b3, {plain});
 }

@@ -1,0 +1,267 @@
+// The shared file of stored replies' fingerprints.
+#include "formats/reply_fingerprints.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+#include "common/text.h"
+
+namespace satchel {
+
+namespace {
+
+constexpr std::string_view kMagic = "SATCHEL REPLY FINGERPRINTS 1 ";
+constexpr std::size_t kGenerationDigits = 10;
+constexpr std::size_t kHeaderSize = kMagic.size() + kGenerationDigits + 2;
+constexpr std::size_t kHexDigits = 32;
+// How long a node waits for another's lock: only one run's lines are
+// written under it.
+constexpr int kLockTries = 500;
+constexpr int kLockPauseMs = 10;
+
+// Two independent 64-bit hashes of the same bytes.
+struct TwoHashes {
+  std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x6a09e667f3bcc909ULL;
+  void Byte(unsigned char c) {
+    a = (a ^ c) * 0x100000001b3ULL;
+    b = (b + c + 1) * 0x9E3779B97F4A7C15ULL;
+    b ^= b >> 31;
+  }
+  void Bytes(std::string_view text) {
+    for (char c : text) Byte(static_cast<unsigned char>(c));
+  }
+  void Number(std::uint64_t n) {
+    for (int i = 0; i < 8; ++i) Byte(static_cast<unsigned char>(n >> (8 * i)));
+  }
+  static std::uint64_t Mix(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    return x ^ (x >> 33);
+  }
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xE3' || c == '\0'; }
+
+std::string Header(long long generation) {
+  char digits[kGenerationDigits + 1];
+  std::snprintf(digits, sizeof digits, "%010lld", generation % 10'000'000'000LL);
+  return std::string(kMagic) + digits + "\r\n";
+}
+
+std::string DateText(platform::CalendarDate d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
+  return text;
+}
+
+std::string Hex(std::uint64_t n) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(n));
+  return text;
+}
+
+std::string LineOf(const ReplyFingerprint& f, std::string_view date) {
+  return std::string(date) + " " + std::to_string(f.conference) + " " + Hex(f.high) + Hex(f.low) + "\r\n";
+}
+
+std::optional<std::uint64_t> ReadHex(std::string_view text) {
+  std::uint64_t n = 0;
+  for (char c : text) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else return std::nullopt;
+    n = n * 16 + static_cast<std::uint64_t>(v);
+  }
+  return n;
+}
+
+struct Entry {
+  long long day = 0;
+  ReplyFingerprint fingerprint;
+};
+
+// "yyyymmdd conference hex"; nullopt for anything else.
+std::optional<Entry> ReadLine(std::string_view line) {
+  const std::size_t first = line.find(' ');
+  const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  if (first != 8 || second == std::string_view::npos || line.size() - second - 1 != kHexDigits) return std::nullopt;
+  const std::optional<long long> date = WrittenNumber(line.substr(0, 8));
+  const std::optional<long long> conference = WrittenNumber(line.substr(first + 1, second - first - 1));
+  const std::optional<std::uint64_t> high = ReadHex(line.substr(second + 1, 16));
+  const std::optional<std::uint64_t> low = ReadHex(line.substr(second + 17, 16));
+  if (!date || *date < 0 || !conference || *conference < 0 || !high || !low) return std::nullopt;
+  const platform::CalendarDate d{static_cast<int>(*date / 10000), static_cast<int>(*date / 100 % 100),
+                                 static_cast<int>(*date % 100)};
+  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return std::nullopt;
+  return Entry{DayNumber(d), ReplyFingerprint{*conference, *high, *low}};
+}
+
+}  // namespace
+
+ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::string_view subject,
+                               std::string_view text) {
+  TwoHashes h;
+  h.Number(static_cast<std::uint64_t>(conference));
+  const std::string name = NameKey(to);
+  h.Number(name.size());
+  h.Bytes(name);
+  const std::string_view topic = TrimmedName(subject);
+  h.Number(topic.size());
+  h.Bytes(topic);
+  bool gap = false, started = false;
+  for (char c : text) {
+    if (IsBlank(c)) {
+      gap = started;
+      continue;
+    }
+    if (gap) h.Byte(' ');
+    gap = false;
+    started = true;
+    h.Byte(static_cast<unsigned char>(c));
+  }
+  return {conference, TwoHashes::Mix(h.a), TwoHashes::Mix(h.b)};
+}
+
+long long DayNumber(platform::CalendarDate date) {
+  using namespace std::chrono;
+  const year_month_day ymd{year{date.year}, month{static_cast<unsigned>(date.month)},
+                           day{static_cast<unsigned>(date.day)}};
+  return sys_days{ymd}.time_since_epoch().count();
+}
+
+FingerprintFile::FingerprintFile(std::string path, int keep_days, platform::CalendarDate today)
+    : path_(std::move(path)), keep_days_(keep_days), today_(DayNumber(today)) {
+  today_text_ = DateText(today);
+}
+
+FingerprintFile::~FingerprintFile() { Unlock(); }
+
+bool FingerprintFile::Open() {
+  if (file_.is_open()) return true;
+  if (file_.Open(path_, platform::File::Mode::ReadWrite)) return true;
+  platform::File create;
+  if (!create.Open(path_, platform::File::Mode::Append)) return false;
+  create.Close();
+  if (!file_.Open(path_, platform::File::Mode::ReadWrite)) return false;
+  problems_.push_back(path_ + ": no reply fingerprint file was found; a new one was started");
+  return true;
+}
+
+bool FingerprintFile::Lock(platform::Clock& clock) {
+  if (locked_) return true;
+  if (!Open()) {
+    problems_.push_back(path_ + ": the reply fingerprint file cannot be opened; replies are stored unchecked");
+    return false;
+  }
+  for (int i = 0; i < kLockTries && !locked_; ++i) {
+    locked_ = file_.TryLockRegion(0, 1);
+    if (!locked_) clock.WaitForInput({}, kLockPauseMs);
+  }
+  if (!locked_) {
+    problems_.push_back(path_ + ": the reply fingerprint file stayed locked; replies are stored unchecked");
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
+void FingerprintFile::Unlock() {
+  if (!locked_) return;
+  file_.UnlockRegion(0, 1);
+  locked_ = false;
+}
+
+bool FingerprintFile::Contains(const ReplyFingerprint& f) const { return known_.contains(f); }
+
+void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) {
+  const long long generation = generation_ < 0 ? 0 : generation_ + 1;
+  const std::string image = Header(generation) + lines;
+  if (!file_.WriteAt(0, image) || !file_.Truncate(static_cast<long long>(image.size()))) {
+    problems_.push_back(path_ + ": the reply fingerprint file could not be rewritten");
+  }
+  if (!why.empty()) problems_.push_back(path_ + ": " + why);
+  generation_ = generation;
+  read_to_ = static_cast<long long>(image.size());
+}
+
+void FingerprintFile::StartAfresh(const std::string& why) {
+  known_.clear();
+  Rewrite("", why + "; it was started afresh");
+}
+
+void FingerprintFile::Refresh() {
+  const long long size = file_.Size();
+  if (size == 0) {
+    // A new file: nothing was lost.
+    generation_ = -1;
+    known_.clear();
+    Rewrite("", "");
+    return;
+  }
+  const std::string head = file_.ReadAt(0, kHeaderSize);
+  const std::optional<long long> generation =
+      head.size() == kHeaderSize && head.starts_with(kMagic) && head.ends_with("\r\n")
+          ? WrittenNumber(std::string_view(head).substr(kMagic.size(), kGenerationDigits))
+          : std::nullopt;
+  if (!generation || *generation < 0) {
+    StartAfresh("its first line is not a fingerprint file's");
+    return;
+  }
+  const bool whole = *generation != generation_ || size < read_to_ || read_to_ < static_cast<long long>(kHeaderSize);
+  if (whole) {
+    known_.clear();
+    generation_ = *generation;
+    read_to_ = static_cast<long long>(kHeaderSize);
+  }
+  const std::string text = file_.ReadAt(read_to_, static_cast<std::size_t>(size - read_to_));
+  std::string kept;  // for a rewrite that drops old lines
+  bool stale = false;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      // A door stopped while writing it: the lines before it are whole.
+      file_.Truncate(read_to_ + static_cast<long long>(at));
+      problems_.push_back(path_ + ": its last line was cut short and is dropped");
+      break;
+    }
+    const std::string_view line = std::string_view(text).substr(at, end - at);
+    const std::optional<Entry> entry = ReadLine(line);
+    if (!entry) {
+      StartAfresh("a line of it is damaged");
+      return;
+    }
+    if (today_ - entry->day > keep_days_) {
+      stale = true;
+    } else {
+      known_.insert(entry->fingerprint);
+      if (whole) kept.append(line).append("\r\n");
+    }
+    at = end + 2;
+  }
+  read_to_ += static_cast<long long>(at);
+  if (whole && stale && !compacted_) Rewrite(kept, "");
+  compacted_ = true;
+}
+
+bool FingerprintFile::Add(const std::vector<ReplyFingerprint>& fingerprints) {
+  if (!locked_ || fingerprints.empty()) return locked_;
+  std::string lines;
+  for (const ReplyFingerprint& f : fingerprints) lines += LineOf(f, today_text_);
+  if (!file_.WriteAt(read_to_, lines)) {
+    problems_.push_back(path_ + ": the reply fingerprint file could not be written");
+    return false;
+  }
+  read_to_ += static_cast<long long>(lines.size());
+  for (const ReplyFingerprint& f : fingerprints) known_.insert(f);
+  return true;
+}
+
+std::vector<std::string> FingerprintFile::TakeProblems() { return std::exchange(problems_, {}); }
+
+}  // namespace satchel
