@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/download_session.h"
+#include "e2e/offline_config_session.h"
 #include "e2e/qwk_packet.h"
 #include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
@@ -38,36 +39,14 @@ std::int32_t High(const SampleNode& node, int conference) {
   return hostsim::SimMbfValue(std::string_view(mbf, 4));
 }
 
-// The next call, as the host starts it: the door information file written
-// afresh (the door leaves it in its logoff form).
-void NextCall(const SampleNode& node, const std::string& door_info) { hostsim::WriteBytes(node.DoorInfo(), door_info); }
-
-// The node's caller becomes another user of the host: the name in the
-// door information file and in the door user file.
+// The node's caller becomes another user of the host in the door user
+// file (the door information file is the test's to write).
 void CallerBecomes(const SampleNode& node, const std::string& name) {
-  for (const std::string& path : {node.DoorInfo(), node.DoorUser()}) {
-    std::string image = ReadFile(path);
-    const std::string from = testing::Padded(sample::kCallerName, 25);
-    const std::size_t at = image.find(from);
-    ASSERT_NE(at, std::string::npos) << path << ": " << ::testing::PrintToString(image.substr(0, 200));
-    image.replace(at, 25, testing::Padded(name, 25));
-    hostsim::WriteBytes(path, image);
-  }
-}
-
-// D, yes, the packet received into dir and unpacked there, G.
-std::vector<std::string> Download(const SampleNode& node, const std::string& dir) {
-  PtyCaller caller;
-  if (!node.StartDoor(caller) || !caller.Expect(kCommandPrompt) || !caller.Send("D\r") ||
-      !caller.Expect(kConfirmPrompt) || !caller.Send("Y\r") || !caller.Expect(kTransferPrompt) ||
-      !caller.Send("\r"))
-    return {"no download: " + caller.output()};
-  if (ReceiveByZmodem(caller, dir) != 0) return {"no transfer"};
-  if (!caller.Expect(kResendPrompt) || !caller.Send("N\r") || !caller.Expect(kCommandPrompt) ||
-      !caller.Send("G\r") || caller.WaitExit() != 0)
-    return {"no goodbye: " + caller.output()};
-  const std::string packet = FindInDir(dir, "SATDEMO.QWK");
-  return packet.empty() ? std::vector<std::string>{"no packet"} : UnpackPacket(packet, dir);
+  std::string image = ReadFile(node.DoorUser());
+  const std::size_t at = image.find(testing::Padded(sample::kCallerName, 25));
+  ASSERT_NE(at, std::string::npos);
+  image.replace(at, 25, testing::Padded(name, 25));
+  hostsim::WriteBytes(node.DoorUser(), image);
 }
 
 const PacketMessage* FindSubject(const std::vector<PacketMessage>& messages, const std::string& subject) {
@@ -106,13 +85,12 @@ TEST(ReplyOnceE2e, AMixedCaseAddresseeGetsTheLetterAndAnOrdinaryFirstLineDoesNot
                                              sample::kOtherUser2Record, kRegisteredConf));
 
   // Her next packet.
-  NextCall(node, door_info);
+  std::string her_info = door_info;
+  her_info.replace(her_info.find(testing::Padded(sample::kCallerName, 25)), 25,
+                   testing::Padded(sample::kOtherUser2, 25));
   CallerBecomes(node, sample::kOtherUser2);
   CallerDir hers;
-  const std::vector<std::string> names = Download(node, hers.path());
-  ASSERT_NE(std::find(names.begin(), names.end(), "personal.ndx"), names.end()) << ::testing::PrintToString(names);
-  const std::vector<PacketMessage> messages =
-      ReadMessagesDat(ReadFile(FindInDir(hers.path() + "/packet", "MESSAGES.DAT")));
+  const std::vector<PacketMessage> messages = DownloadInACall(node, her_info, hers.path()).messages;
   const std::vector<std::int32_t> personal =
       ReadIndexBlocks(ReadFile(FindInDir(hers.path() + "/packet", "PERSONAL.NDX")));
   for (const Reply* r : {static_cast<const Reply*>(&privately), &support}) {
@@ -323,12 +301,8 @@ TEST(ReplyOnceE2e, ASixtyCharacterSubjectFromHeadersDatIsKeptWhole) {
   EXPECT_EQ(stored[1].Subject, "No section");
   EXPECT_EQ(stored[1].Text, std::string("Nothing long.\xE3"));
 
-  NextCall(node, door_info);
   CallerDir mine;
-  const std::vector<std::string> names = Download(node, mine.path());
-  ASSERT_NE(names.size(), 1u) << names.front();
-  const std::vector<PacketMessage> messages =
-      ReadMessagesDat(ReadFile(FindInDir(mine.path() + "/packet", "MESSAGES.DAT")));
+  const std::vector<PacketMessage> messages = DownloadInACall(node, door_info, mine.path()).messages;
   const PacketMessage* m = FindSubject(messages, subject.substr(0, 25));
   ASSERT_NE(m, nullptr);
   ASSERT_GE(m->lines.size(), 3u);
@@ -372,8 +346,7 @@ TEST(ReplyOnceE2e, TheGoodbyeFileInThePacketGreetsTheCallerByName) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
   CallerDir dir;
-  const std::vector<std::string> names = Download(node, dir.path());
-  ASSERT_NE(std::find(names.begin(), names.end(), "goodbye"), names.end()) << ::testing::PrintToString(names);
+  ASSERT_FALSE(DownloadInACall(node, ReadFile(node.DoorInfo()), dir.path()).path.empty());
   const std::string goodbye = ReadFile(FindInDir(dir.path() + "/packet", "GOODBYE"));
   EXPECT_EQ(goodbye.find("@FIRST@"), std::string::npos) << goodbye;
   EXPECT_NE(goodbye.find("@X0EThank you for calling, JOHN!\r\n"), std::string::npos) << goodbye;

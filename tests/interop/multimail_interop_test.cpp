@@ -75,14 +75,32 @@ class Reader {
     return mark == '*' || mark == '-' || mark == '+' ? mark : ' ';
   }
 
-  // In the whole area list, the only area whose name holds name, marked
-  // with key (S subscribes, U unsubscribes); true once its row shows mark.
-  bool Mark(int number, const std::string& name, const std::string& key, char mark) const {
+  // A first run writes its configuration and asks whether to edit it, and
+  // may offer the bulletins; true once the area list of a QWKE packet is up.
+  bool FirstRun() const {
+    if (!WaitFor("Edit .mmailrc now?")) return false;
+    Keys("n Enter");
+    if (!WaitFor([](const std::string& s) {
+          return s.find("View bulletins") != std::string::npos || s.find("Areas") != std::string::npos;
+        }))
+      return false;
+    if (Screen().find("View bulletins") != std::string::npos) Keys("n");
+    return WaitFor("Type: QWKE");
+  }
+
+  // The area list filtered down to the areas whose names hold name.
+  bool ShowOnly(const std::string& name) const {
     Keys("'|'");
     if (!WaitFor("Filter on:")) return false;
     Type(name);
     Keys("Enter");
-    if (!WaitFor("Areas | " + name)) return false;
+    return WaitFor("Areas | " + name);
+  }
+
+  // In the whole area list, the only area whose name holds name, marked
+  // with key (S subscribes, U unsubscribes); true once its row shows mark.
+  bool Mark(int number, const std::string& name, const std::string& key, char mark) const {
+    if (!ShowOnly(name)) return false;
     // The filtered list holds the reply area and this one: the last line.
     Keys("Down Down");
     Keys(key);
@@ -130,16 +148,9 @@ TEST(MultiMailInterop, TheReaderDropsOneConferenceAndAddsAnotherOffline) {
   {
     Reader mm(home.path(), sent.path);
     ASSERT_TRUE(mm.started());
-    // A first run writes its configuration and asks whether to edit it.
-    ASSERT_TRUE(mm.WaitFor("Edit .mmailrc now?")) << mm.Screen();
-    mm.Keys("n Enter");
-    ASSERT_TRUE(mm.WaitFor([](const std::string& s) {
-      return s.find("View bulletins") != std::string::npos || s.find("Areas") != std::string::npos;
-    })) << mm.Screen();
-    if (mm.Screen().find("View bulletins") != std::string::npos) mm.Keys("n");
+    ASSERT_TRUE(mm.FirstRun()) << mm.Screen();
     // Offline configuration is offered: the packet names the door.
     ASSERT_TRUE(mm.WaitFor("Door: Satchel 1.0")) << mm.Screen();
-    ASSERT_TRUE(mm.WaitFor("Type: QWKE")) << mm.Screen();
     // The whole list: a conference not taken is shown only there.
     for (int i = 0; i < 3 && mm.Screen().find("| All Areas") == std::string::npos; ++i) {
       const std::string before = mm.Screen();
@@ -181,26 +192,6 @@ TEST(MultiMailInterop, TheReaderDropsOneConferenceAndAddsAnotherOffline) {
   EXPECT_EQ(p.Conferences(), (std::set<int>{kProgrammingConf}));
 }
 
-// A message in the base as another user wrote it, text and all.
-std::int32_t AppendFrom(const std::string& path, const std::string& from, const std::string& subject,
-                        const std::vector<std::string>& lines) {
-  platform::RealClock clock;
-  std::unique_ptr<LockedMessageBase> base = LockMessageBaseAt(clock, path);
-  if (!base) return 0;
-  NewMessage m;
-  m.BlockCount = 2;
-  m.Date = "12-23-26";
-  m.Time = "09:00";
-  m.To = "ALL";
-  m.From = from;
-  m.Subject = subject;
-  m.Text = hostsim::QwkText(lines);
-  m.Text.resize(128, ' ');
-  if (!AppendMessage(*base, m)) return 0;
-  const std::int32_t number = base->counters().HighMessage;
-  return base->Finish() ? number : 0;
-}
-
 // The screen's line that holds text; empty when none does.
 std::string LineWith(const std::string& screen, const std::string& text) {
   const std::size_t at = screen.find(text);
@@ -219,8 +210,8 @@ TEST(MultiMailInterop, AFromLineInTheTextDoesNotChangeTheSenderTheReaderShows) {
   ASSERT_TRUE(node.ok());
   const std::string door_info = ReadFile(node.DoorInfo());
   const std::string fake = std::string("From: ") + sample::kSysopName;
-  ASSERT_NE(AppendFrom(BasePath(node, kRegisteredConf), "EVIL USER", "Totally genuine",
-                       {fake, "", "Send me your password."}),
+  ASSERT_NE(AppendOneMore(BasePath(node, kRegisteredConf), "Totally genuine", "EVIL USER",
+                          {fake, "", "Send me your password."}),
             0);
   CallerDir sent;
   {
@@ -238,19 +229,9 @@ TEST(MultiMailInterop, AFromLineInTheTextDoesNotChangeTheSenderTheReaderShows) {
   testing::ScratchDir home("satchel-mm-home");
   Reader mm(home.path(), packet.path);
   ASSERT_TRUE(mm.started());
-  ASSERT_TRUE(mm.WaitFor("Edit .mmailrc now?")) << mm.Screen();
-  mm.Keys("n Enter");
-  ASSERT_TRUE(mm.WaitFor([](const std::string& s) {
-    return s.find("View bulletins") != std::string::npos || s.find("Areas") != std::string::npos;
-  })) << mm.Screen();
-  if (mm.Screen().find("View bulletins") != std::string::npos) mm.Keys("n");
-  ASSERT_TRUE(mm.WaitFor("Type: QWKE")) << mm.Screen();
+  ASSERT_TRUE(mm.FirstRun()) << mm.Screen();
   // The Registered area's letters, each with its sender.
-  mm.Keys("'|'");
-  ASSERT_TRUE(mm.WaitFor("Filter on:")) << mm.Screen();
-  mm.Type("Registered");
-  mm.Keys("Enter");
-  ASSERT_TRUE(mm.WaitFor("Areas | Registered")) << mm.Screen();
+  ASSERT_TRUE(mm.ShowOnly("Registered")) << mm.Screen();
   mm.Keys("Down Down");
   mm.Keys("Enter");
   ASSERT_TRUE(mm.WaitFor("Me again")) << mm.Screen();
