@@ -63,6 +63,8 @@ std::string HelpText() {
          "  SATCHEL_SCREEN_DUMP   a file that receives the local screen at the end\n"
          "  SATCHEL_UNPACK_LIMIT  the most bytes a reply packet may unpack to\n"
          "                        (default 64 MB)\n"
+         "  SATCHEL_FINGERPRINT_DAYS  days a stored reply's fingerprint is kept\n"
+         "                        (default 90; 0 keeps none)\n"
          "  COMSPEC               the sysop's shell for F5 (default $SHELL, /bin/sh)\n"
          "  DSZLOG                the transfer driver's log, deleted at logoff\n"
          "\n"
