@@ -1,11 +1,14 @@
 // The shared file of stored replies' fingerprints.
 #include "formats/reply_fingerprints.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
+#include "common/bytes.h"
 #include "common/text.h"
 
 namespace satchel {
@@ -16,25 +19,32 @@ constexpr std::string_view kMagic = "SATCHEL REPLY FINGERPRINTS 1 ";
 constexpr std::size_t kGenerationDigits = 10;
 constexpr std::size_t kHeaderSize = kMagic.size() + kGenerationDigits + 2;
 constexpr std::size_t kHexDigits = 32;
+constexpr std::size_t kShortestLine = 8 + 1 + 1 + 1 + kHexDigits + 2;
 // How long a node waits for another's lock: only one run's lines are
 // written under it.
 constexpr int kLockTries = 500;
 constexpr int kLockPauseMs = 10;
 
-// Two independent 64-bit hashes of the same bytes.
+// Two independent 64-bit hashes of the same bytes, eight at a time.
 struct TwoHashes {
   std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x6a09e667f3bcc909ULL;
-  void Byte(unsigned char c) {
-    a = (a ^ c) * 0x100000001b3ULL;
-    b = (b + c + 1) * 0x9E3779B97F4A7C15ULL;
-    b ^= b >> 31;
+  static std::uint64_t Rotate(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+  void Word(std::uint64_t w) {
+    a = Rotate((a ^ w) * 0x9E3779B97F4A7C15ULL, 29);
+    b = Rotate((b + w) * 0xC2B2AE3D27D4EB4FULL, 31) ^ a;
   }
   void Bytes(std::string_view text) {
-    for (char c : text) Byte(static_cast<unsigned char>(c));
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + i, 8);
+      Word(w);
+    }
+    std::uint64_t last = 0;
+    std::memcpy(&last, text.data() + i, text.size() - i);
+    Word(last ^ (static_cast<std::uint64_t>(text.size() - i) << 59));
   }
-  void Number(std::uint64_t n) {
-    for (int i = 0; i < 8; ++i) Byte(static_cast<unsigned char>(n >> (8 * i)));
-  }
+  void Number(std::uint64_t n) { Word(n); }
   static std::uint64_t Mix(std::uint64_t x) {
     x ^= x >> 33;
     x *= 0xff51afd7ed558ccdULL;
@@ -44,7 +54,14 @@ struct TwoHashes {
   }
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\xE3' || c == '\0'; }
+// Spaces and line ends, the QWK one among them.
+constexpr std::array<bool, 256> kBlank = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : {' ', '\t', '\r', '\n', '\0'}) t[c] = true;
+  t[0xE3] = true;
+  return t;
+}();
+bool IsBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 
 std::string Header(long long generation) {
   char digits[kGenerationDigits + 1];
@@ -68,15 +85,24 @@ std::string LineOf(const ReplyFingerprint& f, std::string_view date) {
   return std::string(date) + " " + std::to_string(f.conference) + " " + Hex(f.high) + Hex(f.low) + "\r\n";
 }
 
+// Lower-case hex digits' values, 16 for any other byte.
+constexpr std::array<std::uint8_t, 256> kHexValue = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(16);
+  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 6; ++c) t['a' + c] = static_cast<std::uint8_t>(10 + c);
+  return t;
+}();
+
 std::optional<std::uint64_t> ReadHex(std::string_view text) {
   std::uint64_t n = 0;
+  unsigned bad = 0;
   for (char c : text) {
-    int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else return std::nullopt;
-    n = n * 16 + static_cast<std::uint64_t>(v);
+    const std::uint8_t v = kHexValue[static_cast<unsigned char>(c)];
+    bad |= v & 16u;
+    n = (n << 4) | (v & 15u);
   }
+  if (bad != 0) return std::nullopt;
   return n;
 }
 
@@ -113,18 +139,24 @@ ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::s
   const std::string_view topic = TrimmedName(subject);
   h.Number(topic.size());
   h.Bytes(topic);
-  bool gap = false, started = false;
-  for (char c : text) {
-    if (IsBlank(c)) {
-      gap = started;
-      continue;
-    }
-    if (gap) h.Byte(' ');
-    gap = false;
-    started = true;
-    h.Byte(static_cast<unsigned char>(c));
+  // The words of the text, one space between them: each blank byte is
+  // written as a space, and kept only after something that is not one.
+  thread_local std::string words;
+  const std::string_view body = TrimmedView(text);
+  words.resize(body.size() + 1);
+  char* out = words.data();
+  bool after_blank = true;
+  for (char c : body) {
+    const bool blank = IsBlank(c);
+    *out = blank ? ' ' : c;
+    out += !(blank && after_blank);
+    after_blank = blank;
   }
-  return {conference, TwoHashes::Mix(h.a), TwoHashes::Mix(h.b)};
+  if (out != words.data() && after_blank) --out;
+  words.resize(static_cast<std::size_t>(out - words.data()));
+  h.Number(words.size());
+  h.Bytes(words);
+  return {conference, TwoHashes::Mix(h.a), TwoHashes::Mix(h.b ^ h.a)};
 }
 
 long long DayNumber(platform::CalendarDate date) {
@@ -219,6 +251,7 @@ void FingerprintFile::Refresh() {
     read_to_ = static_cast<long long>(kHeaderSize);
   }
   const std::string text = file_.ReadAt(read_to_, static_cast<std::size_t>(size - read_to_));
+  if (whole) known_.reserve(text.size() / kShortestLine);
   std::string kept;  // for a rewrite that drops old lines
   bool stale = false;
   std::size_t at = 0;

@@ -175,10 +175,12 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  try {
-    UnpackLimitSetting();
-  } catch (const StartupError& e) {
-    p.Add(e);
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { FingerprintDaysSetting(); }}) {
+    try {
+      setting();
+    } catch (const StartupError& e) {
+      p.Add(e);
+    }
   }
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);
