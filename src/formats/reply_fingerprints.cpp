@@ -1,6 +1,7 @@
 // The shared file of stored replies' fingerprints.
 #include "formats/reply_fingerprints.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -75,14 +76,19 @@ std::string DateText(platform::CalendarDate d) {
   return text;
 }
 
-std::string Hex(std::uint64_t n) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(n));
-  return text;
+void AppendHex(std::string& out, std::uint64_t n) {
+  constexpr char kDigits[] = "0123456789abcdef";
+  char text[16];
+  for (int i = 15; i >= 0; --i, n >>= 4) text[i] = kDigits[n & 15];
+  out.append(text, sizeof text);
 }
 
-std::string LineOf(const ReplyFingerprint& f, std::string_view date) {
-  return std::string(date) + " " + std::to_string(f.conference) + " " + Hex(f.high) + Hex(f.low) + "\r\n";
+void AppendLine(std::string& out, const ReplyFingerprint& f, std::string_view date) {
+  out.append(date).push_back(' ');
+  out.append(std::to_string(f.conference)).push_back(' ');
+  AppendHex(out, f.high);
+  AppendHex(out, f.low);
+  out.append("\r\n");
 }
 
 // Lower-case hex digits' values, 16 for any other byte.
@@ -208,7 +214,9 @@ void FingerprintFile::Unlock() {
   locked_ = false;
 }
 
-bool FingerprintFile::Contains(const ReplyFingerprint& f) const { return known_.contains(f); }
+bool FingerprintFile::Contains(const ReplyFingerprint& f) const {
+  return std::binary_search(known_.begin(), known_.end(), f);
+}
 
 void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) {
   const long long generation = generation_ < 0 ? 0 : generation_ + 1;
@@ -251,6 +259,7 @@ void FingerprintFile::Refresh() {
     read_to_ = static_cast<long long>(kHeaderSize);
   }
   const std::string text = file_.ReadAt(read_to_, static_cast<std::size_t>(size - read_to_));
+  const std::size_t sorted = known_.size();
   if (whole) known_.reserve(text.size() / kShortestLine);
   std::string kept;  // for a rewrite that drops old lines
   bool stale = false;
@@ -272,12 +281,14 @@ void FingerprintFile::Refresh() {
     if (today_ - entry->day > keep_days_) {
       stale = true;
     } else {
-      known_.insert(entry->fingerprint);
+      known_.push_back(entry->fingerprint);
       if (whole) kept.append(line).append("\r\n");
     }
     at = end + 2;
   }
   read_to_ += static_cast<long long>(at);
+  std::sort(known_.begin() + static_cast<std::ptrdiff_t>(sorted), known_.end());
+  std::inplace_merge(known_.begin(), known_.begin() + static_cast<std::ptrdiff_t>(sorted), known_.end());
   if (whole && stale && !compacted_) Rewrite(kept, "");
   compacted_ = true;
 }
@@ -285,13 +296,13 @@ void FingerprintFile::Refresh() {
 bool FingerprintFile::Add(const std::vector<ReplyFingerprint>& fingerprints) {
   if (!locked_ || fingerprints.empty()) return locked_;
   std::string lines;
-  for (const ReplyFingerprint& f : fingerprints) lines += LineOf(f, today_text_);
+  lines.reserve(fingerprints.size() * (kShortestLine + 4));
+  for (const ReplyFingerprint& f : fingerprints) AppendLine(lines, f, today_text_);
   if (!file_.WriteAt(read_to_, lines)) {
     problems_.push_back(path_ + ": the reply fingerprint file could not be written");
     return false;
   }
   read_to_ += static_cast<long long>(lines.size());
-  for (const ReplyFingerprint& f : fingerprints) known_.insert(f);
   return true;
 }
 

@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/clock.h"
@@ -29,7 +28,7 @@ inline constexpr int kDefaultFingerprintDays = 90;
 struct ReplyFingerprint {
   long long conference = 0;
   std::uint64_t high = 0, low = 0;
-  bool operator==(const ReplyFingerprint&) const = default;
+  auto operator<=>(const ReplyFingerprint&) const = default;
 };
 
 // Conference, To (trimmed, case-blind), Subject (trimmed) and the text with
@@ -54,6 +53,8 @@ class FingerprintFile {
   // and the import goes on without. The first lock of an import also drops
   // old lines.
   bool Lock(platform::Clock& clock);
+  // Whether the file held f when it was last read: stored by another node
+  // or an earlier upload. What Add wrote is the writer's own to know.
   bool Contains(const ReplyFingerprint& f) const;
   // Appends lines for the fingerprints, under the lock.
   bool Add(const std::vector<ReplyFingerprint>& fingerprints);
@@ -63,11 +64,6 @@ class FingerprintFile {
   std::vector<std::string> TakeProblems();
 
  private:
-  struct Hash {
-    std::size_t operator()(const ReplyFingerprint& f) const {
-      return static_cast<std::size_t>(f.low ^ (f.high * 31) ^ static_cast<std::uint64_t>(f.conference));
-    }
-  };
   bool Open();
   // Reads the lines after read_to_, or all of them after a rewrite.
   void Refresh();
@@ -84,7 +80,7 @@ class FingerprintFile {
   bool compacted_ = false;
   long long read_to_ = 0;
   long long generation_ = -1;
-  std::unordered_set<ReplyFingerprint, Hash> known_;
+  std::vector<ReplyFingerprint> known_;  // sorted
   std::vector<std::string> problems_;
 };
 
