@@ -87,9 +87,9 @@ DownloadResult DownloadPacket(Session& s) {
 
   if (!s.run.GoodbyeAfterTransfer) {
     PrintText(s, TextColour::White, kConfirmText);
-    ReadLine(s, {.length = kConfirmLength, .upper_case = true});
+    const Answer confirm = ReadLine(s, {.length = kConfirmLength, .upper_case = true});
     // A caller who is gone never gets the packet.
-    if (s.run.SessionEnding || s.input.InputText == "N") {
+    if (s.run.SessionEnding || confirm.text == "N") {
       RollBackPointers(s, today);
       return {};
     }

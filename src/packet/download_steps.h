@@ -1,12 +1,14 @@
-// The steps of one download, shared by the files of the D command.
+// The steps of one download, shared by the files of the D command (see
+// download.h).
 #pragma once
 
 #include <cstdint>
 
-#include "packet/download.h"
 #include "session/session.h"
 
 namespace satchel {
+
+struct DownloadResult;  // download.h
 
 enum class ScanOutcome {
   Captured,     // the packet holds at least one message
@@ -27,7 +29,7 @@ void ArchivePacket(Session& s);
 // with a both-ways protocol, the rollback and goodbye wait for the reply.
 DownloadResult DeliverPacket(Session& s, std::int16_t messages_today);
 
-// After a transfer: waits until the line has been quiet for a quarter of a second
+// After a transfer: waits until the line has been quiet for a tenth of a second
 // (ten seconds at most, or until the carrier goes), throwing away all that
 // arrives, so protocol leftovers never answer the next prompt.
 void DrainLine(Session& s);

@@ -1,7 +1,8 @@
 // Files and paths as the DOS-minded door sees them: drive letters mapped to
 // directories, names found case-insensitively, DOS wildcards, find-first
 // with the file's date, region locks, and files from callers opened only
-// when they are regular files.
+// when they are regular files. It stands for file.cpp, paths.cpp,
+// find_files.cpp and wildcards.cpp.
 #pragma once
 
 #include <cstdint>

@@ -38,8 +38,7 @@ void LoadHostData(Session& s) {
   TakeHostConfig(s);
   LoadConferenceTable(s);
   LoadProtocolList(s);
-  s.input.InputText.clear();
-  MatchProtocol(s);
+  MatchProtocol(s, "");
   OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
 }
 

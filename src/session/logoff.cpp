@@ -67,7 +67,7 @@ void EmptyWorkDirectory(Session& s) {
   platform::EmptyDirectory(s.config.WorkDirectory);
 }
 
-void Logoff(Session& s) {
+int Logoff(Session& s) {
   EmptyWorkDirectory(s);
   UpdateMinutes(s);
   if (!s.run.DszLogPath.empty()) platform::DeleteFile(s.run.DszLogPath);
@@ -81,9 +81,9 @@ void Logoff(Session& s) {
     s.clock.WaitSeconds(1);
   }
 
-  if (s.run.AbnormalExit == 1 || s.run.GoodbyeAfterTransfer) s.input.CommandKey = 'G';
-
-  if (s.input.CommandKey == 'G') {
+  const bool hang_up =
+      s.run.AbnormalExit == 1 || s.run.GoodbyeAfterTransfer || s.run.EndKind != SessionEnd::ReturnToBbs;
+  if (hang_up) {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
     if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) HangUp(s);
     OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
@@ -98,7 +98,7 @@ void Logoff(Session& s) {
 
   s.term.CallerLog.Close();
   s.link.Deinitialise();
-  throw DoorExit{s.run.ExitStatus};
+  return s.run.ExitStatus;
 }
 
 }  // namespace satchel

@@ -107,7 +107,7 @@ void CheckDoorConfig(Problems& p, const std::string& cfg, const DoorConfig& c, c
   for (std::size_t k = 0; k < c.ArchiverTable.size(); ++k) {
     const Archiver& a = c.ArchiverTable[k];
     const int name_line = at.first_archiver + 3 * static_cast<int>(k);
-    NeedCommand(p, cfg, "the unpack command of archiver " + a.name, a.unpack, LineOf(name_line + 1));
+    // The unpack command is not run: the door unpacks reply packets itself.
     NeedCommand(p, cfg, "the pack command of archiver " + a.name, a.pack, LineOf(name_line + 2));
   }
   if (!c.LocalUploadPath.empty())
@@ -175,7 +175,8 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { FingerprintDaysSetting(); }}) {
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); },
+                       +[] { FingerprintDaysSetting(); }}) {
     try {
       setting();
     } catch (const StartupError& e) {

@@ -1,5 +1,6 @@
 // satchel --check: every file and program a session of this node would
 // need, read through the door's own readers, with nothing changed or locked.
+// It stands for node_check.cpp and node_check_host.cpp, the host's files.
 #pragma once
 
 #include <string>

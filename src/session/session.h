@@ -27,10 +27,4 @@ struct Session : Terminal {
   ReplyState reply;
 };
 
-// Thrown by Logoff once the host's files are written: the process ends with
-// this status. Nothing else may catch it but main.
-struct DoorExit {
-  int status = 0;
-};
-
 }  // namespace satchel

@@ -14,7 +14,7 @@
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -55,6 +55,24 @@ int FingerprintDaysSetting() {
   return value;
 }
 
+long long ClockOffsetSetting() {
+  const std::string text = Environment("SATCHEL_CLOCK_START");
+  if (text.empty()) return 0;
+  const std::optional<long long> offset = platform::OffsetToStartAt(text);
+  if (!offset) throw StartupError{"SATCHEL_CLOCK_START is \"" + text + "\": it must be a time hh:mm:ss, such as 10:00:50"};
+  return *offset;
+}
+
+int KeyboardTimeoutSetting() {
+  const std::string text = Environment("SATCHEL_KEYBOARD_TIMEOUT");
+  if (text.empty()) return 180;
+  int value = 0;
+  if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos) value = std::stoi(text);
+  if (value < 9 || value > 180)
+    throw StartupError{"SATCHEL_KEYBOARD_TIMEOUT is \"" + text + "\": it must be a number of seconds from 9 to 180"};
+  return value;
+}
+
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
   return std::string(command_line.substr(0, space));
@@ -77,6 +95,8 @@ void StartUp(Session& s, std::string_view command_line) {
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();
+  ClockOffsetSetting();  // main set the clock; a malformed value stops here
+  s.time.KeyboardTimeout = KeyboardTimeoutSetting();
   s.reply.FingerprintDays = FingerprintDaysSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());

@@ -132,7 +132,8 @@ TEST(DownloadScan, NothingNewShowsZeroTotalsAndStaysEvenWithGoodbye) {
   f.s.run.GoodbyeAfterTransfer = true;
   const std::int16_t today = f.s.caller.MessagesToday;
   f.Answers({{"Press (Enter) ", "\r"}});
-  EXPECT_NO_THROW(f.Run());  // Logoff would throw DoorExit
+  f.Run();
+  EXPECT_FALSE(f.s.run.SessionEnding) << "the caller stays";
 
   const std::string seen = f.Seen();
   EXPECT_NE(seen.find("-----  ------\r\n\r\n            Total Messages Captured: 0\r\n"

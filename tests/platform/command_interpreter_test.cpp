@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/command_interpreter.h"
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"

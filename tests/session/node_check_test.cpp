@@ -56,9 +56,9 @@ TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
       {"header above its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 15); },
        {"the header disagrees with its index: High past the end of the index (High 15, Low 11, 3 index "
         "records); the base is damaged and replies to it are refused"}},
-      {"a message in the index above High", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
-       {"the header disagrees with its index: messages in the index above High (High 12, Low 11, 3 index "
-        "records); the base is damaged and replies to it are refused"}},
+      // An append that stopped before its header: the next one writes over it.
+      {"a message in the index above High is sound", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
+       {}},
       {"a removed record above High is sound",
        nullptr,
        [](const std::string& p) {

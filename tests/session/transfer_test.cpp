@@ -12,8 +12,7 @@ class TransferTest : public testing::PacketTest {
  protected:
   void Choose(const std::string& list, const std::string& letter) {
     s.packet.ProtocolList = ParseProtocolList(list);
-    s.input.InputText = letter;
-    MatchProtocol(s);
+    MatchProtocol(s, letter);
   }
 };
 
