@@ -40,9 +40,6 @@ struct NodeFixture : DoorFixture {
 
   void Start() {
     StartUp(s, ConfigCommandLine());
-    // The door's own files (the error log, the reply fingerprints) go to
-    // the sample's door directory, not wherever the tests run.
-    s.run.HomeDirectory = sample::kHomeDir;
     link.TakeSent();
   }
 };
