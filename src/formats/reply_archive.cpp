@@ -46,17 +46,6 @@ void RemoveSameName(const std::string& dir, const std::string& name) {
   ::closedir(d);
 }
 
-bool WriteAll(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return false;
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 enum class Member { Written, TooLarge, NotCreated, Damaged };
 
 // The member's bytes, counted against what is left of the limit, into fd;
@@ -70,11 +59,11 @@ Member CopyMember(archive* a, int fd, long long& left) {
     if (n < 0) return Member::Damaged;
     const auto size = static_cast<long long>(n);
     if (size > left) {
-      if (fd >= 0) WriteAll(fd, buffer.get(), static_cast<std::size_t>(left));
+      if (fd >= 0) platform::WriteAll(fd, std::string_view(buffer.get(), static_cast<std::size_t>(left)));
       left = 0;
       return Member::TooLarge;
     }
-    if (fd >= 0 && !WriteAll(fd, buffer.get(), static_cast<std::size_t>(n))) return Member::NotCreated;
+    if (fd >= 0 && !platform::WriteAll(fd, std::string_view(buffer.get(), static_cast<std::size_t>(n)))) return Member::NotCreated;
     left -= size;
   }
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/conference_table.h"
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"

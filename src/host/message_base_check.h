@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/message_base.h"
+#include "host/base_counters.h"
 
 namespace satchel {
 

@@ -116,7 +116,7 @@ int SendPacket(Session& s, int& noted_row) {
   screen.BlankRows(kFirstTransferBlankRow, kLastTransferBlankRow);
   const int status = RunTransfer(s, TransferDirection::Send);
   DrainLine(s);
-  if (s.packet.ProtocolKind == kBothWaysKind) return status;
+  if (s.packet.ProtocolKind == kBothWaysKind && status != kTransferNotRun) return status;
   SetColour(s, TextColour::Yellow);
   RestoreLocalScreen(s, saved);
   screen.MoveCursor(noted_row, 1);
@@ -179,10 +179,17 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
     }
 
     int noted_row = 1;
+    const int status = SendPacket(s, noted_row);
+    if (status == kTransferNotRun) {
+      PrintLine(s, TextColour::Red, std::string(kCrLf) + kTransferNotRunText);
+      roll_back_unless_delivered();
+      if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
+      break;
+    }
     // The batch file ends with the status of the driver: non-zero means the
     // caller may not have the packet, so unless an earlier sending got
     // through, its mail is offered again.
-    if (SendPacket(s, noted_row) == 0) delivered = true;
+    if (status == 0) delivered = true;
     // The reply packet comes in with this run: the main loop receives it,
     // then finishes the download.
     if (s.packet.ProtocolKind == kBothWaysKind) {

@@ -16,9 +16,15 @@ enum class ScanOutcome {
   WriteFailed,  // a packet file could not be written
 };
 
+struct ScanTotals {
+  ScanOutcome outcome = ScanOutcome::Nothing;
+  std::int32_t captured = 0;  // messages in the packet
+  std::int32_t personal = 0;  // of them, to the caller
+};
+
 // CONTROL.DAT, the scan table and the export of every selected conference,
 // then the totals. Pointers move forward in memory.
-ScanOutcome ScanConferences(Session& s);
+ScanTotals ScanConferences(Session& s);
 
 // Screen files, new bulletins and NEWFILES.DAT. False when NEWFILES.DAT
 // could not be written.

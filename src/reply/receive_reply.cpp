@@ -40,7 +40,8 @@ void AskLocalCopy(Session& s) {
                   platform::QuotedWord(s.run.ReplyPath));
 }
 
-void Receive(Session& s) {
+// False when the transfer could not be started: nothing came in.
+bool Receive(Session& s) {
   ShowStatusLine(s);
   PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
   PrintText(s, TextColour::Green, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
@@ -49,13 +50,18 @@ void Receive(Session& s) {
 
   if (s.term.LocalMode) {
     AskLocalCopy(s);
-    return;
+    return true;
   }
   SavedScreen saved = SaveLocalScreen(s);
-  RunTransfer(s, TransferDirection::Receive);
+  const int status = RunTransfer(s, TransferDirection::Receive);
   RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterTransferRow, 1);
+  if (status == kTransferNotRun) {
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + kTransferNotRunText);
+    return false;
+  }
   SetColour(s, TextColour::White);
+  return true;
 }
 
 enum class Unpacked { Done, TooLarge };
@@ -106,7 +112,14 @@ void ShowSummary(Session& s) {
 }
 
 void ReceiveAndImport(Session& s, bool receive) {
-  if (receive) Receive(s);
+  if (receive && !Receive(s)) {
+    if (s.run.GoodbyeAfterTransfer) {
+      s.run.EndSession(SessionEnd::Goodbye);
+      return;
+    }
+    PressEnter(s);
+    return;
+  }
   // A local session that ended at the path prompt has nothing to unpack; a
   // remote one still imports what arrived before its line dropped.
   if (s.run.SessionEnding && s.term.LocalMode) return;

@@ -2,15 +2,13 @@
 // swap runner's interface kept for its callers, and the sysop's shell.
 #include "session/child_programs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/captured_output.h"
 #include "platform/command_words.h"
 #include "serial/link.h"
 #include "serial/signals.h"
@@ -59,28 +57,12 @@ void BlankUtf8C1(std::string& line) {
 
 class ChildOutput {
  public:
-  ChildOutput() {
-    fd_ = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      std::string name = std::string(P_tmpdir) + "/satchel-child-XXXXXX";
-      fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-      if (fd_ >= 0) ::unlink(name.c_str());
-    }
-  }
-  ~ChildOutput() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ChildOutput(const ChildOutput&) = delete;
-  ChildOutput& operator=(const ChildOutput&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return file_.fd(); }
 
   // Each line printed, after the command's first word; a flood is cut short.
   void Log(Session& s, std::string_view command) const {
-    if (fd_ < 0) return;
-    std::string text(kMostKept, '\0');
-    const ssize_t n = ::pread(fd_, text.data(), text.size(), 0);
-    if (n <= 0) return;
-    text.resize(static_cast<std::size_t>(n));
+    const std::string text = file_.Read(kMostKept);
+    if (text.empty()) return;
     const std::vector<std::string> words = platform::SplitWords(command);
     const std::string who = words.empty() ? std::string("child") : words.front();
     int logged = 0, left = 0;
@@ -106,7 +88,7 @@ class ChildOutput {
  private:
   static constexpr std::size_t kMostKept = 16384;
   static constexpr int kMostLines = 20;
-  int fd_ = -1;
+  platform::CapturedOutput file_;
 };
 
 platform::CommandContext ChildContext(Session& s, ChildRouting routing, const ChildOutput& output) {

@@ -63,6 +63,11 @@ void ReportUnwritten(Session& s, const std::string& file) {
 }  // namespace
 
 void EmptyWorkDirectory(Session& s) {
+  // Through the directory start-up took: never one the path names now.
+  if (s.WorkHold.held()) {
+    s.WorkHold.Empty();
+    return;
+  }
   if (s.config.WorkDirectory.empty()) return;
   platform::EmptyDirectory(s.config.WorkDirectory);
 }

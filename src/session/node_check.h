@@ -18,6 +18,10 @@ std::vector<std::string> CheckNode(const std::string& config_path);
 // 1 otherwise.
 int RunNodeCheck(const std::string& config_path);
 
+// Control characters as the sysop's terminal shows them harmlessly: C0 and
+// DEL in caret form (ESC is ^[), C1 (a byte of its own or UTF-8) as <9B>.
+std::string VisibleControls(std::string_view text);
+
 // What a host reader finds wrong in a message base: the header against its
 // index, and every index entry against the message file. Empty when sound.
 std::vector<std::string> MessageBaseProblems(std::string_view message_path);

@@ -15,6 +15,7 @@
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
 #include "session/status_lines.h"
+#include "session/work_directory.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -125,6 +126,9 @@ void StartUp(Session& s, std::string_view command_line) {
   s.time.ReadySecond = ReadySecond(s);
 
   LoadHostData(s);
+  // Before anything is built or received there: the host's files must be
+  // known to tell whether the directory holds any of them.
+  TakeWorkDirectory(s);
   if (s.caller.ReceiveBulletins.on) {
     PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);
