@@ -64,6 +64,13 @@ constexpr std::array<bool, 256> kBlank = [] {
 }();
 bool IsBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+// 0x80 in each byte of x that is zero, and nowhere else.
+std::uint64_t ZeroBytes(std::uint64_t x) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
 std::string Header(long long generation) {
   char digits[kGenerationDigits + 1];
   std::snprintf(digits, sizeof digits, "%010lld", generation % 10'000'000'000LL);
@@ -113,24 +120,68 @@ std::optional<std::uint64_t> ReadHex(std::string_view text) {
 }
 
 struct Entry {
-  long long day = 0;
+  long long date = 0;  // yyyymmdd
   ReplyFingerprint fingerprint;
 };
 
+// Digits only; nullopt for anything else or nothing.
+std::optional<long long> Digits(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  long long n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
 // "yyyymmdd conference hex"; nullopt for anything else.
 std::optional<Entry> ReadLine(std::string_view line) {
-  const std::size_t first = line.find(' ');
-  const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-  if (first != 8 || second == std::string_view::npos || line.size() - second - 1 != kHexDigits) return std::nullopt;
-  const std::optional<long long> date = WrittenNumber(line.substr(0, 8));
-  const std::optional<long long> conference = WrittenNumber(line.substr(first + 1, second - first - 1));
+  const std::size_t second = line.size() > kHexDigits ? line.size() - kHexDigits - 1 : 0;
+  if (line.size() < kShortestLine - 2 || line[8] != ' ' || line[second] != ' ') return std::nullopt;
+  const std::optional<long long> date = Digits(line.substr(0, 8));
+  const std::optional<long long> conference = Digits(line.substr(9, second - 9));
   const std::optional<std::uint64_t> high = ReadHex(line.substr(second + 1, 16));
   const std::optional<std::uint64_t> low = ReadHex(line.substr(second + 17, 16));
-  if (!date || *date < 0 || !conference || *conference < 0 || !high || !low) return std::nullopt;
-  const platform::CalendarDate d{static_cast<int>(*date / 10000), static_cast<int>(*date / 100 % 100),
-                                 static_cast<int>(*date % 100)};
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return std::nullopt;
-  return Entry{DayNumber(d), ReplyFingerprint{*conference, *high, *low}};
+  if (!date || !conference || !high || !low) return std::nullopt;
+  const long long month = *date / 100 % 100, day = *date % 100;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  return Entry{*date, ReplyFingerprint{*conference, *high, *low}};
+}
+
+long long DateNumber(const std::chrono::year_month_day& d) {
+  return static_cast<int>(d.year()) * 10000LL + static_cast<unsigned>(d.month()) * 100LL +
+         static_cast<unsigned>(d.day());
+}
+
+// The known fingerprints as an open-addressed table: a conference of -1
+// marks a free slot. Filled tens of thousands at a time, never emptied
+// one by one.
+constexpr long long kFree = -1;
+
+std::size_t SlotOf(const ReplyFingerprint& f, std::size_t mask) {
+  return static_cast<std::size_t>(f.low ^ (f.high >> 7) ^ static_cast<std::uint64_t>(f.conference)) & mask;
+}
+
+bool Insert(std::vector<ReplyFingerprint>& table, const ReplyFingerprint& f) {
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = SlotOf(f, mask);; i = (i + 1) & mask) {
+    if (table[i].conference == kFree) {
+      table[i] = f;
+      return true;
+    }
+    if (table[i] == f) return false;
+  }
+}
+
+void Grow(std::vector<ReplyFingerprint>& table, std::size_t count, std::size_t more) {
+  std::size_t size = table.empty() ? 1024 : table.size();
+  while (size < 2 * (count + more)) size *= 2;
+  if (size == table.size()) return;
+  std::vector<ReplyFingerprint> old(size, ReplyFingerprint{kFree, 0, 0});
+  old.swap(table);
+  for (const ReplyFingerprint& f : old)
+    if (f.conference != kFree) Insert(table, f);
 }
 
 }  // namespace
@@ -149,15 +200,35 @@ ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::s
   // written as a space, and kept only after something that is not one.
   thread_local std::string words;
   const std::string_view body = TrimmedView(text);
-  words.resize(body.size() + 1);
+  words.resize(body.size() + 8);
   char* out = words.data();
   bool after_blank = true;
-  for (char c : body) {
+  auto byte = [&](char c) {
     const bool blank = IsBlank(c);
     *out = blank ? ' ' : c;
     out += !(blank && after_blank);
     after_blank = blank;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= body.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, body.data() + i, 8);
+    // Eight bytes with no control byte and no two blanks in a row (counting
+    // the one before) go as they are, the QWK line ends made spaces.
+    const std::uint64_t line_ends = ZeroBytes(w ^ (kEachByte * 0xE3));
+    const std::uint64_t blanks = ZeroBytes(w ^ (kEachByte * ' ')) | line_ends;
+    const bool simple = ZeroBytes(w & (kEachByte * 0xE0)) == 0 && (blanks & (blanks << 8)) == 0 &&
+                        !(after_blank && (blanks & 0x80) != 0);
+    if (!simple) {
+      for (std::size_t k = 0; k < 8; ++k) byte(body[i + k]);
+      continue;
+    }
+    w ^= (line_ends >> 7) * (0xE3 ^ ' ');
+    std::memcpy(out, &w, 8);
+    out += 8;
+    after_blank = (blanks >> 63) != 0;
   }
+  for (; i < body.size(); ++i) byte(body[i]);
   if (out != words.data() && after_blank) --out;
   words.resize(static_cast<std::size_t>(out - words.data()));
   h.Number(words.size());
@@ -173,8 +244,10 @@ long long DayNumber(platform::CalendarDate date) {
 }
 
 FingerprintFile::FingerprintFile(std::string path, int keep_days, platform::CalendarDate today)
-    : path_(std::move(path)), keep_days_(keep_days), today_(DayNumber(today)) {
-  today_text_ = DateText(today);
+    : path_(std::move(path)), today_text_(DateText(today)) {
+  using namespace std::chrono;
+  const sys_days oldest = sys_days{days{DayNumber(today)}} - days{keep_days};
+  oldest_kept_ = DateNumber(year_month_day{oldest});
 }
 
 FingerprintFile::~FingerprintFile() { Unlock(); }
@@ -215,7 +288,12 @@ void FingerprintFile::Unlock() {
 }
 
 bool FingerprintFile::Contains(const ReplyFingerprint& f) const {
-  return std::binary_search(known_.begin(), known_.end(), f);
+  if (known_.empty()) return false;
+  const std::size_t mask = known_.size() - 1;
+  for (std::size_t i = SlotOf(f, mask);; i = (i + 1) & mask) {
+    if (known_[i] == f) return true;
+    if (known_[i].conference == kFree) return false;
+  }
 }
 
 void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) {
@@ -231,6 +309,7 @@ void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) 
 
 void FingerprintFile::StartAfresh(const std::string& why) {
   known_.clear();
+  known_count_ = 0;
   Rewrite("", why + "; it was started afresh");
 }
 
@@ -240,6 +319,7 @@ void FingerprintFile::Refresh() {
     // A new file: nothing was lost.
     generation_ = -1;
     known_.clear();
+    known_count_ = 0;
     Rewrite("", "");
     return;
   }
@@ -255,12 +335,12 @@ void FingerprintFile::Refresh() {
   const bool whole = *generation != generation_ || size < read_to_ || read_to_ < static_cast<long long>(kHeaderSize);
   if (whole) {
     known_.clear();
+    known_count_ = 0;
     generation_ = *generation;
     read_to_ = static_cast<long long>(kHeaderSize);
   }
   const std::string text = file_.ReadAt(read_to_, static_cast<std::size_t>(size - read_to_));
-  const std::size_t sorted = known_.size();
-  if (whole) known_.reserve(text.size() / kShortestLine);
+  Grow(known_, known_count_, text.size() / kShortestLine);
   std::string kept;  // for a rewrite that drops old lines
   bool stale = false;
   std::size_t at = 0;
@@ -278,17 +358,15 @@ void FingerprintFile::Refresh() {
       StartAfresh("a line of it is damaged");
       return;
     }
-    if (today_ - entry->day > keep_days_) {
+    if (entry->date < oldest_kept_) {
       stale = true;
     } else {
-      known_.push_back(entry->fingerprint);
+      known_count_ += Insert(known_, entry->fingerprint) ? 1 : 0;
       if (whole) kept.append(line).append("\r\n");
     }
     at = end + 2;
   }
   read_to_ += static_cast<long long>(at);
-  std::sort(known_.begin() + static_cast<std::ptrdiff_t>(sorted), known_.end());
-  std::inplace_merge(known_.begin(), known_.begin() + static_cast<std::ptrdiff_t>(sorted), known_.end());
   if (whole && stale && !compacted_) Rewrite(kept, "");
   compacted_ = true;
 }

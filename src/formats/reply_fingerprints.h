@@ -72,15 +72,15 @@ class FingerprintFile {
   void StartAfresh(const std::string& why);
 
   std::string path_;
-  int keep_days_;
-  long long today_;
   std::string today_text_;
+  long long oldest_kept_ = 0;  // yyyymmdd: lines dated before it are dropped
   platform::File file_;
   bool locked_ = false;
   bool compacted_ = false;
   long long read_to_ = 0;
   long long generation_ = -1;
-  std::vector<ReplyFingerprint> known_;  // sorted
+  std::vector<ReplyFingerprint> known_;  // open-addressed, a power of two long
+  std::size_t known_count_ = 0;
   std::vector<std::string> problems_;
 };
 

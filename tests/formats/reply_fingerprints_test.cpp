@@ -27,6 +27,24 @@ TEST(ReplyFingerprints, TheSameReplyHowEverItIsSpacedOrCased) {
       FingerprintOf(3, "MARY JONESMeeting", "", "See you\xE3" "at noon."),
   };
   for (const ReplyFingerprint& o : others) EXPECT_NE(f, o);
+
+  // Blanks anywhere: a doubled one, a CR LF or a tab at every place of a
+  // text longer than a few words reads as the one space.
+  const std::string words = "The quick brown fox jumps over the lazy dog\xE3" "and runs off.";
+  const ReplyFingerprint once = FingerprintOf(1, "ALL", "Fox", words);
+  for (std::size_t at = 0; at < words.size(); ++at) {
+    if (words[at] != ' ' && words[at] != '\xE3') continue;
+    for (const char* extra : {" ", "\xE3", "\r\n", "\t"}) {
+      std::string spaced = words;
+      spaced.insert(at, extra);
+      SCOPED_TRACE(spaced);
+      EXPECT_EQ(FingerprintOf(1, "ALL", "Fox", spaced), once);
+    }
+    std::string joined = words;
+    joined.erase(at, 1);
+    EXPECT_NE(FingerprintOf(1, "ALL", "Fox", joined), once) << joined;
+  }
+  EXPECT_NE(FingerprintOf(1, "ALL", "Fox", "The quick brown fox jumps over the lazy dog\x1B" "and runs off."), once);
 }
 
 struct FingerprintsTest : ::testing::Test {
