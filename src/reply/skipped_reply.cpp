@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kColumnWidth = 25;
 constexpr TextColour kWarningColour = TextColour::Red;
 
-constexpr std::array<std::pair<SkipReason, std::string_view>, 7> kReasons = {{
+constexpr std::array<std::pair<SkipReason, std::string_view>, 8> kReasons = {{
     {SkipReason::MayNotPost, "not stored: you may not post in this conference"},
     {SkipReason::ConferenceUnavailable, "not stored: conference unavailable"},
     {SkipReason::TooLong, "not stored: too long"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<SkipReason, std::string_view>, 7> kReasons = {{
     {SkipReason::BaseFull, "not stored: base full"},
     {SkipReason::BaseLocked, "not stored: base locked by another node"},
     {SkipReason::WriteFailed, "not stored: the base could not be written"},
+    {SkipReason::AlreadyStored, "not stored: already stored"},
 }};
 
 }  // namespace

@@ -14,7 +14,12 @@ namespace satchel::testing {
 
 // A node whose caller has started, with the paths the upload uses.
 struct UploadFixture : NodeFixture {
-  explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) { Start(); }
+  explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) {
+    Start();
+    // The reply fingerprints go to the sample's door directory, not
+    // wherever the tests run.
+    s.run.HomeDirectory = sample::kHomeDir;
+  }
 
   std::string Work() const { return Native(sample::kWorkDir); }
   std::string Base(int conference) const { return Native(sample::kConferences[conference].MessagePath); }
