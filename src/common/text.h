@@ -33,6 +33,24 @@ inline bool SameUpperAscii(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A person's name as the door compares it: spaces and NULs around it gone.
+inline std::string_view TrimmedName(std::string_view name) {
+  std::size_t from = 0, to = name.size();
+  while (from < to && (name[from] == ' ' || name[from] == '\0')) ++from;
+  while (to > from && (name[to - 1] == ' ' || name[to - 1] == '\0')) --to;
+  return name.substr(from, to - from);
+}
+// Readers keep names as typed and the host stores them upper case, so two
+// names are the same person when they match trimmed and case-blind.
+inline bool SameName(std::string_view a, std::string_view b) { return SameUpperAscii(TrimmedName(a), TrimmedName(b)); }
+// The form a name is kept under as a key.
+inline std::string NameKey(std::string_view name) { return UpperAscii(TrimmedName(name)); }
+// Whether the name, trimmed, begins with word, case-blind.
+inline bool NameStartsWith(std::string_view name, std::string_view word) {
+  const std::string_view n = TrimmedName(name);
+  return n.size() >= word.size() && SameUpperAscii(n.substr(0, word.size()), word);
+}
+
 // How many bytes from the start of p are printable (not below a space),
 // looked at eight at a time.
 inline std::size_t PrintableRun(const char* p, std::size_t n) {

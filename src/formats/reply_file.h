@@ -59,6 +59,15 @@ std::string ReplyFileId(const platform::File& file);
 // True when the first 8 bytes, upper-cased, contain the identifier.
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id);
 
+enum class ReplyFileCheck {
+  Ours,      // names this BBS, or is a producer's notice in a file named for it
+  OtherBbs,  // names another
+  TooShort,  // not even one block
+};
+// Block 1 may name the board or the program that wrote the file
+// ("Produced by ..."); then the file's name, BBSID.MSG, has decided.
+ReplyFileCheck CheckReplyFile(const platform::File& file, std::string_view bbs_id);
+
 // Walks the replies of a reply file from its second block, a header and
 // then its text blocks at a time. The file must outlive it.
 class ReplyFileReader {
@@ -80,6 +89,8 @@ class ReplyFileReader {
   const ReplyHeaderFields& Header() const { return header_; }
   // Its whole block, for a field read otherwise than the header reads it.
   std::string_view Block() const { return {head_.data(), head_.size()}; }
+  // Where in the file its header lies.
+  long long Offset() const { return at_; }
   // Which reply of the file that is, counted from 1.
   int ReplyNumber() const { return number_; }
   // Its text blocks, (block count - 1) x 128 bytes, fewer if the file

@@ -270,6 +270,21 @@ void MessageRun::KeepFirst(std::size_t n) {
   if (starts_.empty()) base_ = nullptr;
 }
 
+void MessageRun::Drop(const std::vector<bool>& drop) {
+  Bytes kept;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < starts_.size(); ++i) {
+    if (i < drop.size() && drop[i]) continue;
+    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : blocks_.size();
+    starts.push_back(kept.size());
+    kept.append(blocks_, starts_[i], end - starts_[i]);
+  }
+  blocks_ = std::move(kept);
+  starts_ = std::move(starts);
+  entries_.clear();  // laid out again when a base stores the run
+  if (starts_.empty()) base_ = nullptr;
+}
+
 void MessageRun::Clear() {
   blocks_.clear();
   entries_.clear();

@@ -16,7 +16,9 @@
 #include "host/message_base.h"
 #include "host/message_base_format.h"
 #include "host/user_records.h"
+#include "formats/packet_names.h"
 #include "formats/reply_file.h"
+#include "formats/reply_fingerprints.h"
 #include "reply/import_pages.h"
 #include "reply/offline_config.h"
 #include "reply/reply_runs.h"
@@ -93,11 +95,17 @@ void ShowTable(Session& s, const ImportTable& table) {
 // to the next, and what it found out about bases that store nothing more.
 class Import {
  public:
-  explicit Import(Session& s) : s_(s) {}
+  explicit Import(Session& s);
+  ~Import();
   void Skip(const ReplyRun& p);
   void Store(ReplyRun& p);
 
  private:
+  // Under the base's lock: drops the replies of the run that a base held
+  // before this upload, and names them. Two alike in one packet are the
+  // caller's to send: both are stored.
+  void DropStored(ReplyRun& p);
+  void LogProblems();
   // Lines for messages [from, to) of the run, which no base stored.
   void Refuse(const ReplyRun& p, std::size_t from, std::size_t to, SkipReason why);
   void ReportFull(long long conference);
@@ -111,7 +119,55 @@ class Import {
   // reported once, not tried again.
   std::map<long long, SkipReason> refused_;
   bool told_unavailable_ = false;
+  std::unique_ptr<FingerprintFile> fingerprints_;  // when they are kept
+  // To and Subject of the run's replies found stored.
+  std::vector<std::pair<std::string, std::string>> already_stored_;
+  std::vector<ReplyFingerprint> added_;        // by this upload
 };
+
+Import::Import(Session& s) : s_(s) {
+  if (s.reply.FingerprintDays > 0 && !s.run.HomeDirectory.empty())
+    fingerprints_ = std::make_unique<FingerprintFile>(InDirectory(s.run.HomeDirectory, kFingerprintFileName),
+                                                      s.reply.FingerprintDays, s.clock.Today());
+}
+
+Import::~Import() { LogProblems(); }
+
+void Import::LogProblems() {
+  if (!fingerprints_) return;
+  for (const std::string& problem : fingerprints_->TakeProblems()) LogForSysop(s_, problem);
+}
+
+void Import::DropStored(ReplyRun& p) {
+  const std::size_t count = p.run.Messages();
+  if (p.fingerprints.size() != count) return;
+  std::vector<bool> drop(count, false);
+  std::vector<ReplyFingerprint> kept;
+  std::vector<std::pair<std::string, std::string>> dropped_to;  // To, Subject
+  for (std::size_t i = 0; i < count; ++i) {
+    const ReplyFingerprint& f = p.fingerprints[i];
+    if (fingerprints_->Contains(f) && std::find(added_.begin(), added_.end(), f) == added_.end()) {
+      drop[i] = true;
+      dropped_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
+                              FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth));
+    } else {
+      kept.push_back(f);
+    }
+  }
+  if (dropped_to.empty()) return;
+  p.run.Drop(drop);
+  p.table.Drop(drop);
+  p.fingerprints = std::move(kept);
+  // The addressees' messages, counted among those kept.
+  std::vector<std::size_t> new_index(count, 0);
+  for (std::size_t i = 0, n = 0; i < count; ++i)
+    if (!drop[i]) new_index[i] = n++;
+  std::vector<ReplyRun::Addressee> addressees;
+  for (ReplyRun::Addressee& a : p.addressees)
+    if (!drop[a.message]) addressees.push_back({new_index[a.message], std::move(a.name)});
+  p.addressees = std::move(addressees);
+  for (auto& dropped : dropped_to) already_stored_.push_back(std::move(dropped));
+}
 
 void Import::Skip(const ReplyRun& p) {
   if (p.skipped.front().reason == SkipReason::ConferenceUnavailable && !told_unavailable_) {
@@ -160,18 +216,34 @@ void Import::Store(ReplyRun& p) {
     Refuse(p, 0, count, why);
     return;
   }
+  // Another node may be storing the same packet: the fingerprints are
+  // checked and written with the base locked, and count only once their
+  // replies are in it.
+  const bool checked = fingerprints_ && !p.fingerprints.empty() && fingerprints_->Lock(s_.clock);
+  already_stored_.clear();
+  if (checked) DropStored(p);
+  const std::size_t left = p.run.Messages();
+
   // A base at its limit takes what fits; the To fields of the rest are
   // kept for their lines before the run drops them.
-  const std::size_t fits = std::min(count, base->Room());
+  const std::size_t fits = std::min(left, base->Room());
   std::vector<std::pair<std::string, std::string>> full_to;  // To, Subject
-  for (std::size_t i = fits; i < count; ++i)
+  for (std::size_t i = fits; i < left; ++i)
     full_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
                          FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth));
   p.run.KeepFirst(fits);
   p.table.KeepFirst(fits);
+  if (p.fingerprints.size() > fits) p.fingerprints.resize(fits);
 
   const bool stored = base->WriteAndFinish(p.run);
   base.reset();
+  if (checked) {
+    if (stored && fingerprints_->Add(p.fingerprints))
+      added_.insert(added_.end(), p.fingerprints.begin(), p.fingerprints.end());
+    fingerprints_->Unlock();
+    LogProblems();
+  }
+  const std::vector<std::pair<std::string, std::string>> already = std::move(already_stored_);
   if (!stored) {
     const std::optional<platform::FileFailure> failed = platform::TakeFileFailure();
     ReportFailure(s_, failed ? Failure{failed->operation, FailurePath(*failed), failed->cause}
@@ -180,10 +252,12 @@ void Import::Store(ReplyRun& p) {
     ShowBaseFailure(s_, "Unable to WRITE the message file.", c);
     Refuse(p, 0, fits, SkipReason::WriteFailed);
     for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, c, to, subject, SkipReason::WriteFailed);
+    for (const auto& [to, subject] : already) ShowSkippedReply(s_, c, to, subject, SkipReason::AlreadyStored);
     return;
   }
   s_.reply.ImportedCount += static_cast<int>(fits);
   ShowTable(s_, p.table);
+  for (const auto& [to, subject] : already) ShowSkippedReply(s_, c, to, subject, SkipReason::AlreadyStored);
   for (const ReplyRun::Addressee& a : p.addressees)
     if (a.message < fits) marks_.Mark(s_.host, a.name, static_cast<int>(c));
   if (!full_to.empty()) {
@@ -202,7 +276,9 @@ void ImportReplies(Session& s, const platform::File& file) {
   screen.BlankRows(kFirstBlankRow, kLastBlankRow);
   screen.MoveCursor(kTableRow, 1);
 
-  if (!IsReplyFileFor(ReplyFileId(file), s.config.BbsId)) return;
+  const ReplyFileCheck check = CheckReplyFile(file, s.config.BbsId);
+  r.TooShort = check == ReplyFileCheck::TooShort;
+  if (check != ReplyFileCheck::Ours) return;
   r.PassedIdCheck = true;
 
   BeginImportPages(s);

@@ -33,6 +33,24 @@ void ImportTable::KeepFirst(std::size_t n) {
   ends_.resize(n);
 }
 
+void ImportTable::Drop(const std::vector<bool>& drop) {
+  std::string lines;
+  std::vector<Line> ends;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
+    const Line& line = ends_[i];
+    if (i >= drop.size() || !drop[i]) {
+      // The same line, its offsets moved to where it now begins.
+      const std::size_t shift = from - lines.size();
+      lines.append(lines_, from, line.end - from);
+      ends.push_back(Line{line.to - shift, line.subject - shift, line.end - shift});
+    }
+    from = line.end;
+  }
+  lines_ = std::move(lines);
+  ends_ = std::move(ends);
+}
+
 // Bench row 3: every line ends in CR LF, so once enough lines have come to
 // take the cursor to the window's bottom and then scroll all of it out,
 // nothing of what came before stays: only the lines after those are drawn.

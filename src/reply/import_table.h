@@ -20,6 +20,8 @@ class ImportTable {
   void Clear();
   // Drops the lines after the first n.
   void KeepFirst(std::size_t n);
+  // Drops line i wherever drop[i] is set.
+  void Drop(const std::vector<bool>& drop);
   // The colour, then the lines on both screens: the caller receives what
   // one colour and one line per reply would have sent, in one write. The
   // local screen draws the control characters of To and Subject, which

@@ -6,6 +6,7 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "formats/headers_dat.h"
 #include "formats/reply_archive.h"
 #include "formats/reply_file.h"
 #include "formats/todoor_ext.h"
@@ -74,17 +75,17 @@ bool Receive(Session& s) {
 
 enum class Unpacked { Done, TooLarge };
 
-// The door takes the reply file and TODOOR.EXT out of the packet itself,
-// counting what it writes: an outside unpacker writes whatever the archive
-// holds, and only a count of the bytes really written holds the limit
-// against sizes an archive lies about. A packet it cannot read leaves no
+// The door takes the reply file, TODOOR.EXT and HEADERS.DAT out of the
+// packet itself, counting what it writes: an outside unpacker writes
+// whatever the archive holds, and only a count of the bytes really written
+// holds the limit against sizes an archive lies about. A packet it cannot read leaves no
 // reply file, which is "no packet".
 Unpacked Unpack(Session& s) {
   platform::File packet;
   if (!packet.OpenUntrusted(s.run.ReplyPath)) return Unpacked::Done;
   const platform::MappedPath work = platform::MapPath(s.config.WorkDirectory);
   if (!work.ok()) return Unpacked::Done;
-  const std::string names[] = {UpperAscii(s.config.BbsId) + ".MSG", kToDoorName};
+  const std::string names[] = {UpperAscii(s.config.BbsId) + ".MSG", kToDoorName, kHeadersDatName};
   if (UnpackNamedMembers(packet, work.path, names, s.reply.UnpackLimit) == ArchiveUnpack::TooLarge)
     return Unpacked::TooLarge;
   return Unpacked::Done;
@@ -188,6 +189,9 @@ void ReceiveAndImport(Session& s, bool receive) {
     ++s.caller.PacketsUploaded;
     if (s.reply.PassedIdCheck) {
       ShowSummary(s);
+    } else if (s.reply.TooShort) {
+      PrintLine(s, TextColour::Red,
+                std::string(kCrLf) + "That file is too short to be a reply packet; nothing was imported.");
     } else {
       SetColour(s, TextColour::Red);
       PrintWrappedLine(s, std::string(kCrLf) + "That reply packet is for another BBS (" + id +

@@ -22,7 +22,7 @@ constexpr std::size_t kResultIndent = kColumnWidth + 2;
 constexpr TextColour kWarningColour = TextColour::Red;
 
 // Each reason: its table text, and its few words for the list.
-constexpr std::array<std::tuple<SkipReason, std::string_view, std::string_view>, 7> kReasons = {{
+constexpr std::array<std::tuple<SkipReason, std::string_view, std::string_view>, 8> kReasons = {{
     {SkipReason::MayNotPost, "not stored: you may not post in this conference", "may not post"},
     {SkipReason::ConferenceUnavailable, "not stored: conference unavailable", "no such conference"},
     {SkipReason::TooLong, "not stored: too long", "too long"},
@@ -30,6 +30,7 @@ constexpr std::array<std::tuple<SkipReason, std::string_view, std::string_view>,
     {SkipReason::BaseFull, "not stored: base full", "base full"},
     {SkipReason::BaseLocked, "not stored: base locked by another node", "base locked"},
     {SkipReason::WriteFailed, "not stored: the base could not be written", "base not written"},
+    {SkipReason::AlreadyStored, "not stored: already stored", "already stored"},
 }};
 
 std::string TrimmedRight(std::string text) {

@@ -18,6 +18,7 @@ enum class SkipReason {
   BaseFull,
   BaseLocked,
   WriteFailed,
+  AlreadyStored,          // the same reply is in the base from an earlier upload
 };
 
 // "not stored: ...", shown in the Subject column.

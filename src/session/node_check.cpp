@@ -18,6 +18,7 @@
 #include "platform/command_interpreter.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 #include "serial/no_link.h"
 #include "serial/open_link.h"
@@ -284,7 +285,8 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); }}) {
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); },
+                       +[] { FingerprintDaysSetting(); }}) {
     try {
       setting();
     } catch (const StartupError& e) {
@@ -293,7 +295,7 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   }
   // The settings of the line and the console, as start-up takes them.
   if (const std::string link = serial::LinkSettingProblem(); !link.empty()) p.Add(StartupError{link, 2});
-  if (const std::string console = platform::LocalConsole::SettingProblem(); !console.empty())
+  if (const std::string console = platform::ConsoleSettingProblem(); !console.empty())
     p.Add("SATCHEL_CONSOLE", console + "; the door would run without the sysop's screen");
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);

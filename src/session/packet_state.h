@@ -35,7 +35,11 @@ struct ReplyState {
   bool Paging = false;      // an import's table is being shown
   bool TableQuiet = false;  // the caller answered N at the table's pause
   bool PassedIdCheck = false;
+  bool TooShort = false;  // the reply file is not even one block
   long long UnpackLimit = kDefaultUnpackLimit;  // bytes
+  // Days a stored reply's fingerprint is kept (SATCHEL_FINGERPRINT_DAYS);
+  // 0 keeps none. Off until start-up has read it.
+  int FingerprintDays = 0;
 
   // Before each import: nothing imported, named or checked yet.
   void ClearResults() {
@@ -44,6 +48,7 @@ struct ReplyState {
     NotStored.clear();
     TableQuiet = false;
     PassedIdCheck = false;
+    TooShort = false;
   }
 };
 

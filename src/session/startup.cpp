@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "formats/door_config_file.h"
 #include "formats/door_user_file.h"
+#include "formats/reply_fingerprints.h"
 #include "host/new_bulletins.h"
 #include "platform/files.h"
 #include "session/door_info.h"
@@ -39,6 +40,19 @@ long long UnpackLimitSetting() {
   if (value <= 0)
     throw StartupError{"SATCHEL_UNPACK_LIMIT is \"" + text + "\": it must be a number of bytes, such as " +
                        std::to_string(kDefaultUnpackLimit)};
+  return value;
+}
+
+int FingerprintDaysSetting() {
+  const std::string text = Environment("SATCHEL_FINGERPRINT_DAYS");
+  if (text.empty()) return kDefaultFingerprintDays;
+  int value = 0;
+  const bool digits = text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits)
+    for (char c : text) value = value * 10 + (c - '0');
+  if (!digits || value > kMaxFingerprintDays)
+    throw StartupError{"SATCHEL_FINGERPRINT_DAYS is \"" + text + "\": it must be a number of days from 0 (keep none) to " +
+                       std::to_string(kMaxFingerprintDays) + ", such as " + std::to_string(kDefaultFingerprintDays)};
   return value;
 }
 
@@ -84,6 +98,7 @@ void StartUp(Session& s, std::string_view command_line) {
   s.reply.UnpackLimit = UnpackLimitSetting();
   ClockOffsetSetting();  // main set the clock; a malformed value stops here
   s.time.KeyboardTimeout = KeyboardTimeoutSetting();
+  s.reply.FingerprintDays = FingerprintDaysSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
   s.caller.PageLength = 23;

@@ -19,6 +19,7 @@
 #include "formats/qwk_index.h"
 #include "formats/qwk_messages.h"
 #include "host/conference_table.h"
+#include "formats/reply_fingerprints.h"
 #include "mkbbs/sample_node.h"
 #include "mkbbs/sim_files.h"
 #include "mkbbs/sim_message_base.h"
@@ -125,7 +126,12 @@ struct ReplyNode {
       throw Failure("the sample node does not start: " + e.message);
     }
     door.s.config.ReplyImportOption = true;
-    std::vector<std::string> files = {sample::kUsersFile, sample::kUsersInfoFile};
+    // The door's own files go beside the node's, and start afresh with
+    // every input like the bases.
+    door.s.run.HomeDirectory = sample::kHomeDir;
+    std::vector<std::string> files = {sample::kUsersFile, sample::kUsersInfoFile,
+                                      std::string(sample::kHomeDir) + "\\" + kFingerprintFileName,
+                                      std::string(sample::kHomeDir) + "\\SATCHEL.ERR"};
     for (const sample::SampleConference& c : sample::kConferences) {
       files.push_back(c.MessagePath);
       files.push_back(std::string(c.MessagePath) + ".NDX");

@@ -155,8 +155,8 @@ std::string FindCycle(const ModuleGraph& graph) {
 }
 
 TEST(Layering, NoModuleOfAFolderDependsOnItselfThroughOthers) {
-  // TODO(cycles): platform and reply are being untangled.
-  const std::set<std::string> untangling = {"platform", "reply"};
+  // TODO(cycles): reply is being untangled.
+  const std::set<std::string> untangling = {"reply"};
   for (const std::string& folder : kLayers) {
     if (untangling.contains(folder)) continue;
     EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;

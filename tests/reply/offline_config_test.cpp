@@ -164,8 +164,55 @@ TEST(OfflineConfig, TheExtendedHeaderLinesFillToAndSubject) {
   Reply stored = sent;
   stored.to = long_to;  // cut to 25 by the base
   stored.subject = long_subject;
+  stored.lines[1] = " From: Someone Else Entirely";  // every reply is the caller's
   ExpectBase(f, 1, b1, {stored});
   ExpectBase(f, 3, b3, {plain});
+}
+
+// A top line fills a field only when it carries the header's field whole;
+// any other is the letter's own text, and the header stays as written.
+TEST(OfflineConfig, ATopLineThatDoesNotCarryTheHeadersFieldIsText) {
+  UploadFixture f;
+  struct Case {
+    Reply sent;
+    std::string to, subject;  // stored
+  };
+  const Case cases[] = {
+      {testing::ReplyTo("1", "MARY JONES", "Lunch", {"To: whom it may concern at the support desk", "Hi."}),
+       "MARY JONES", "Lunch"},
+      {testing::ReplyTo("1", "ALL", "Re: lunch", {"Subject: Dinner instead", "Hi."}), "ALL", "Re: lunch"},
+      {testing::ReplyTo("1", "mary jones-smitherson-whi", "Re: a subject that runs o",
+                        {"To: MARY JONES-SMITHERSON-WHITE", "subject: re: A subject that runs on and on", "Hi."}),
+       "MARY JONES-SMITHERSON-WHI", "re: A subject that runs o"},
+  };
+  const testing::BaseFiles b1 = testing::ReadBaseFiles(f.Base(1));
+  std::vector<Reply> sent, stored;
+  for (const Case& c : cases) {
+    sent.push_back(c.sent);
+    Reply s = c.sent;
+    s.to = c.to;
+    s.subject = c.subject;
+    stored.push_back(s);
+  }
+  f.WriteReplyFile(testing::ReplyFileBytes(sent));
+  testing::ImportRepliesInWork(f.s);
+  ExpectBase(f, 1, b1, stored);
+}
+
+// A reply already as long as a host message has no room for the space: the
+// From line gives up its first letter instead.
+TEST(OfflineConfig, AFromLineInAFullLengthReplyLosesALetterInsteadOfGrowingIt) {
+  UploadFixture f;
+  std::vector<std::string> lines(254 * 128 / 64, std::string(63, 'x'));
+  lines.front() = "From: SAM SYSOP" + std::string(48, ' ');
+  const Reply sent = testing::ReplyTo("1", "ALL", "Long", lines);
+  ASSERT_EQ(testing::ReplyBytes(sent).size(), 255u * 128);
+  Reply stored = sent;
+  stored.lines.front()[0] = ' ';
+  const testing::BaseFiles b1 = testing::ReadBaseFiles(f.Base(1));
+  f.WriteReplyFile(testing::ReplyFileBytes({sent}));
+  testing::ImportRepliesInWork(f.s);
+  ExpectBase(f, 1, b1, {stored});
 }
 
 }  // namespace

@@ -19,9 +19,14 @@ struct UploadFixture : NodeFixture {
   explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) {
     Start();
     s.caller.PageLength = 0;
+    // The reply fingerprints go to the sample's door directory, not
+    // wherever the tests run.
+    s.run.HomeDirectory = sample::kHomeDir;
   }
 
   std::string Work() const { return Native(sample::kWorkDir); }
+  // The sysop's error log, in the door's directory the fixture sets.
+  std::string ErrorLog() const { return ReadFile(Native(sample::kHomeDir) + "/SATCHEL.ERR"); }
   std::string Base(int conference) const { return Native(sample::kConferences[conference].MessagePath); }
   std::string UsersFile() const { return Native(sample::kUsersFile); }
   std::string UsersInfo() const { return Native(sample::kUsersInfoFile); }

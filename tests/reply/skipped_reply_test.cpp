@@ -28,6 +28,7 @@ TEST(SkippedReply, EveryReasonHasItsOwnShortText) {
       {SkipReason::BaseFull, "not stored: base full", "base full"},
       {SkipReason::BaseLocked, "not stored: base locked by another node", "base locked"},
       {SkipReason::WriteFailed, "not stored: the base could not be written", "base not written"},
+      {SkipReason::AlreadyStored, "not stored: already stored", "already stored"},
   };
   std::set<std::string_view> seen, seen_brief;
   for (const auto& c : cases) {
@@ -90,6 +91,7 @@ TEST(SkippedReply, AResultTooLongForTheSubjectColumnGoesOnItsOwnIndentedLines) {
        {head, indent + "not stored: you may not post in this conference"}},
       {"a: refused: not a conference number", {head, indent + "a: refused: not a conference number"}},
       {"not stored: the base could not be written", {head, indent + "not stored: the base could not be written"}},
+      {"not stored: already stored", {head, indent + "not stored: already stored"}},  // 80 in the Subject column
       {"ADD: refused: the first line is not a message number and more words here",
        {head, indent + "ADD: refused: the first line is not a message number", indent + "and more words here"}},
   };
