@@ -274,8 +274,8 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
   // Six tries and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
   // The sysop reads which base and why, once.
-  const std::string log = f.home.Read("SATCHEL.ERR");
-  EXPECT_EQ(log.substr(19), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
                             "through every try\r\n")
       << log;
 }
@@ -432,8 +432,8 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
             std::string::npos)
       << f.link.sent;
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 3000) << "the pause once, no tries";
-  const std::string log = f.home.Read("SATCHEL.ERR");
-  EXPECT_EQ(log.substr(19), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
                             "its index (satchel --check names what is wrong)\r\n")
       << log;
 }
