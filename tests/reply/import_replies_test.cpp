@@ -43,20 +43,6 @@ std::string TableLine(const std::string& conference_name, const Reply& r) {
          testing::Padded(r.subject, 25) + "\r\n";
 }
 
-// The entries of the sysop's error log about message bases, without their
-// dates and times (notices about the reply fingerprints are left out).
-std::string BaseEntries(const std::string& log) {
-  std::string out;
-  for (std::size_t at = 0; at < log.size();) {
-    const std::size_t crlf = log.find("\r\n", at);
-    const std::size_t end = crlf == std::string::npos ? log.size() : crlf + 2;
-    const std::string entry = end - at > 19 ? log.substr(at + 19, end - at - 19) : std::string();
-    if (entry.find(" the message base ") != std::string::npos) out += entry;
-    at = end;
-  }
-  return out;
-}
-
 // What the caller received, colours left out.
 std::string Plain(const std::string& sent) {
   static const std::regex ansi("\x1B\\[[0-9;]*[A-Za-z]");
@@ -287,8 +273,8 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
   // Six tries and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
   // The sysop reads which base and why, once.
-  const std::string log = f.ErrorLog();
-  EXPECT_EQ(BaseEntries(log), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
                             "through every try\r\n")
       << log;
 }
@@ -445,8 +431,8 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
             std::string::npos)
       << f.link.sent;
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 3000) << "the pause once, no tries";
-  const std::string log = f.ErrorLog();
-  EXPECT_EQ(BaseEntries(log), " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
                             "its index (satchel --check names what is wrong)\r\n")
       << log;
 }
