@@ -9,7 +9,6 @@
 #include "common/text.h"
 #include "reply/import_pages.h"
 #include "reply/import_table.h"
-#include "reply/reply_runs.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -50,6 +49,11 @@ std::string_view SkipReasonShort(SkipReason reason) {
   for (const auto& [r, text, brief] : kReasons)
     if (r == reason) return brief;
   return "not stored";
+}
+
+std::string ImportConferenceName(const Session& s, long long conference) {
+  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
+  return PadField(entry != nullptr ? entry->ConfName : std::string(), kColumnWidth);
 }
 
 std::string ImportConferenceColumn(const Session& s, long long conference) {

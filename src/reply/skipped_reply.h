@@ -26,6 +26,8 @@ std::string_view SkipReasonText(SkipReason reason);
 // The reason in a few words, for the list after the total.
 std::string_view SkipReasonShort(SkipReason reason);
 
+// Conference c's name as the import's table shows it: 25 characters.
+std::string ImportConferenceName(const Session& s, long long conference);
 // The conference column of a reply's line: the name as stored (25
 // characters), or "#N" for a number this BBS does not have.
 std::string ImportConferenceColumn(const Session& s, long long conference);
