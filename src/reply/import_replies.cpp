@@ -1,7 +1,7 @@
 // The import: each reply of the reply file appended to the message base of
 // its conference, one lock per run (or piece of a run) of replies to the
 // same conference, or named as not stored; the caller's commands carried
-// out in their place. The runs are read ahead while the import writes.
+// out in their place.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -36,12 +36,12 @@ constexpr int kLastBlankRow = 23;
 constexpr int kTableRow = 8;
 constexpr int kLockFailurePause = 3;
 
-void ShowConferenceUnavailable(Session& s) {
+void ShowConferenceUnavailable(Session& s, ImportScreen& screen) {
   PrintLine(s, TextColour::White, std::string(kCrLf) + " Your packet has mail in it for a conference number");
   PrintLine(s, " which is unavailable on this bbs.");
   PrintLine(s, TextColour::Green,
             " The highest conference available is #" + PrintedNumber(s.host.ConferenceCount - 1) + "!");
-  CountImportLines(s, 4);
+  CountImportLines(s, screen, 4);
 }
 
 // A conference's base as the sysop's message names it.
@@ -53,11 +53,11 @@ std::string BaseName(const Session& s, long long conference) {
 
 // A header whose block count cannot be right, or whose blocks the file does
 // not hold: where the next reply starts is unknown, so importing ends here.
-void ShowDamagedReply(Session& s, int reply_number) {
+void ShowDamagedReply(Session& s, ImportScreen& screen, int reply_number) {
   PrintLine(s, TextColour::Red,
             std::string(kCrLf) + " Reply #" + std::to_string(reply_number) + " in your packet is damaged.");
   PrintLine(s, " It and the replies after it need to be re-sent!");
-  CountImportLines(s, 3);
+  CountImportLines(s, screen, 3);
 }
 
 // The caller is rung and given time to read why a base took nothing.
@@ -66,28 +66,28 @@ void RingAndPause(Session& s) {
   s.clock.WaitSeconds(kLockFailurePause);
 }
 
-void ShowBaseFailure(Session& s, const char* what, long long conference) {
+void ShowBaseFailure(Session& s, ImportScreen& screen, const char* what, long long conference) {
   PrintLine(s, std::string(kCrLf) + what + "  Messages to " + TrimField(ImportConferenceName(s, conference)));
   PrintLine(s, "need to be re-sent!");
   RingAndPause(s);
-  CountImportLines(s, 3);
+  CountImportLines(s, screen, 3);
 }
 
-void ShowDamagedBase(Session& s, long long conference) {
+void ShowDamagedBase(Session& s, ImportScreen& screen, long long conference) {
   const std::string name = TrimField(ImportConferenceName(s, conference));
   const std::string text = "The message base of " + name + " is damaged; messages to " + name + " need to be re-sent!";
   PrintWrappedLine(s, std::string(kCrLf) + text);
   RingAndPause(s);
-  CountImportLines(s, 1 + static_cast<int>(WrapWords(text, kLineWidth).size()));
+  CountImportLines(s, screen, 1 + static_cast<int>(WrapWords(text, kLineWidth).size()));
 }
 
 // The stored replies' lines, a page at a time.
-void ShowTable(Session& s, const ImportTable& table) {
-  for (std::size_t from = 0; from < table.Lines() && !s.reply.TableQuiet;) {
-    const std::size_t count = std::min(table.Lines() - from, ImportLinesBeforePause(s));
+void ShowTable(Session& s, ImportScreen& screen, const ImportTable& table) {
+  for (std::size_t from = 0; from < table.Lines() && !screen.quiet;) {
+    const std::size_t count = std::min(table.Lines() - from, ImportLinesBeforePause(s, screen));
     table.Show(s, from, count);
     from += count;
-    CountImportLines(s, static_cast<int>(count));
+    CountImportLines(s, screen, static_cast<int>(count));
   }
 }
 
@@ -95,7 +95,8 @@ void ShowTable(Session& s, const ImportTable& table) {
 // to the next, and what it found out about bases that store nothing more.
 class Import {
  public:
-  explicit Import(Session& s);
+  Import(Session& s, ImportScreen& screen);
+  int imported() const { return imported_; }
   ~Import();
   void Skip(const ReplyRun& p);
   void Store(ReplyRun& p);
@@ -111,6 +112,8 @@ class Import {
   void ReportFull(long long conference);
 
   Session& s_;
+  ImportScreen& screen_;
+  int imported_ = 0;
   // The bases' files stay open from one run to the next; the lock does not.
   KeptBaseFiles kept_files_;
   // Each addressee is looked up once, however many conferences mark it.
@@ -125,7 +128,7 @@ class Import {
   std::vector<ReplyFingerprint> added_;        // by this upload
 };
 
-Import::Import(Session& s) : s_(s) {
+Import::Import(Session& s, ImportScreen& screen) : s_(s), screen_(screen) {
   if (s.reply.FingerprintDays > 0 && !s.run.HomeDirectory.empty())
     fingerprints_ = std::make_unique<FingerprintFile>(InDirectory(s.run.HomeDirectory, kFingerprintFileName),
                                                       s.reply.FingerprintDays, s.clock.Today());
@@ -171,15 +174,15 @@ void Import::DropStored(ReplyRun& p) {
 
 void Import::Skip(const ReplyRun& p) {
   if (p.skipped.front().reason == SkipReason::ConferenceUnavailable && !told_unavailable_) {
-    ShowConferenceUnavailable(s_);
+    ShowConferenceUnavailable(s_, screen_);
     told_unavailable_ = true;
   }
-  for (const ReplyRun::Skipped& r : p.skipped) ShowSkippedReply(s_, p.conference, r.to, r.subject, r.reason);
+  for (const ReplyRun::Skipped& r : p.skipped) ShowSkippedReply(s_, screen_, p.conference, r.to, r.subject, r.reason);
 }
 
 void Import::Refuse(const ReplyRun& p, std::size_t from, std::size_t to, SkipReason why) {
   for (std::size_t i = from; i < to; ++i)
-    ShowSkippedReply(s_, p.conference, FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
+    ShowSkippedReply(s_, screen_, p.conference, FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
                      FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth), why);
 }
 
@@ -209,9 +212,9 @@ void Import::Store(ReplyRun& p) {
                            ? "its header disagrees with its index (satchel --check names what is wrong)"
                            : "another node held its lock through every try"});
     if (why == SkipReason::BaseDamaged) {
-      ShowDamagedBase(s_, c);
+      ShowDamagedBase(s_, screen_, c);
     } else {
-      ShowBaseFailure(s_, "Unable to LOCK the message file.", c);
+      ShowBaseFailure(s_, screen_, "Unable to LOCK the message file.", c);
     }
     Refuse(p, 0, count, why);
     return;
@@ -249,62 +252,65 @@ void Import::Store(ReplyRun& p) {
     ReportFailure(s_, failed ? Failure{failed->operation, FailurePath(*failed), failed->cause}
                              : Failure{"writing the message base", BaseName(s_, c), "the cause is unknown"});
     refused_[c] = SkipReason::WriteFailed;
-    ShowBaseFailure(s_, "Unable to WRITE the message file.", c);
+    ShowBaseFailure(s_, screen_, "Unable to WRITE the message file.", c);
     Refuse(p, 0, fits, SkipReason::WriteFailed);
-    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, c, to, subject, SkipReason::WriteFailed);
-    for (const auto& [to, subject] : already) ShowSkippedReply(s_, c, to, subject, SkipReason::AlreadyStored);
+    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, screen_, c, to, subject, SkipReason::WriteFailed);
+    for (const auto& [to, subject] : already) ShowSkippedReply(s_, screen_, c, to, subject, SkipReason::AlreadyStored);
     return;
   }
-  s_.reply.ImportedCount += static_cast<int>(fits);
-  ShowTable(s_, p.table);
-  for (const auto& [to, subject] : already) ShowSkippedReply(s_, c, to, subject, SkipReason::AlreadyStored);
+  imported_ += static_cast<int>(fits);
+  ShowTable(s_, screen_, p.table);
+  for (const auto& [to, subject] : already) ShowSkippedReply(s_, screen_, c, to, subject, SkipReason::AlreadyStored);
   for (const ReplyRun::Addressee& a : p.addressees)
     if (a.message < fits) marks_.Mark(s_.host, a.name, static_cast<int>(c));
   if (!full_to.empty()) {
     refused_[c] = SkipReason::BaseFull;
     ReportFull(c);
-    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, c, to, subject, SkipReason::BaseFull);
+    for (const auto& [to, subject] : full_to) ShowSkippedReply(s_, screen_, c, to, subject, SkipReason::BaseFull);
   }
 }
 
 }  // namespace
 
-void ImportReplies(Session& s, const platform::File& file) {
-  ReplyState& r = s.reply;
-  r.ClearResults();
-  platform::Screen& screen = s.console.screen();
-  screen.BlankRows(kFirstBlankRow, kLastBlankRow);
-  screen.MoveCursor(kTableRow, 1);
+ImportSummary ImportReplies(Session& s, const platform::File& file) {
+  ImportSummary summary;
+  platform::Screen& local = s.console.screen();
+  local.BlankRows(kFirstBlankRow, kLastBlankRow);
+  local.MoveCursor(kTableRow, 1);
 
   const ReplyFileCheck check = CheckReplyFile(file, s.config.BbsId);
-  r.TooShort = check == ReplyFileCheck::TooShort;
-  if (check != ReplyFileCheck::Ours) return;
-  r.PassedIdCheck = true;
+  summary.too_short = check == ReplyFileCheck::TooShort;
+  if (check != ReplyFileCheck::Ours) return summary;
+  summary.ours = true;
 
-  BeginImportPages(s);
+  ImportScreen screen;
+  BeginImportPages(s, screen);
   PrintLine(s, TextColour::Red, "Conference                 To                         Subject");
   PrintLine(s, TextColour::Green, "-------------------------  -------------------------  -------------------------");
-  CountImportLines(s, 2);
+  CountImportLines(s, screen, 2);
 
-  Import import(s);
+  Import import(s, screen);
   ReplyRunSource source(file, ReplyRunRules(s));
   ReplyRun p;  // its buffers serve every run
   for (;;) {
     source.Next(p);
     if (p.stop != ReplyRun::Stop::None) {
-      if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, p.reply_number);
+      if (p.stop == ReplyRun::Stop::DamagedReply) ShowDamagedReply(s, screen, p.reply_number);
       break;
     }
     if (p.control) {
-      CarryOutControlMessage(s, p.control->command, p.control->to, p.control->conference_field);
+      CarryOutControlMessage(s, screen, p.control->command, p.control->to, p.control->conference_field);
     } else if (!p.skipped.empty()) {
       import.Skip(p);
     } else {
       import.Store(p);
     }
   }
-  CarryOutToDoorFile(s);
-  EndImportPages(s);
+  CarryOutToDoorFile(s, screen);
+  EndImportPages(s, screen);
+  summary.imported = import.imported();
+  summary.not_stored = std::move(screen.not_stored);
+  return summary;
 }
 
 }  // namespace satchel

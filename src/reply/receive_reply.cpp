@@ -132,23 +132,22 @@ std::string NotStoredLine(const Session& s, const NotStoredReply& r) {
 
 // The replies the table named as not stored, again, where the caller is
 // still looking: a long table has scrolled them away.
-void ShowNotStored(Session& s) {
-  const int count = s.reply.NotStoredCount;
-  if (count <= 0) return;
+void ShowNotStored(Session& s, const std::vector<NotStoredReply>& list) {
+  const std::size_t count = list.size();
+  if (count == 0) return;
   PrintLine(s, count == 1 ? std::string("1 reply was not stored:")
                           : std::to_string(count) + " replies were not stored:");
-  const std::vector<NotStoredReply>& list = s.reply.NotStored;
   const std::size_t shown = list.size() <= kListRows ? list.size() : kListRows - 1;
   for (std::size_t i = 0; i < shown; ++i) PrintLine(s, NotStoredLine(s, list[i]));
-  if (static_cast<std::size_t>(count) > shown) PrintLine(s, "and " + std::to_string(count - shown) + " more.");
+  if (count > shown) PrintLine(s, "and " + std::to_string(count - shown) + " more.");
 }
 
 
 
-void ShowSummary(Session& s) {
-  const std::string count = PrintedNumber(s.reply.ImportedCount);
+void ShowSummary(Session& s, const ImportSummary& summary) {
+  const std::string count = PrintedNumber(summary.imported);
   PrintLine(s, TextColour::White, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
-  ShowNotStored(s);
+  ShowNotStored(s, summary.not_stored);
   WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
   EndLogLine(s);
   if (s.host.MailFlagsUpdated) {
@@ -173,7 +172,6 @@ void ReceiveAndImport(Session& s, bool receive) {
   const Unpacked unpacked = Unpack(s);
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
-  s.reply.ClearResults();
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
@@ -183,13 +181,13 @@ void ReceiveAndImport(Session& s, bool receive) {
   } else {
     SetColour(s, TextColour::White);
     s.host.MailFlagsUpdated = false;
-    ImportReplies(s, reply_file);
+    const ImportSummary summary = ImportReplies(s, reply_file);
     const std::string id = PacketBbsId(reply_file);
     reply_file.Close();
     ++s.caller.PacketsUploaded;
-    if (s.reply.PassedIdCheck) {
-      ShowSummary(s);
-    } else if (s.reply.TooShort) {
+    if (summary.ours) {
+      ShowSummary(s, summary);
+    } else if (summary.too_short) {
       PrintLine(s, TextColour::Red,
                 std::string(kCrLf) + "That file is too short to be a reply packet; nothing was imported.");
     } else {

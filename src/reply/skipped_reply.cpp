@@ -71,9 +71,9 @@ std::vector<std::string> ResultLines(std::string_view conference_column, std::st
   return lines;
 }
 
-void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
-                    bool refused) {
-  if (s.reply.TableQuiet) return;
+void ShowResultLine(Session& s, ImportScreen& screen, std::string_view conference_column, std::string_view to,
+                    std::string_view result, bool refused) {
+  if (screen.quiet) return;
   const std::vector<std::string> lines = ResultLines(conference_column, to, result);
   // The first line: the conference column, then To, which the caller wrote.
   const std::string_view first = lines.front();
@@ -91,14 +91,13 @@ void ShowResultLine(Session& s, std::string_view conference_column, std::string_
     if (refused) SetColour(s, kWarningColour);
     for (std::size_t i = 1; i < lines.size(); ++i) PrintLine(s, lines[i]);
   }
-  CountImportLines(s, static_cast<int>(lines.size()));
+  CountImportLines(s, screen, static_cast<int>(lines.size()));
 }
 
-void ShowSkippedReply(Session& s, long long conference, std::string_view to, std::string_view subject,
-                      SkipReason reason) {
-  ShowResultLine(s, ImportConferenceColumn(s, conference), to, SkipReasonText(reason), true);
-  ++s.reply.NotStoredCount;
-  s.reply.NotStored.push_back({conference, TrimField(to), TrimField(subject), std::string(SkipReasonShort(reason))});
+void ShowSkippedReply(Session& s, ImportScreen& screen, long long conference, std::string_view to,
+                      std::string_view subject, SkipReason reason) {
+  ShowResultLine(s, screen, ImportConferenceColumn(s, conference), to, SkipReasonText(reason), true);
+  screen.not_stored.push_back({conference, TrimField(to), TrimField(subject), std::string(SkipReasonShort(reason))});
 }
 
 }  // namespace satchel

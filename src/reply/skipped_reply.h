@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reply/import_screen.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -41,12 +42,12 @@ std::vector<std::string> ResultLines(std::string_view conference_column, std::st
 // A line of the table with a result where the Subject goes: the
 // conference column and To as a stored reply's line has them, the result
 // in the table's colour, or in the warning colour when it is a refusal.
-void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
+void ShowResultLine(Session& s, ImportScreen& screen, std::string_view conference_column, std::string_view to, std::string_view result,
                     bool refused);
 
-// The line of one reply not stored, the reason as a refusal. Counted in
-// NotStoredCount and kept for the list after the total.
-void ShowSkippedReply(Session& s, long long conference, std::string_view to, std::string_view subject,
+// The line of one reply not stored, the reason as a refusal, kept for the
+// list after the total.
+void ShowSkippedReply(Session& s, ImportScreen& screen, long long conference, std::string_view to, std::string_view subject,
                       SkipReason reason);
 
 }  // namespace satchel

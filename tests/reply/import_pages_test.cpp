@@ -34,6 +34,7 @@ Reply To(const std::string& conference, const std::string& to, const std::string
 // on without pausing, N shows no more of the table: whatever the answer,
 // every reply is stored and the screens come back to no pausing after it.
 TEST(ImportReplies, TheTablePausesAtThePageLengthAndTheAnswerDecidesTheRest) {
+  ImportSummary summary;
   const struct {
     const char* name;
     std::string typed;
@@ -53,9 +54,9 @@ TEST(ImportReplies, TheTablePausesAtThePageLengthAndTheAnswerDecidesTheRest) {
     for (int i = 0; i < 12; ++i) replies.push_back(To("1", "ALL", "Row " + std::to_string(i)));
     f.WriteReplyFile(testing::ReplyFileBytes(replies));
     f.link.Type(c.typed);
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
     EXPECT_FALSE(f.s.run.SessionEnding);
-    EXPECT_EQ(f.s.reply.ImportedCount, 12);
+    EXPECT_EQ(summary.imported, 12);
     const std::string sent = Plain(f.link.sent);
     EXPECT_EQ(CountOf(sent, "More Y,n, (D)=Don't Stop? "), c.pauses);
     EXPECT_EQ(CountOf(sent, "Registered                 ALL"), c.lines);

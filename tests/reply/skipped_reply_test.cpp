@@ -51,18 +51,18 @@ TEST(SkippedReply, TheLineHasTheTablesColumnsAndTheReasonInRed) {
     long long conference;
     const char* column;
   } cases[] = {{3, "Programming"}, {4, "#4"}, {-1, "#-1"}, {123456789, "#123456789"}};
+  ImportScreen screen;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
     f.link.TakeSent();
-    const int before = f.s.reply.NotStoredCount;
+    const std::size_t before = screen.not_stored.size();
 
-    ShowSkippedReply(f.s, c.conference, to, testing::Padded("Hello", 25), SkipReason::BaseFull);
+    ShowSkippedReply(f.s, screen, c.conference, to, testing::Padded("Hello", 25), SkipReason::BaseFull);
 
     const std::string line = testing::Padded(c.column, 25) + "  " + to + "  not stored: base full";
     EXPECT_EQ(f.link.TakeSent(), yellow + line.substr(0, 54) + red + line.substr(54) + "\r\n");
-    EXPECT_EQ(f.s.reply.NotStoredCount, before + 1);
-    ASSERT_EQ(f.s.reply.NotStored.size(), static_cast<std::size_t>(before + 1));
-    const NotStoredReply& kept = f.s.reply.NotStored.back();
+    ASSERT_EQ(screen.not_stored.size(), before + 1);
+    const NotStoredReply& kept = screen.not_stored.back();
     EXPECT_EQ(kept.conference, c.conference);
     EXPECT_EQ(kept.to, "ANNE OTHER");
     EXPECT_EQ(kept.subject, "Hello");
@@ -110,7 +110,8 @@ TEST(SkippedReply, AReasonOnItsOwnLineKeepsTheWarningColour) {
   const std::string yellow = f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)];
   const std::string red = f.s.term.ColourSequences[static_cast<int>(TextColour::Red)];
   f.link.TakeSent();
-  ShowSkippedReply(f.s, 2, testing::Padded("ALL", 25), testing::Padded("Hi", 25), SkipReason::MayNotPost);
+  ImportScreen screen;
+  ShowSkippedReply(f.s, screen, 2, testing::Padded("ALL", 25), testing::Padded("Hi", 25), SkipReason::MayNotPost);
   EXPECT_EQ(f.link.TakeSent(), yellow + testing::Padded("Sysop Talk", 25) + "  ALL\r\n" + red +
                                    std::string(27, ' ') + "not stored: you may not post in this conference\r\n");
 }
