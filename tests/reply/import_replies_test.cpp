@@ -3,14 +3,13 @@
 // conference and damage checks, a base held by another process, and the
 // mail-waiting marks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 
 #include "host/message_base.h"
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
+#include "support/lock_holder.h"
 #include "support/reply_import.h"
 #include "reply_fixture.h"
 #include "terminal/output.h"
@@ -241,28 +240,17 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({before, blocked, after, blocked_again}));
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
   const std::string base3 = f.Base(3);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    platform::File held;
-    char c = held.Open(base3, platform::File::Mode::ReadWrite) && held.TryLockRegion(16, 6) ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  testing::LockHolder holder([&]() -> std::shared_ptr<void> {
+    auto held = std::make_shared<platform::File>();
+    return held->Open(base3, platform::File::Mode::ReadWrite) && held->TryLockRegion(16, 6) ? held : nullptr;
+  });
+  ASSERT_TRUE(holder.held());
 
   const long long waited_before = f.clock.waited_ms();
   summary = testing::ImportRepliesInWork(f.s);
 
-  (void)!write(release[1], "x", 1);
-  waitpid(holder, nullptr, 0);
+  holder.Release();
   EXPECT_EQ(summary.imported, 2);
   EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before, after}));
