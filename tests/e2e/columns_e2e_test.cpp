@@ -223,9 +223,14 @@ TEST(ColumnsE2e, ACallerWithoutAnsiGetsNoEscapeByteInAWholeSession) {
   ASSERT_TRUE(caller.Send("D\r") && caller.Expect(kConfirmPrompt) && caller.Send("N\r") &&
               caller.Expect(kCommandPrompt))
       << caller.output();
-  ASSERT_TRUE(caller.Send("C\r") && caller.Expect(kMenuPrompt)) << caller.output();
-  ASSERT_TRUE(caller.Send("9") && caller.Expect(kScreenPrompt) && caller.Send("Q\r")) << caller.output();
-  ASSERT_TRUE(caller.Expect(kMenuPrompt) && caller.Send("\r") && caller.Expect(kCommandPrompt)) << caller.output();
+  // The menu and the conference screen throw away what was typed before
+  // their prompt: each key goes once the door waits for it.
+  ASSERT_TRUE(caller.Send("C\r") && caller.Expect(kMenuPrompt) && caller.WaitUntilWaiting()) << caller.output();
+  ASSERT_TRUE(caller.Send("9") && caller.Expect(kScreenPrompt) && caller.WaitUntilWaiting() && caller.Send("Q\r"))
+      << caller.output();
+  ASSERT_TRUE(caller.Expect(kMenuPrompt) && caller.WaitUntilWaiting() && caller.Send("\r") &&
+              caller.Expect(kCommandPrompt))
+      << caller.output();
   ASSERT_TRUE(caller.Send("H\r") && caller.Expect(kEnterPrompt) && caller.Send("\r") && caller.Expect(kCommandPrompt))
       << caller.output();
   ASSERT_TRUE(caller.Send("W\r") && caller.Expect(kEnterPrompt) && caller.Send("\r") && caller.Expect(kCommandPrompt))
@@ -294,18 +299,20 @@ TEST(ColumnsE2e, TheConferenceScreenRefusesAWordThatIsNoConference) {
   const auto before = hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser())).selected;
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kCommandPrompt)) << caller.output();
-  ASSERT_TRUE(caller.Send("C\r") && caller.Expect(kMenuPrompt) && caller.Send("9") && caller.Expect(kScreenPrompt))
+  ASSERT_TRUE(caller.Send("C\r") && caller.Expect(kMenuPrompt) && caller.WaitUntilWaiting() && caller.Send("9") &&
+              caller.Expect(kScreenPrompt))
       << caller.output();
   caller.TakeOutput();
-  ASSERT_TRUE(caller.Send("X\r") && caller.Expect(kScreenPrompt)) << caller.output();
+  ASSERT_TRUE(caller.WaitUntilWaiting() && caller.Send("X\r") && caller.Expect(kScreenPrompt)) << caller.output();
   EXPECT_NE(Plain(caller.output()).find("\r\nX is not a conference number; choose from 0 to 3.\r\n"), std::string::npos)
       << caller.output();
   caller.TakeOutput();
-  ASSERT_TRUE(caller.Send("77\r") && caller.Expect(kScreenPrompt)) << caller.output();
+  ASSERT_TRUE(caller.WaitUntilWaiting() && caller.Send("77\r") && caller.Expect(kScreenPrompt)) << caller.output();
   EXPECT_NE(Plain(caller.output()).find("\r\n77 is not a conference you may use; choose from 0 to 3.\r\n"),
             std::string::npos)
       << caller.output();
-  ASSERT_TRUE(caller.Send("Q\r") && caller.Expect(kMenuPrompt) && caller.Send("\r") && caller.Expect(kCommandPrompt) &&
+  ASSERT_TRUE(caller.WaitUntilWaiting() && caller.Send("Q\r") && caller.Expect(kMenuPrompt) &&
+              caller.WaitUntilWaiting() && caller.Send("\r") && caller.Expect(kCommandPrompt) &&
               caller.Send("G\r"));
   EXPECT_EQ(caller.WaitExit(), 0);
   EXPECT_EQ(hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser())).selected, before);
