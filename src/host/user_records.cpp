@@ -45,47 +45,61 @@ namespace {
 
 // Only the changed byte is written back, so a change another node made to
 // the rest of the record in the meantime is not undone. True when written.
-bool SetUsersFileMark(std::string_view path, std::int32_t record) {
-  platform::File f;
-  if (!f.Open(path, platform::File::Mode::ReadWrite)) return false;
-  long long at = (static_cast<long long>(record) - 1) * uf::kUserRecord;
-  Bytes r = f.ReadAt(at, uf::kUserRecord);
-  if (r.size() < uf::kUserRecord) return false;  // no such user record
-  auto flags = static_cast<std::uint8_t>(ByteAt(r, uf::kUserFlags) | uf::kMailWaitingBit);
-  return f.WriteAt(at + static_cast<long long>(uf::kUserFlags), std::string(1, static_cast<char>(flags)));
+bool SetUsersFileMark(platform::File& f, std::int32_t record) {
+  if (!f.is_open()) return false;
+  const long long at = (static_cast<long long>(record) - 1) * uf::kUserRecord;
+  char r[uf::kUserRecord];
+  if (f.ReadInto(at, r, sizeof r) < sizeof r) return false;  // no such user record
+  const char flags = static_cast<char>(static_cast<std::uint8_t>(r[uf::kUserFlags]) | uf::kMailWaitingBit);
+  return f.WriteAt(at + static_cast<long long>(uf::kUserFlags), std::string_view(&flags, 1));
 }
 
-bool SetConferenceMark(std::string_view path, std::int32_t record, int conference) {
-  platform::File f;
-  if (!f.Open(path, platform::File::Mode::ReadWrite)) return false;
-  Bytes head = f.ReadAt(0, uf::kExtHeaderRead);
+bool ReadExtendedHeader(const platform::File& f, ExtendedLayout& layout) {
+  if (!f.is_open()) return false;
+  const Bytes head = f.ReadAt(0, uf::kExtHeaderRead);
   if (head.size() < uf::kExtRecordSize + 4) return false;
-  std::uint16_t fixed = GetU16(head, uf::kExtFixedSize);
-  auto area = GetU32(head, uf::kExtConfAreaSize);
-  std::uint16_t apps = GetU16(head, uf::kExtAppCount);
-  auto size = GetU32(head, uf::kExtRecordSize);
-  std::size_t byte = static_cast<std::size_t>(conference) / 8;
-  if (byte >= area) return false;  // the bit would land in someone else's data
-  long long at = ExtendedRecordOffset(apps, size, record);
-  Bytes r = f.ReadAt(at, static_cast<std::size_t>(fixed) + area);
-  if (r.size() < static_cast<std::size_t>(fixed) + area) return false;  // no such record
-  std::size_t pos = fixed + byte;
-  auto value = static_cast<std::uint8_t>(ByteAt(r, pos) | (1u << (conference % 8)));
-  return f.WriteAt(at + static_cast<long long>(pos), std::string(1, static_cast<char>(value)));
+  layout.fixed = GetU16(head, uf::kExtFixedSize);
+  layout.area = GetU32(head, uf::kExtConfAreaSize);
+  layout.apps = GetU16(head, uf::kExtAppCount);
+  layout.size = GetU32(head, uf::kExtRecordSize);
+  return true;
 }
 
-// The caller reads that mail-waiting pointers were updated only when one was.
-void MarkRecord(HostState& h, const std::optional<std::int32_t>& record, int conference) {
-  if (!record || *record < 1 || conference < 0) return;  // no record to address
-  const bool user = SetUsersFileMark(h.Config.UsersFilePath, *record);
-  const bool in_conference = SetConferenceMark(h.Config.UsersInfoPath, *record, conference);
-  if (user || in_conference) h.MailFlagsUpdated = true;
+bool SetConferenceMark(platform::File& f, const ExtendedLayout& layout, std::int32_t record, int conference) {
+  if (!f.is_open()) return false;
+  const std::size_t byte = static_cast<std::size_t>(conference) / 8;
+  if (byte >= layout.area) return false;  // the bit would land in someone else's data
+  const long long at = ExtendedRecordOffset(layout.apps, layout.size, record);
+  // The record must be there whole, as far as its conference area goes.
+  const long long end = at + static_cast<long long>(layout.fixed) + static_cast<long long>(layout.area);
+  char last = 0;
+  if (f.ReadInto(end - 1, &last, 1) < 1) return false;  // no such record
+  const long long pos = at + static_cast<long long>(layout.fixed + byte);
+  char value = 0;
+  if (f.ReadInto(pos, &value, 1) < 1) return false;
+  value = static_cast<char>(static_cast<std::uint8_t>(value) | (1u << (conference % 8)));
+  return f.WriteAt(pos, std::string_view(&value, 1));
 }
 
 }  // namespace
 
+// The caller reads that mail-waiting pointers were updated only when one was.
+void UserMarkFiles::Mark(HostState& h, const std::optional<std::int32_t>& record, int conference) {
+  if (!record || *record < 1 || conference < 0) return;  // no record to address
+  if (!opened_) {
+    opened_ = true;
+    users_.Open(h.Config.UsersFilePath, platform::File::Mode::ReadWrite);
+    if (ext_.Open(h.Config.UsersInfoPath, platform::File::Mode::ReadWrite) && !ReadExtendedHeader(ext_, layout_))
+      ext_.Close();
+  }
+  const bool user = SetUsersFileMark(users_, *record);
+  const bool in_conference = SetConferenceMark(ext_, layout_, *record, conference);
+  if (user || in_conference) h.MailFlagsUpdated = true;
+}
+
 void SetMailWaiting(HostState& h, std::string_view name, int conference) {
-  MarkRecord(h, FindUserByName(h, name), conference);
+  UserMarkFiles files;
+  files.Mark(h, FindUserByName(h, name), conference);
 }
 
 bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
@@ -93,14 +107,37 @@ bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
   return it != names_.end() && it->second.conferences.contains(conference);
 }
 
+std::optional<std::int32_t> MailWaitingMarks::Find(const HostState& h, const std::string& wanted) {
+  const std::string path = NameIndexPath(h.Config.UserIndexDir, wanted);
+  if (path.empty()) return std::nullopt;
+  auto letter = letters_.find(wanted[0]);
+  if (letter == letters_.end()) {
+    // The whole index of the letter, read once: the first entry of each
+    // name is the one a search from the top would find.
+    std::unordered_map<std::string, std::int32_t> first;
+    platform::File f;
+    if (f.Open(path, platform::File::Mode::Read)) {
+      const Bytes index = f.ReadAll();
+      for (std::size_t at = 0; at + uf::kIndexRecord <= index.size(); at += uf::kIndexRecord) {
+        const std::string_view entry = TrimmedView(FieldView(index, at + uf::kIndexName, uf::kIndexNameWidth));
+        if (!entry.empty()) first.try_emplace(UpperAscii(entry), GetU16(index, at + uf::kIndexUserRecord));
+      }
+    }
+    letter = letters_.emplace(wanted[0], std::move(first)).first;
+  }
+  const auto it = letter->second.find(wanted);
+  if (it == letter->second.end()) return std::nullopt;
+  return it->second;
+}
+
 void MailWaitingMarks::Mark(HostState& h, std::string_view name, int conference) {
   std::string wanted = UpperAscii(TrimmedView(name));
   auto it = names_.find(wanted);
   if (it == names_.end()) {
-    std::optional<std::int32_t> record = FindUserByName(h, wanted);
+    std::optional<std::int32_t> record = Find(h, wanted);
     it = names_.emplace(std::move(wanted), Name{record, {}}).first;
   }
-  if (it->second.conferences.insert(conference).second) MarkRecord(h, it->second.record, conference);
+  if (it->second.conferences.insert(conference).second) files_.Mark(h, it->second.record, conference);
 }
 
 }  // namespace satchel

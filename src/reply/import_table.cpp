@@ -25,14 +25,15 @@ void ImportTable::KeepFirst(std::size_t n) {
 
 void ImportTable::Show(Session& s) const {
   if (ends_.empty()) return;
-  SetColour(s, kImportTableColour);  // the first line's colour goes out here
+  // One write for the whole table, the first line's colour in it: each
+  // write costs a switch of the line's mode and a drain.
+  const std::string colour(ChangeColour(s, kImportTableColour));
   WriteLocal(s, lines_);
-  const std::string& colour = s.term.CurrentColour;
   std::string sent;
   sent.reserve(lines_.size() + colour.size() * ends_.size());
   std::size_t from = 0;
   for (std::size_t end : ends_) {
-    if (from > 0) sent += colour;
+    sent += colour;
     sent.append(lines_, from, end - from);
     from = end;
   }

@@ -227,7 +227,7 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
 }
 
 // Another node holds the base of conference 3 while the import runs.
-TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesStillStore) {
+TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBasesStillStore) {
   UploadFixture f;
   const Reply before = To("1", "ALL", "Stored first");
   const Reply blocked = To("3", "ALL", "Cannot go in"), after = To("1", "ALL", "Stored after");
