@@ -119,6 +119,12 @@ void WriteSampleNode(const std::string& drive_c, const SampleOptions& options = 
 // users; a test may write them again with some.
 void WriteSampleUsers(const std::string& drive_c, const std::vector<hostsim::SimUser>& extra = {});
 
+// Node n of the host beside the sample's node 1: its own NODEn directory
+// (door files, host configuration, work directory) and door configuration
+// file DOORS\SATCHEL\SATn.CFG; message bases, user files and caller log
+// are shared. The DOS path of its configuration file; empty when it could
+// not be written.
+std::string AddSampleNode(const std::string& drive_c, int n);
 // The native path of one of the DOS paths above.
 std::string SamplePath(const std::string& drive_c, const std::string& dos_path);
 
