@@ -1,6 +1,7 @@
 // Name lookup and the two mail-waiting marks.
 #include "host/user_records.h"
 
+
 #include "common/bytes.h"
 #include "common/text.h"
 #include "platform/files.h"
@@ -45,13 +46,17 @@ namespace {
 
 // Only the changed byte is written back, so a change another node made to
 // the rest of the record in the meantime is not undone. True when written.
-bool SetUsersFileMark(platform::File& f, std::int32_t record) {
+bool SetUsersFileMark(platform::File& f, long long& size, std::int32_t record) {
   if (!f.is_open()) return false;
   const long long at = (static_cast<long long>(record) - 1) * uf::kUserRecord;
-  char r[uf::kUserRecord];
-  if (f.ReadInto(at, r, sizeof r) < sizeof r) return false;  // no such user record
-  const char flags = static_cast<char>(static_cast<std::uint8_t>(r[uf::kUserFlags]) | uf::kMailWaitingBit);
-  return f.WriteAt(at + static_cast<long long>(uf::kUserFlags), std::string_view(&flags, 1));
+  // The file may have grown since it was last looked at: a user added.
+  if (at + static_cast<long long>(uf::kUserRecord) > size) size = f.Size();
+  if (at + static_cast<long long>(uf::kUserRecord) > size) return false;  // no such user record
+  char flags = 0;
+  const long long pos = at + static_cast<long long>(uf::kUserFlags);
+  if (f.ReadInto(pos, &flags, 1) < 1) return false;
+  const auto marked = static_cast<char>(static_cast<std::uint8_t>(flags) | uf::kMailWaitingBit);
+  return marked == flags || f.WriteAt(pos, std::string_view(&marked, 1));
 }
 
 bool ReadExtendedHeader(const platform::File& f, ExtendedLayout& layout) {
@@ -65,20 +70,21 @@ bool ReadExtendedHeader(const platform::File& f, ExtendedLayout& layout) {
   return true;
 }
 
-bool SetConferenceMark(platform::File& f, const ExtendedLayout& layout, std::int32_t record, int conference) {
+bool SetConferenceMark(platform::File& f, long long& size, const ExtendedLayout& layout, std::int32_t record,
+                       int conference) {
   if (!f.is_open()) return false;
   const std::size_t byte = static_cast<std::size_t>(conference) / 8;
   if (byte >= layout.area) return false;  // the bit would land in someone else's data
   const long long at = ExtendedRecordOffset(layout.apps, layout.size, record);
   // The record must be there whole, as far as its conference area goes.
   const long long end = at + static_cast<long long>(layout.fixed) + static_cast<long long>(layout.area);
-  char last = 0;
-  if (f.ReadInto(end - 1, &last, 1) < 1) return false;  // no such record
+  if (end > size) size = f.Size();
+  if (end > size) return false;  // no such record
   const long long pos = at + static_cast<long long>(layout.fixed + byte);
   char value = 0;
   if (f.ReadInto(pos, &value, 1) < 1) return false;
-  value = static_cast<char>(static_cast<std::uint8_t>(value) | (1u << (conference % 8)));
-  return f.WriteAt(pos, std::string_view(&value, 1));
+  const auto marked = static_cast<char>(static_cast<std::uint8_t>(value) | (1u << (conference % 8)));
+  return marked == value || f.WriteAt(pos, std::string_view(&marked, 1));
 }
 
 }  // namespace
@@ -92,8 +98,8 @@ void UserMarkFiles::Mark(HostState& h, const std::optional<std::int32_t>& record
     if (ext_.Open(h.Config.UsersInfoPath, platform::File::Mode::ReadWrite) && !ReadExtendedHeader(ext_, layout_))
       ext_.Close();
   }
-  const bool user = SetUsersFileMark(users_, *record);
-  const bool in_conference = SetConferenceMark(ext_, layout_, *record, conference);
+  const bool user = SetUsersFileMark(users_, users_size_, *record);
+  const bool in_conference = SetConferenceMark(ext_, ext_size_, layout_, *record, conference);
   if (user || in_conference) h.MailFlagsUpdated = true;
 }
 
@@ -107,27 +113,67 @@ bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
   return it != names_.end() && it->second.conferences.contains(conference);
 }
 
+namespace {
+
+// A name's hash as it would be written upper case.
+std::uint32_t NameHash(std::string_view name) {
+  std::uint32_t h = 2166136261u;
+  for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAsciiChar(c))) * 16777619u;
+  return h;
+}
+
+std::string_view IndexName(std::string_view index, std::uint32_t at) {
+  return TrimmedView(FieldView(index, at + uf::kIndexName, uf::kIndexNameWidth));
+}
+
+}  // namespace
+
+void MailWaitingMarks::Letter::Build() {
+  const std::size_t entries = bytes.size() / uf::kIndexRecord;
+  std::size_t size = 16;
+  while (size < entries * 2) size *= 2;
+  slots.assign(size, Slot{});
+  const std::size_t mask = size - 1;
+  for (std::size_t at = 0; at + uf::kIndexRecord <= bytes.size(); at += uf::kIndexRecord) {
+    const std::string_view name = IndexName(bytes, static_cast<std::uint32_t>(at));
+    if (name.empty()) continue;
+    const std::uint32_t hash = NameHash(name);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots[i];
+      if (slot.at == 0) {
+        slot = {hash, static_cast<std::uint32_t>(at + 1)};
+        break;
+      }
+      // The first entry of a name stays the one found.
+      if (slot.hash == hash && SameUpperAscii(IndexName(bytes, slot.at - 1), name)) break;
+    }
+  }
+}
+
+std::optional<std::int32_t> MailWaitingMarks::Letter::Find(std::string_view wanted) const {
+  if (slots.empty()) return std::nullopt;
+  const std::uint32_t hash = NameHash(wanted);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = hash & mask; slots[i].at != 0; i = (i + 1) & mask) {
+    const std::uint32_t at = slots[i].at - 1;
+    if (slots[i].hash == hash && SameUpperAscii(IndexName(bytes, at), wanted))
+      return GetU16(bytes, at + uf::kIndexUserRecord);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::int32_t> MailWaitingMarks::Find(const HostState& h, const std::string& wanted) {
   const std::string path = NameIndexPath(h.Config.UserIndexDir, wanted);
   if (path.empty()) return std::nullopt;
   auto letter = letters_.find(wanted[0]);
   if (letter == letters_.end()) {
-    // The whole index of the letter, read once: the first entry of each
-    // name is the one a search from the top would find.
-    std::unordered_map<std::string, std::int32_t> first;
+    // The whole index of the letter, read once and looked up where it lies.
+    letter = letters_.emplace(wanted[0], Letter{}).first;
     platform::File f;
-    if (f.Open(path, platform::File::Mode::Read)) {
-      const Bytes index = f.ReadAll();
-      for (std::size_t at = 0; at + uf::kIndexRecord <= index.size(); at += uf::kIndexRecord) {
-        const std::string_view entry = TrimmedView(FieldView(index, at + uf::kIndexName, uf::kIndexNameWidth));
-        if (!entry.empty()) first.try_emplace(UpperAscii(entry), GetU16(index, at + uf::kIndexUserRecord));
-      }
-    }
-    letter = letters_.emplace(wanted[0], std::move(first)).first;
+    if (f.Open(path, platform::File::Mode::Read)) letter->second.bytes = f.ReadAll();
+    letter->second.Build();
   }
-  const auto it = letter->second.find(wanted);
-  if (it == letter->second.end()) return std::nullopt;
-  return it->second;
+  return letter->second.Find(wanted);
 }
 
 void MailWaitingMarks::Mark(HostState& h, std::string_view name, int conference) {

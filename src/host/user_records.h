@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/files.h"
 #include "host/host_state.h"
@@ -66,6 +66,7 @@ class UserMarkFiles {
  private:
   bool opened_ = false;
   platform::File users_, ext_;
+  long long users_size_ = -1, ext_size_ = -1;  // as last looked at
   ExtendedLayout layout_;
 };
 
@@ -86,8 +87,19 @@ class MailWaitingMarks {
     std::set<int> conferences;  // marked for
   };
   std::map<std::string, Name, std::less<>> names_;  // by trimmed name, upper case
-  // By initial: the first record of each name in that letter's index.
-  std::map<char, std::unordered_map<std::string, std::int32_t>> letters_;
+  // A letter's index as read, with an open-addressed table of where the
+  // first entry of each name lies.
+  struct Letter {
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t at = 0;  // offset of the entry + 1; 0 = empty
+    };
+    std::string bytes;
+    std::vector<Slot> slots;
+    void Build();
+    std::optional<std::int32_t> Find(std::string_view wanted) const;
+  };
+  std::map<char, Letter> letters_;  // by initial
   UserMarkFiles files_;
 };
 
