@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # groff-base checks the manual pages; dpkg-dev and file let CPack find the
-# package's library dependencies.
-PACKAGES = build-essential cmake ninja-build libncurses-dev googletest libgtest-dev zip unzip lrzsz tmux \
+# package's library dependencies. libarchive-dev: the door unpacks reply
+# packets itself, so that what it writes is counted, not what they claim.
+PACKAGES = build-essential cmake ninja-build libncurses-dev libarchive-dev googletest libgtest-dev zip unzip lrzsz tmux \
            git groff-base dpkg-dev file
 CLANG_PACKAGES = clang libclang-rt-dev
 # make interop: the offline readers it drives.

@@ -9,11 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "formats/new_files.h"
 #include "platform/files.h"
 #include "platform/line_ends.h"
 
 namespace satchel {
+
+// Listings are read in blocks of this size: a listing of 100 MB is read
+// in a few hundred system calls.
+inline constexpr std::size_t kListingBlock = 256 * 1024;
+// A listing line longer than this is cut; the rest of it is dropped.
+inline constexpr std::size_t kMaxListingLine = 4096;
 
 // Columns (0-based) of an entry line's date mm-dd-yy.
 inline constexpr std::size_t kListingDateColumn = 23;

@@ -10,12 +10,6 @@
 
 namespace satchel {
 
-// Listings are read in blocks of this size: a listing of 100 MB is read
-// in a few hundred system calls.
-inline constexpr std::size_t kListingBlock = 256 * 1024;
-// A listing line longer than this is cut; the rest of it is dropped.
-inline constexpr std::size_t kMaxListingLine = 4096;
-
 // yymm-dd of a last-visit date yymmdd ("-" for a first visit).
 std::string VisitDateKey(std::string_view date);
 // The eight header lines, CR LF each: the board's name centred, today's

@@ -86,11 +86,6 @@ void ReadConferenceTables(HostState& h, int current_conference) {
   h.BulletinList = ReadBulletinList(h.BulletinListPath);
 }
 
-const ConferenceEntry* ConferenceAt(const HostState& h, long long conference) {
-  if (conference < 0 || conference + 1 >= static_cast<long long>(h.ConferenceTable.size())) return nullptr;
-  return &h.ConferenceTable[static_cast<std::size_t>(conference) + 1];
-}
-
 void ReadMessageRange(HostState& h, int element) {
   if (element < 1 || static_cast<std::size_t>(element) >= h.ConfHighMsg.size() ||
       static_cast<std::size_t>(element) >= h.ConferenceTable.size() ||

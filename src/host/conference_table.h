@@ -77,8 +77,6 @@ void ReadConferenceTables(HostState& h, int current_conference);
 // Element i = conference + 1: ConfHighMsg/ConfLowMsg from the base, and the
 // caller's pointer pulled back to HighMessage when it lies beyond it.
 void ReadMessageRange(HostState& h, int element);
-// The table entry of a conference number; nullptr for a number outside it.
-const ConferenceEntry* ConferenceAt(const HostState& h, long long conference);
 
 // Conference c may be used: registered, or public with a required level not
 // above the caller's.

@@ -60,4 +60,10 @@ struct HostState {
   bool MailFlagsUpdated = false;
 };
 
+// The table entry of a conference number; nullptr for a number outside it.
+inline const ConferenceEntry* ConferenceAt(const HostState& h, long long conference) {
+  if (conference < 0 || conference + 1 >= static_cast<long long>(h.ConferenceTable.size())) return nullptr;
+  return &h.ConferenceTable[static_cast<std::size_t>(conference) + 1];
+}
+
 }  // namespace satchel

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "host/conference_table.h"
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
@@ -232,14 +231,10 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   const BaseCounters& c = base->counters_;
   long long p = static_cast<long long>(c.HighMessage) - c.LowMessage + 1;
   if (p < 1) p = 0;
-  // Read under the lock, like the counters: what an append would write over.
+  // Read under the lock, like the counters.
   if (index_size < 0) index_size = base->index_.Size();
-  const long long past_at = p * static_cast<long long>(mb::kIndexRecord);
-  const Bytes past = past_at < index_size && c.HighMessage >= 0 && c.LowMessage >= 0
-                         ? base->index_.ReadAt(past_at, static_cast<std::size_t>(index_size - past_at))
-                         : Bytes();
-  if (CheckBaseConsistency(c, index_size / static_cast<long long>(mb::kIndexRecord), past) != BaseDamage::None) {
-    // Numbered from this header, the next message would go over another
+  if (CheckBaseConsistency(c, index_size / static_cast<long long>(mb::kIndexRecord)) != BaseDamage::None) {
+    // Numbered from this header, the next message would go over a live
     // one's index record: the base is left exactly as it is.
     base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
     base->message_.Close();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "host/base_counters.h"
 #include "host/host_state.h"
 #include "host/kept_base_files.h"
 #include "platform/clock.h"
@@ -18,15 +19,6 @@
 
 namespace satchel {
 
-
-// Block 1 of a message file. The fourth counter is kept as its four bytes:
-// not every value it holds survives a trip through MbfToLong/LongToMbf.
-struct BaseCounters {
-  std::int32_t HighMessage = 0;
-  std::int32_t LowMessage = 0;
-  std::int32_t ActiveMessages = 0;
-  Bytes FourthCounter = Bytes(4, '\0');
-};
 
 // A message's header block, fields trimmed of trailing spaces and NULs;
 // its texts owned or viewed.

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "host/mbf.h"
 #include "host/message_base_format.h"
 
 namespace satchel {
@@ -17,27 +16,17 @@ std::int64_t IndexRecordsThroughHigh(const BaseCounters& c) {
   return std::max<std::int64_t>(0, static_cast<std::int64_t>(c.HighMessage) - c.LowMessage + 1);
 }
 
-BaseDamage CheckBaseConsistency(const BaseCounters& c, std::int64_t index_records, std::string_view past_high) {
+BaseDamage CheckBaseConsistency(const BaseCounters& c, std::int64_t index_records) {
   if (c.HighMessage < 0) return BaseDamage::NegativeHigh;
   if (c.LowMessage < 0) return BaseDamage::NegativeLow;
   if (static_cast<std::int64_t>(c.LowMessage) > static_cast<std::int64_t>(c.HighMessage) + 1)
     return BaseDamage::LowAboveHigh;
   if (index_records < IndexRecordsThroughHigh(c)) return BaseDamage::HighPastIndex;
-  for (std::size_t at = 0; at + mb::kIndexRecord <= past_high.size(); at += mb::kIndexRecord)
-    if (MbfToLong(past_high.substr(at, mb::kIndexRecord)) > 0) return BaseDamage::MessagesAboveHigh;
   return BaseDamage::None;
 }
 
 BaseDamage CheckBaseConsistency(const BaseCounters& c, std::string_view index) {
-  const auto records = static_cast<std::int64_t>(index.size() / mb::kIndexRecord);
-  std::string_view past;
-  if (c.HighMessage >= 0 && c.LowMessage >= 0) {
-    // The next append writes the record after High's, whatever High is.
-    const std::int64_t through = std::max<std::int64_t>(0, static_cast<std::int64_t>(c.HighMessage) - c.LowMessage + 1);
-    const auto from = static_cast<std::size_t>(through) * mb::kIndexRecord;
-    if (from < index.size()) past = index.substr(from);
-  }
-  return CheckBaseConsistency(c, records, past);
+  return CheckBaseConsistency(c, static_cast<std::int64_t>(index.size() / mb::kIndexRecord));
 }
 
 std::string_view BaseDamageText(BaseDamage damage) {
@@ -47,7 +36,6 @@ std::string_view BaseDamageText(BaseDamage damage) {
     case BaseDamage::NegativeLow: return "Low below 0";
     case BaseDamage::LowAboveHigh: return "Low above High";
     case BaseDamage::HighPastIndex: return "High past the end of the index";
-    case BaseDamage::MessagesAboveHigh: return "messages in the index above High";
   }
   return "";
 }

@@ -1,12 +1,14 @@
 // Whether a message base's header agrees with its index: an append numbers
 // after HighMessage and writes the index record that follows High's, so a
 // header that disagrees would put the next message over another one's.
+// Records after High's are what an append that stopped before its header
+// left; the next append writes over them, so they are no damage.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "host/message_base.h"
+#include "host/base_counters.h"
 
 namespace satchel {
 
@@ -16,14 +18,10 @@ enum class BaseDamage {
   NegativeLow,        // LowMessage below 0
   LowAboveHigh,       // LowMessage above HighMessage + 1 (High + 1 is an empty base)
   HighPastIndex,      // the index ends before HighMessage's record
-  MessagesAboveHigh,  // index records after HighMessage's hold messages
 };
 
-// index_records: the index file's length in 4-byte records; past_high: its
-// bytes after HighMessage's record (empty when it ends there), which an
-// append would write over.
-BaseDamage CheckBaseConsistency(const BaseCounters& counters, std::int64_t index_records,
-                                std::string_view past_high);
+// index_records: the index file's length in 4-byte records.
+BaseDamage CheckBaseConsistency(const BaseCounters& counters, std::int64_t index_records);
 // The same from the whole index file.
 BaseDamage CheckBaseConsistency(const BaseCounters& counters, std::string_view index);
 

@@ -16,6 +16,8 @@
 #include "session/node_check.h"
 #include "session/session.h"
 #include "session/startup.h"
+#include "serial/open_link.h"
+#include "serial/signals.h"
 
 int main(int argc, char** argv) {
   const satchel::CommandOptions options = satchel::ParseCommandOptions({argv + 1, argv + argc});
@@ -46,15 +48,20 @@ int main(int argc, char** argv) {
   std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment(&line_failure);
   std::unique_ptr<satchel::platform::LocalConsole> console =
       satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
-  satchel::platform::RealClock clock;
+  long long clock_offset = 0;
+  try {
+    clock_offset = satchel::ClockOffsetSetting();
+  } catch (const satchel::StartupError&) {
+    // StartUp reads the setting again and reports it.
+  }
+  satchel::platform::RealClock clock(clock_offset);
   satchel::Session session(clock, *link, *console);
   session.run.LineFailure = line_failure;
   try {
     satchel::StartUp(session, command_line);
-    satchel::MainLoop(session);
-  } catch (const satchel::DoorExit& exit) {
+    const int status = satchel::MainLoop(session);
     console->Close();
-    return exit.status;
+    return status;
   } catch (const satchel::StartupError& e) {
     return satchel::ReportStartupError(session, e.message, e.status);
   } catch (const std::exception& e) {

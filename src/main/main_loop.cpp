@@ -12,6 +12,7 @@
 #include "session/read_line.h"
 #include "session/session_clock.h"
 #include "session/statistics.h"
+#include "session/status_lines.h"
 #include "session/sysop_console.h"
 #include "terminal/output.h"
 
@@ -38,12 +39,6 @@ void ShowStatusLineUnlessEnding(Session& s) {
   if (!s.run.SessionEnding) ShowStatusLine(s);
 }
 
-void LogoffIfEnding(Session& s) {
-  if (!s.run.SessionEnding) return;
-  s.run.AbnormalExit = 1;
-  Logoff(s);
-}
-
 void ShowPrompt(Session& s) {
   const std::string& white = s.term.ColourSequences[static_cast<int>(TextColour::White)];
   std::string prompt = white + s.run.ProgramName + s.term.CurrentColour + " Command? ";
@@ -54,8 +49,8 @@ void ShowPrompt(Session& s) {
 
 }  // namespace
 
-void DispatchCommand(Session& s) {
-  switch (s.input.CommandKey) {
+int DispatchCommand(Session& s, int key) {
+  switch (key) {
     case 'W':
       ShowStatistics(s);
       PressEnter(s);
@@ -65,8 +60,11 @@ void DispatchCommand(Session& s) {
       ShowStatusLineUnlessEnding(s);
       break;
     case 'G':
+      s.run.EndSession(SessionEnd::Goodbye);
+      break;
     case 'Q':
-      Logoff(s);  // tells G from Q by CommandKey
+      s.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case 'X':
       s.caller.ExpertMode = static_cast<std::int16_t>(~s.caller.ExpertMode);
       break;
@@ -88,12 +86,10 @@ void DispatchCommand(Session& s) {
       break;
     case 'M':
       ToggleGraphics(s);
-      s.input.CommandKey = '?';  // the menu comes back in the next pass
-      break;
+      return '?';  // the menu comes back in the next pass
     case 'H':
       ShowDisplayFile(s, s.run.HomeDirectory + "\\satchel.hlp");
       PressEnter(s);
-      s.term.WorkText.clear();
       break;
     case 'O':
       s.run.ChatState = -1;
@@ -102,30 +98,34 @@ void DispatchCommand(Session& s) {
     default:  // "?", an empty answer, anything else: the next pass
       break;
   }
+  return key;
 }
 
-void MainLoopPass(Session& s) {
+Answer MainLoopPass(Session& s, int previous_key) {
   WriteLocal(s, kCrLf);
-  if (s.input.CommandKey == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
+  if (previous_key == '?' || s.caller.ExpertMode != -1) ShowMenu(s);
 
   s.run.GoodbyeAfterTransfer = false;
   SetColour(s, TextColour::White);
   s.input.TypeAhead.clear();
-  s.term.WorkText = "\x1B[0m";
-  ShowTimeLeft(s);
+  ShowTimeLeft(s, "\x1B[0m");
   ShowPrompt(s);
 
   s.input.TypeAhead.clear();
-  ReadLine(s, {.length = kCommandLength, .upper_case = true});
-  LogoffIfEnding(s);
-  const std::string& answer = s.input.InputText;
-  if (answer.size() == 2 && answer[1] == 'G') s.run.GoodbyeAfterTransfer = true;
-  DispatchCommand(s);
-  LogoffIfEnding(s);
+  Answer answer = ReadLine(s, {.length = kCommandLength, .upper_case = true});
+  if (s.run.SessionEnding) return answer;
+  if (answer.text.size() == 2 && answer.text[1] == 'G') s.run.GoodbyeAfterTransfer = true;
+  answer.key = DispatchCommand(s, answer.key);
+  return answer;
 }
 
-void MainLoop(Session& s) {
-  for (;;) MainLoopPass(s);
+int MainLoop(Session& s) {
+  int key = -1;
+  do {
+    key = MainLoopPass(s, key).key;
+  } while (!s.run.SessionEnding);
+  if (s.run.EndKind == SessionEnd::Abnormal) s.run.AbnormalExit = 1;
+  return Logoff(s);
 }
 
 }  // namespace satchel

@@ -22,8 +22,8 @@ constexpr char kWriteFailedText[] =
     "The packet could not be written (is the disk full?); nothing was sent.";
 constexpr int kConfirmLength = 2;
 
-void LogDownload(Session& s) {
-  WriteCallerLog(s, kLogText + PrintedNumber(s.packet.PacketCaptured) + " ");
+void LogDownload(Session& s, std::int32_t captured) {
+  WriteCallerLog(s, kLogText + PrintedNumber(captured) + " ");
   EndLogLine(s);
 }
 
@@ -46,7 +46,6 @@ void RollBackPointers(Session& s, std::int16_t messages_today) {
     if (c >= 0 && element < h.ConfLastRead.size()) h.ConfLastRead[element] = h.ConfLastReadSaved[element];
   }
   s.caller.MessagesToday = messages_today;
-  s.packet.PacketCaptured = 0;
 }
 
 void ReportWriteFailure(Session& s, std::int16_t messages_today) {
@@ -72,7 +71,8 @@ DownloadResult DownloadPacket(Session& s) {
     return {};
   }
 
-  switch (ScanConferences(s)) {
+  const ScanTotals scan = ScanConferences(s);
+  switch (scan.outcome) {
     case ScanOutcome::WriteFailed:
       ReportWriteFailure(s, today);
       return {};
@@ -87,16 +87,16 @@ DownloadResult DownloadPacket(Session& s) {
 
   if (!s.run.GoodbyeAfterTransfer) {
     PrintText(s, TextColour::White, kConfirmText);
-    ReadLine(s, {.length = kConfirmLength, .upper_case = true});
+    const Answer confirm = ReadLine(s, {.length = kConfirmLength, .upper_case = true});
     // A caller who is gone never gets the packet.
-    if (s.run.SessionEnding || s.input.InputText == "N") {
+    if (s.run.SessionEnding || confirm.text == "N") {
       RollBackPointers(s, today);
       return {};
     }
   }
 
   ++s.caller.PacketsDownloaded;
-  LogDownload(s);
+  LogDownload(s, scan.captured);
 
   if (!AddExtras(s)) {
     ReportWriteFailure(s, today);

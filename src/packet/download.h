@@ -1,4 +1,6 @@
-// The D command: build, confirm, archive and send a QWK packet.
+// The D command: build, confirm, archive and send a QWK packet. It stands
+// for download.cpp and the steps' files download_scan.cpp,
+// download_extras.cpp and download_delivery.cpp (download_steps.h).
 #pragma once
 
 #include <cstdint>

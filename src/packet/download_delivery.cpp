@@ -12,12 +12,11 @@
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/config_menu.h"
-#include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/protocol_choice.h"
 #include "session/read_line.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
 
@@ -43,9 +42,7 @@ constexpr int kBothWaysKind = 1;
 
 enum class Next { Transfer, ChangeProtocol, Finish };
 
-void Ask(Session& s, int length) {
-  ReadLine(s, {.length = length, .upper_case = true});
-}
+Answer Ask(Session& s, int length) { return ReadLine(s, {.length = length, .upper_case = true}); }
 
 long long PacketSize(const Session& s) {
   std::optional<platform::FoundFile> found = platform::FindFirst(s.run.PacketPath);
@@ -61,9 +58,9 @@ void ShowField(Session& s, const std::string& label, const std::string& value) {
 bool CopyToLocalPath(Session& s) {
   s.console.screen().WriteText(std::string(kCrLf) + "Enter Path to copy '" + s.run.PacketName +
                                "' to (ENTER)='" + s.config.LocalDownloadPath + "' ? ");
-  Ask(s, kLocalPathLength);
+  const Answer path = Ask(s, kLocalPathLength);
   if (s.run.SessionEnding) return false;
-  const std::string target = s.input.InputText.empty() ? s.config.LocalDownloadPath : s.input.InputText;
+  const std::string target = path.text.empty() ? s.config.LocalDownloadPath : path.text;
   const bool copied =
       RunChild(s, "COPY " + s.run.PacketPath + " " + platform::QuotedWord(target) + " > NUL") == 0;
   if (!copied) {
@@ -96,9 +93,9 @@ bool ShowTransferInformation(Session& s) {
 Next TransferPrompt(Session& s) {
   if (s.run.GoodbyeAfterTransfer) return Next::Transfer;
   PrintText(s, TextColour::Magenta, kTransferPrompt);
-  Ask(s, 1);
+  const Answer answer = Ask(s, 1);
   if (s.run.SessionEnding) return Next::Finish;
-  switch (s.input.CommandKey) {
+  switch (answer.key) {
     case 'A':
       return Next::Finish;
     case 'G':
@@ -119,7 +116,7 @@ int SendPacket(Session& s, int& noted_row) {
   screen.BlankRows(kFirstTransferBlankRow, kLastTransferBlankRow);
   const int status = RunTransfer(s, TransferDirection::Send);
   DrainLine(s);
-  if (s.packet.ProtocolKind == kBothWaysKind) return status;
+  if (s.packet.ProtocolKind == kBothWaysKind && status != kTransferNotRun) return status;
   SetColour(s, TextColour::Yellow);
   RestoreLocalScreen(s, saved);
   screen.MoveCursor(noted_row, 1);
@@ -128,7 +125,7 @@ int SendPacket(Session& s, int& noted_row) {
 
 // A session that is ending is logged off by the main loop.
 void LogoffAfterGoodbye(Session& s) {
-  if (s.run.GoodbyeAfterTransfer && !s.run.SessionEnding) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) s.run.EndSession(SessionEnd::Goodbye);
 }
 
 }  // namespace
@@ -182,10 +179,17 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
     }
 
     int noted_row = 1;
+    const int status = SendPacket(s, noted_row);
+    if (status == kTransferNotRun) {
+      PrintLine(s, TextColour::Red, std::string(kCrLf) + kTransferNotRunText);
+      roll_back_unless_delivered();
+      if (!s.run.GoodbyeAfterTransfer) PressEnter(s);
+      break;
+    }
     // The batch file ends with the status of the driver: non-zero means the
     // caller may not have the packet, so unless an earlier sending got
     // through, its mail is offered again.
-    if (SendPacket(s, noted_row) == 0) delivered = true;
+    if (status == 0) delivered = true;
     // The reply packet comes in with this run: the main loop receives it,
     // then finishes the download.
     if (s.packet.ProtocolKind == kBothWaysKind) {
@@ -194,8 +198,7 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
     }
     if (!s.run.GoodbyeAfterTransfer) {
       PrintText(s, TextColour::Red, std::string(kCrLf) + kCrLf + kResendPrompt);
-      Ask(s, 2);
-      if (!s.run.SessionEnding && s.input.CommandKey == 'Y') continue;
+      if (Ask(s, 2).key == 'Y' && !s.run.SessionEnding) continue;
     }
     roll_back_unless_delivered();
     break;

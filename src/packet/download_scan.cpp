@@ -45,11 +45,10 @@ void ShowRowEnd(Session& s, const ConferenceExport& e) {
   PrintLine(s, TextColour::Blue, Column(e.ConfCaptured, kCountColumn));
 }
 
-void ShowTotals(Session& s) {
-  PrintLine(
-      s, TextColour::White,
-      std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(s.packet.PacketCaptured));
-  PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(s.packet.PacketPersonal));
+void ShowTotals(Session& s, const ScanTotals& totals) {
+  PrintLine(s, TextColour::White,
+            std::string(kCrLf) + std::string(12, ' ') + "Total Messages Captured:" + PrintedNumber(totals.captured));
+  PrintLine(s, std::string(18, ' ') + "Personal Messages:" + PrintedNumber(totals.personal));
 }
 
 bool HasTables(const HostState& h, std::size_t element) {
@@ -57,11 +56,10 @@ bool HasTables(const HostState& h, std::size_t element) {
          element < h.ConfLowMsg.size() && element < h.ConfLastRead.size();
 }
 
-// One conference of the ScanList; its counts go into the packet's.
+// One conference of the ScanList, after `captured` messages of the packet.
 // WriteFailed when the packet could not be written.
-ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) {
+ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference, std::int32_t captured) {
   HostState& h = s.host;
-  PacketState& p = s.packet;
   ConferenceExport e;
   const auto element = static_cast<std::size_t>(conference) + 1;
   if (conference < 0 || conference >= kMaxConferences || !h.ConfSelected[static_cast<std::size_t>(conference)])
@@ -76,7 +74,7 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
       const std::int32_t low = h.ConfLowMsg[element];
       const std::int32_t first = std::max<std::int32_t>(h.ConfLastRead[element] - low + 2, 1);
       const std::int32_t last = h.ConfHighMsg[element] - low + 1;
-      e = ExportConference(s, packet, conference, first, last, p.PacketCaptured);
+      e = ExportConference(s, packet, conference, first, last, captured);
     }
     if (e.result == ExportResult::WriteFailed) {
       PrintLine(s, "");
@@ -88,8 +86,6 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
     CloseConferenceIndex(packet.ConferenceIndex);
   }
 
-  p.PacketCaptured += e.ConfCaptured;
-  p.PacketPersonal += e.ConfPersonal;
   s.caller.MessagesToday = static_cast<std::int16_t>(s.caller.MessagesToday + e.ConfCaptured);
   if (e.ConfCaptured == 0) RemoveEmptyConferenceIndex(packet.ConferenceIndex);
   // Messages after the last one taken were skipped and are looked at again.
@@ -99,31 +95,32 @@ ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference) 
 
 }  // namespace
 
-ScanOutcome ScanConferences(Session& s) {
-  PacketState& p = s.packet;
-  p.PacketCaptured = 0;
-  p.PacketPersonal = 0;
-
+ScanTotals ScanConferences(Session& s) {
+  ScanTotals totals;
+  const ScanTotals failed{ScanOutcome::WriteFailed};
   OpenPacket packet;
-  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return ScanOutcome::WriteFailed;
+  if (!WriteControlFile(s) || !WriteReaderFiles(s)) return failed;
   ShowTableHead(s);
   if (!CreatePacketFiles(s, packet)) {
     ClosePacketFiles(packet);
-    return ScanOutcome::WriteFailed;
+    return failed;
   }
 
   for (int conference : s.host.ScanList) {
-    const ConferenceExport e = ScanConference(s, packet, conference);
+    const ConferenceExport e = ScanConference(s, packet, conference, totals.captured);
     if (e.result == ExportResult::WriteFailed) {
       ClosePacketFiles(packet);
-      return ScanOutcome::WriteFailed;
+      return failed;
     }
+    totals.captured += e.ConfCaptured;
+    totals.personal += e.ConfPersonal;
     if (e.ScanStop) break;
   }
 
-  ShowTotals(s);
-  if (!ClosePacketFiles(packet)) return ScanOutcome::WriteFailed;
-  return p.PacketCaptured == 0 ? ScanOutcome::Nothing : ScanOutcome::Captured;
+  ShowTotals(s, totals);
+  if (!ClosePacketFiles(packet)) return failed;
+  totals.outcome = totals.captured == 0 ? ScanOutcome::Nothing : ScanOutcome::Captured;
+  return totals;
 }
 
 }  // namespace satchel

@@ -1,12 +1,14 @@
-// The steps of one download, shared by the files of the D command.
+// The steps of one download, shared by the files of the D command (see
+// download.h).
 #pragma once
 
 #include <cstdint>
 
-#include "packet/download.h"
 #include "session/session.h"
 
 namespace satchel {
+
+struct DownloadResult;  // download.h
 
 enum class ScanOutcome {
   Captured,     // the packet holds at least one message
@@ -14,9 +16,15 @@ enum class ScanOutcome {
   WriteFailed,  // a packet file could not be written
 };
 
+struct ScanTotals {
+  ScanOutcome outcome = ScanOutcome::Nothing;
+  std::int32_t captured = 0;  // messages in the packet
+  std::int32_t personal = 0;  // of them, to the caller
+};
+
 // CONTROL.DAT, the scan table and the export of every selected conference,
 // then the totals. Pointers move forward in memory.
-ScanOutcome ScanConferences(Session& s);
+ScanTotals ScanConferences(Session& s);
 
 // Screen files, new bulletins and NEWFILES.DAT. False when NEWFILES.DAT
 // could not be written.
@@ -27,7 +35,7 @@ void ArchivePacket(Session& s);
 // with a both-ways protocol, the rollback and goodbye wait for the reply.
 DownloadResult DeliverPacket(Session& s, std::int16_t messages_today);
 
-// After a transfer: waits until the line has been quiet for a quarter of a second
+// After a transfer: waits until the line has been quiet for a tenth of a second
 // (ten seconds at most, or until the carrier goes), throwing away all that
 // arrives, so protocol leftovers never answer the next prompt.
 void DrainLine(Session& s);

@@ -2,14 +2,37 @@
 // door does it, and posix_spawn with the child's stdio wired up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/command_interpreter.h"
 
 namespace satchel::platform {
+
+// Where a child's stdio goes.
+struct ChildStdio {
+  int in = -1, out = -1, err = -1;  // -1: /dev/null
+  // When `in` is a pseudo-terminal, the child reads it through a pipe the
+  // door feeds: a child that flushes its terminal as it ends (sz does) would
+  // otherwise throw away its own last bytes before the caller's side has
+  // read them.
+  bool relay_pty_input = false;
+};
+
+// What the door asks of a running child besides its stdio.
+struct ChildControl {
+  // Asked at least ten times a second while the child runs; once it says
+  // true, the child and all it started are ended (SIGTERM, SIGKILL two
+  // seconds later). A child with this set runs in a session of its own.
+  std::function<bool()> end_now;
+  // The largest file the child may write (RLIMIT_FSIZE); 0 for no limit.
+  long long max_file_size = 0;
+};
+
+// The exit status of a child that the file-size limit ended (128 + SIGXFSZ).
+extern const int kFileLimitStatus;
 
 // What a command word runs: a program, or a batch file for the interpreter.
 struct FoundCommand {

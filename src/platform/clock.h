@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace satchel::platform {
 
@@ -36,12 +38,21 @@ class Clock {
 
 class RealClock final : public Clock {
  public:
+  // offset_seconds moves the time of day and the date, not the waits.
+  explicit RealClock(long long offset_seconds = 0) : offset_seconds_(offset_seconds) {}
   TimeOfDay Now() override;
   CalendarDate Today() override;
   long long Milliseconds() override;
   void WaitSeconds(int seconds) override;
   bool WaitForInput(std::span<const int> fds, int max_ms) override;
+
+ private:
+  long long offset_seconds_;
 };
+
+// The seconds to add to the system time so that the clock reads `start`
+// ("hh:mm:ss") now; nullopt when start is not such a time.
+std::optional<long long> OffsetToStartAt(std::string_view start);
 
 // "hh:mm:ss" of a time of day.
 std::string FormatClock(TimeOfDay t);

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/child_process.h"
@@ -21,9 +23,13 @@ namespace {
 
 constexpr std::string_view kBadCommand = "Bad command or file name";
 constexpr int kNotFound = 127;
-// Batches calling batches return to their caller; this bounds a batch that
-// calls itself.
+// Batches calling batches return to their caller; this bounds a chain of
+// them. A batch already running is not entered again: without IF or GOTO
+// such a call could only repeat itself, each of its lines as often again.
 constexpr int kMaxBatchDepth = 8;
+
+// The batch files running, outermost first.
+using BatchStack = std::vector<std::string>;
 
 // What a line or batch did: the status of the last command that ran, and
 // whether some program could not be found.
@@ -37,7 +43,7 @@ struct Outcome {
   int Result() const { return status ? *status : (not_found ? kNotFound : 0); }
 };
 
-Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth);
+Outcome RunBatch(std::string_view path, const CommandContext& ctx, BatchStack& running);
 
 bool NamesAPath(std::string_view a) {
   return a.find('\\') != std::string_view::npos ||
@@ -109,7 +115,7 @@ std::vector<std::string_view> BatchLines(std::string_view text) {
   return lines;
 }
 
-Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
+Outcome RunLine(std::string_view line, const CommandContext& ctx, BatchStack& running) {
   line = BareLine(line);
   const ParsedCommand cmd = ParseCommand(line);
   if (cmd.words.empty()) return {};
@@ -147,7 +153,7 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
-  if (found->batch) return RunBatch(found->path, ctx, depth + 1);
+  if (found->batch) return RunBatch(found->path, ctx, running);
   std::vector<std::string> argv = ProgramArguments(cmd.words);
   argv.insert(argv.begin(), word);
   ChildStdio stdio = ctx.stdio;
@@ -160,8 +166,9 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, int depth) {
   return {status, false};
 }
 
-Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
-  if (depth > kMaxBatchDepth) {
+Outcome RunBatch(std::string_view path, const CommandContext& ctx, BatchStack& running) {
+  const std::string file = ResolvedPath(path);
+  if (running.size() >= kMaxBatchDepth || std::find(running.begin(), running.end(), file) != running.end()) {
     Report(ctx, "Batch files nested too deeply");
     return {1, false};
   }
@@ -170,37 +177,45 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, int depth) {
     Report(ctx, kBadCommand);
     return {std::nullopt, true};
   }
+  running.push_back(file);
   Outcome outcome;
-  for (const std::string_view line : BatchLines(*text)) outcome.Add(RunLine(line, ctx, depth));
+  for (const std::string_view line : BatchLines(*text)) outcome.Add(RunLine(line, ctx, running));
+  running.pop_back();
   return outcome;
 }
 
-// MissingProgram for a line depth batch files deep.
-std::optional<std::string> MissingIn(std::string_view line, int depth) {
+// MissingProgram for a line; each batch file is read once, however often
+// the lines call it.
+std::optional<std::string> MissingIn(std::string_view line, std::set<std::string>& followed) {
   const ParsedCommand cmd = ParseCommand(BareLine(line));
   if (cmd.words.empty()) return std::nullopt;
   const std::string& word = cmd.words.front().text;
   if (BuiltinName(word)) return std::nullopt;
   const auto found = FindCommand(word);
   if (!found) return word;
-  if (!found->batch || depth >= kMaxBatchDepth) return std::nullopt;
+  if (!found->batch || !followed.insert(ResolvedPath(found->path)).second) return std::nullopt;
   const auto text = ReadWholeFile(found->path);
   if (!text) return word;
   for (const std::string_view next : BatchLines(*text))
-    if (auto missing = MissingIn(next, depth + 1)) return missing;
+    if (auto missing = MissingIn(next, followed)) return missing;
   return std::nullopt;
 }
 
 }  // namespace
 
 int RunCommandLine(std::string_view line, const CommandContext& ctx) {
-  return RunLine(line, ctx, 0).Result();
+  BatchStack running;
+  return RunLine(line, ctx, running).Result();
 }
 
 int RunBatchFile(std::string_view path, const CommandContext& ctx) {
-  return RunBatch(path, ctx, 1).Result();
+  BatchStack running;
+  return RunBatch(path, ctx, running).Result();
 }
 
-std::optional<std::string> MissingProgram(std::string_view line) { return MissingIn(line, 0); }
+std::optional<std::string> MissingProgram(std::string_view line) {
+  std::set<std::string> followed;
+  return MissingIn(line, followed);
+}
 
 }  // namespace satchel::platform

@@ -9,30 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/child_process.h"
+
 namespace satchel::platform {
-
-// Where a child's stdio goes.
-struct ChildStdio {
-  int in = -1, out = -1, err = -1;  // -1: /dev/null
-  // When `in` is a pseudo-terminal, the child reads it through a pipe the
-  // door feeds: a child that flushes its terminal as it ends (sz does) would
-  // otherwise throw away its own last bytes before the caller's side has
-  // read them.
-  bool relay_pty_input = false;
-};
-
-// What the door asks of a running child besides its stdio.
-struct ChildControl {
-  // Asked at least ten times a second while the child runs; once it says
-  // true, the child and all it started are ended (SIGTERM, SIGKILL two
-  // seconds later). A child with this set runs in a session of its own.
-  std::function<bool()> end_now;
-  // The largest file the child may write (RLIMIT_FSIZE); 0 for no limit.
-  long long max_file_size = 0;
-};
-
-// The exit status of a child that the file-size limit ended (128 + SIGXFSZ).
-extern const int kFileLimitStatus;
 
 struct CommandContext {
   ChildStdio stdio;            // for every program run
@@ -40,9 +19,6 @@ struct CommandContext {
   // "Bad command or file name" and the like, shown on the local console.
   std::function<void(std::string_view)> report;
 };
-
-// Splits a line into words: blanks separate, double quotes group.
-std::vector<std::string> SplitWords(std::string_view line);
 
 // Runs one command line: built-ins COPY, CD, X:, REM, ECHO; NAME.BAT runs
 // as a batch file; anything else is a program on PATH. ">NUL" and the like

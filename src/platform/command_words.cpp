@@ -3,7 +3,6 @@
 #include "platform/command_words.h"
 
 #include "common/text.h"
-#include "platform/command_interpreter.h"
 
 namespace satchel::platform {
 

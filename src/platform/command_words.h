@@ -9,6 +9,9 @@
 
 namespace satchel::platform {
 
+// Splits a line into words: blanks separate, double quotes group.
+std::vector<std::string> SplitWords(std::string_view line);
+
 struct CommandWord {
   std::string text;     // quotes removed
   bool quoted = false;  // some part stood in double quotes

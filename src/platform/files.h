@@ -1,7 +1,8 @@
 // Files and paths as the DOS-minded door sees them: drive letters mapped to
 // directories, names found case-insensitively, DOS wildcards, find-first
 // with the file's date, region locks, and files from callers opened only
-// when they are regular files.
+// when they are regular files. It stands for file.cpp, paths.cpp,
+// find_files.cpp and wildcards.cpp.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,10 @@ MappedPath MapPath(std::string_view path);
 // MapPath, or the text unchanged when it cannot be mapped (the later open
 // then fails the way a missing file does).
 std::string NativePath(std::string_view path);
+// The native path with every link and "." or ".." resolved, as far as the
+// path exists; the components after that are appended as given. Two paths
+// name the same place when their resolved forms are equal.
+std::string ResolvedPath(std::string_view path);
 
 // DOS wildcard matching, case-insensitive: "*.*" matches every name, also
 // names without a dot; "?" matches one character.
@@ -50,6 +55,7 @@ struct PathAccess {
   bool exists = false;
   bool directory = false;
   bool writable = false;
+  bool link = false;  // the last component is a symbolic link (a dangling one too)
 };
 PathAccess AccessOf(std::string_view path);  // path mapped; nothing when unmapped
 
@@ -73,6 +79,8 @@ bool DeleteFile(std::string_view path);  // false when missing
 // following a link out of it; the directory itself stays. False when
 // something could not be removed or the directory cannot be opened.
 bool EmptyDirectory(std::string_view dir);
+// The same for a directory open as descriptor dfd, which it closes.
+bool EmptyOpenedDirectory(int dfd);
 
 // A binary file handle, closed when it goes out of scope.
 class File {

@@ -92,7 +92,9 @@ PathAccess AccessOf(std::string_view path) {
   PathAccess a;
   MappedPath m = MapPath(path);
   struct stat st;
-  if (!m.ok() || ::stat(m.path.c_str(), &st) != 0) return a;
+  if (!m.ok()) return a;
+  a.link = ::lstat(m.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (::stat(m.path.c_str(), &st) != 0) return a;
   a.exists = true;
   a.directory = S_ISDIR(st.st_mode);
   a.writable = ::faccessat(AT_FDCWD, m.path.c_str(), W_OK, AT_EACCESS) == 0;
@@ -104,12 +106,9 @@ bool DeleteFile(std::string_view path) {
   return m.ok() && ::unlink(m.path.c_str()) == 0;
 }
 
-namespace {
-
-// Empties the directory open as dfd, which it closes; false when something
-// stayed. Every entry is looked at through its directory's descriptor and
-// never through a link, so nothing outside is reached.
-bool EmptyOpenDirectory(int dfd) {
+// Every entry is looked at through its directory's descriptor and never
+// through a link, so nothing outside is reached.
+bool EmptyOpenedDirectory(int dfd) {
   DIR* d = ::fdopendir(dfd);
   if (d == nullptr) {
     ::close(dfd);
@@ -127,7 +126,7 @@ bool EmptyOpenDirectory(int dfd) {
   for (const auto& [name, directory] : entries) {
     if (directory) {
       const int sub = ::openat(dfd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0 || !EmptyOpenDirectory(sub)) {
+      if (sub < 0 || !EmptyOpenedDirectory(sub)) {
         emptied = false;
         continue;
       }
@@ -138,13 +137,11 @@ bool EmptyOpenDirectory(int dfd) {
   return emptied;
 }
 
-}  // namespace
-
 bool EmptyDirectory(std::string_view dir) {
   MappedPath m = MapPath(dir);
   if (!m.ok()) return false;
   const int dfd = ::open(m.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return dfd >= 0 && EmptyOpenDirectory(dfd);
+  return dfd >= 0 && EmptyOpenedDirectory(dfd);
 }
 
 }  // namespace satchel::platform

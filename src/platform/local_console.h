@@ -1,6 +1,7 @@
 // The sysop's local screen and keyboard: 80 x 25 cells of CP437 character
 // and PC attribute, an ANSI interpreter in front of it (the console device),
 // an ncurses renderer on the sysop's terminal, or nothing drawn when headless.
+// It stands for local_console.cpp, screen.cpp, ansi_interpreter.cpp and cp437.cpp.
 #pragma once
 
 #include <array>
@@ -58,6 +59,10 @@ class Screen {
   // CR, LF, BS and BEL acted on, the window scrolled at its bottom, a form
   // feed clearing the window. No escape sequences are interpreted.
   void WriteText(std::string_view text);
+  // Text a caller sent: every byte is a character, control characters
+  // drawn as their CP437 symbols and never acted on; it wraps and scrolls
+  // like any other text.
+  void WriteShown(std::string_view text);
   // Characters written straight into the cells; the cursor does not move.
   void PutDirect(int row, int col, std::string_view text, std::uint8_t attr);
   // Characters written straight into the cells, keeping the cells' colours.
@@ -83,6 +88,9 @@ class Screen {
   void Touch() { ++generation_; }
 
  private:
+  template <bool kShown>
+  void Write(std::string_view text);
+
   std::array<Cell, kRows * kCols> cells_{};
   int row_ = 1, col_ = 1;
   int top_ = 1, bottom_ = 23;

@@ -180,6 +180,26 @@ std::string NativePath(std::string_view path) {
   return m.ok() ? m.path : std::string(path);
 }
 
+std::string ResolvedPath(std::string_view path) {
+  std::string native = NativePath(path);
+  if (native.empty()) native = ".";
+  if (native.front() != '/') native = Join(CurrentDirectory(), native);
+  // The deepest part that exists, resolved; the rest as given.
+  std::string tail;
+  for (;;) {
+    char resolved[PATH_MAX];
+    if (::realpath(native.c_str(), resolved) != nullptr) {
+      std::string out = resolved;
+      return tail.empty() ? out : Join(out, tail);
+    }
+    const std::size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos || native == "/") return Join(native, tail);
+    const std::string name = native.substr(slash + 1);
+    if (!name.empty()) tail = tail.empty() ? name : Join(name, tail);
+    native = slash == 0 ? "/" : native.substr(0, slash);
+  }
+}
+
 std::string CurrentDirectoryAsDos() {
   const std::string cwd = CurrentDirectory();
   const auto drive = CurrentDrive(cwd);

@@ -78,13 +78,18 @@ void Screen::SetWindow(int top, int bottom) {
   bottom_ = Clamp(bottom, top_, kRows);
 }
 
-void Screen::WriteText(std::string_view text) {
+void Screen::WriteText(std::string_view text) { Write<false>(text); }
+
+void Screen::WriteShown(std::string_view text) { Write<true>(text); }
+
+template <bool kShown>
+void Screen::Write(std::string_view text) {
   // While the text is written, the window's rows are a ring: a scroll
   // blanks the row that was on top and makes it the bottom one, instead of
   // moving the whole window up. The rows go back in order at the end.
   const int height = bottom_ - top_ + 1;
   // Text written from inside the window stays inside it.
-  if (row_ >= top_ && row_ <= bottom_) text = WindowTail(text, height, bottom_ - row_);
+  if (!kShown && row_ >= top_ && row_ <= bottom_) text = WindowTail(text, height, bottom_ - row_);
   int turned = 0;  // rows scrolled so far, modulo height
   auto row_cells = [&](int row) -> Cell* {
     if (row >= top_ && row <= bottom_) row = top_ + (row - top_ + turned) % height;
@@ -102,9 +107,10 @@ void Screen::WriteText(std::string_view text) {
   std::size_t i = 0;
   while (i < n) {
     const char c = text[i];
-    if (static_cast<unsigned char>(c) >= ' ') {
+    if (kShown || static_cast<unsigned char>(c) >= ' ') {
       // Printable: the whole run that fits in the row at once.
-      const std::size_t j = i + PrintableRun(text.data() + i, std::min(static_cast<std::size_t>(kCols - col_ + 1), n - i));
+      const std::size_t room = std::min(static_cast<std::size_t>(kCols - col_ + 1), n - i);
+      const std::size_t j = i + (kShown ? room : PrintableRun(text.data() + i, room));
       PutCells(row_cells(row_) + (col_ - 1), text.data() + i, j - i, attr_);
       col_ += static_cast<int>(j - i);
       i = j;

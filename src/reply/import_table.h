@@ -21,12 +21,19 @@ class ImportTable {
   // Drops the lines after the first n.
   void KeepFirst(std::size_t n);
   // The colour, then the lines on both screens: the caller receives what
-  // one colour and one line per reply would have sent, in one write.
+  // one colour and one line per reply would have sent, in one write. The
+  // local screen draws the control characters of To and Subject, which
+  // the caller wrote, as symbols.
   void Show(Session& s) const;
 
  private:
-  std::string lines_;              // each ends in CR LF
-  std::vector<std::size_t> ends_;  // where each line's CR LF ends
+  void ShowLocal(Session& s) const;
+
+  struct Line {
+    std::size_t to, subject, end;  // where To and Subject begin, where the CR LF ends
+  };
+  std::string lines_;       // each ends in CR LF
+  std::vector<Line> ends_;  // one for each line
 };
 
 }  // namespace satchel

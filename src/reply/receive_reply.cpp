@@ -5,17 +5,18 @@
 
 #include "common/bytes.h"
 #include "common/text.h"
+#include "formats/reply_archive.h"
+#include "formats/reply_file.h"
+#include "formats/todoor_ext.h"
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
-#include "formats/reply_file.h"
 #include "reply/reply_upload.h"
-#include "reply/zip_directory.h"
 #include "session/child_programs.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "session/transfer.h"
 #include "terminal/output.h"
 
@@ -31,14 +32,15 @@ constexpr int kAfterUnpackRow = 8;
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
   WriteLocal(s, "Enter Path to " + s.run.ReplyName + " (ENTER)='" + s.config.LocalUploadPath + "' ? ");
-  ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
+  const Answer path = ReadLine(s, {.length = kLocalPathLength, .upper_case = true});
   if (s.run.SessionEnding) return;  // the time or the keyboard ran out at the path
-  const std::string from = s.input.InputText.empty() ? s.config.LocalUploadPath : s.input.InputText;
+  const std::string from = path.text.empty() ? s.config.LocalUploadPath : path.text;
   RunChild(s, "copy " + platform::QuotedWord(from + "\\" + s.run.ReplyName) + " " +
                   platform::QuotedWord(s.run.ReplyPath));
 }
 
-void Receive(Session& s) {
+// False when the transfer could not be started: nothing came in.
+bool Receive(Session& s) {
   ShowStatusLine(s);
   PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Ready to receive your packet.  Several crtl-x aborts..");
   PrintText(s, TextColour::Green, std::string(kCrLf) + "Start sending '" + s.run.ReplyName);
@@ -47,47 +49,35 @@ void Receive(Session& s) {
 
   if (s.term.LocalMode) {
     AskLocalCopy(s);
-    return;
+    return true;
   }
   SavedScreen saved = SaveLocalScreen(s);
-  RunTransfer(s, TransferDirection::Receive);
+  const int status = RunTransfer(s, TransferDirection::Receive);
   RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterTransferRow, 1);
+  if (status == kTransferNotRun) {
+    PrintLine(s, TextColour::Red, std::string(kCrLf) + kTransferNotRunText);
+    return false;
+  }
   SetColour(s, TextColour::White);
+  return true;
 }
 
 enum class Unpacked { Done, TooLarge };
 
-// Whether what the packet's ZIP directory promises stays within the limit;
-// an archive of another kind is left to the unpacker's file-size limit.
-bool FitsTheLimit(const Session& s) {
-  platform::File packet;
-  if (!packet.OpenUntrusted(s.run.ReplyPath)) return true;
-  const auto size = ZipUnpackedSize(packet);
-  return !size || *size <= static_cast<std::uint64_t>(s.reply.UnpackLimit);
-}
-
-// The caller's archiver unpacks the packet with the work directory current;
-// the door's own current directory is put back afterwards. It may write no
-// more than the unpack limit.
+// The door takes the reply file and TODOOR.EXT out of the packet itself,
+// counting what it writes: an outside unpacker writes whatever the archive
+// holds, and only a count of the bytes really written holds the limit
+// against sizes an archive lies about. A packet it cannot read leaves no
+// reply file, which is "no packet".
 Unpacked Unpack(Session& s) {
-  if (!FitsTheLimit(s)) return Unpacked::TooLarge;
-  const std::string previous = platform::CurrentDirectoryAsDos();
-  const std::string& work = s.config.WorkDirectory;
-  if (work.size() >= 2 && work[1] == ':') RunChild(s, work.substr(0, 2));
-  RunChild(s, "CD " + platform::QuotedWord(work));
-
-  int status = 0;
-  const Archiver* archiver = ChosenArchiver(s.config, s.caller.ArchiverChoice);
-  // One byte over the limit is allowed, so that a file that big shows the
-  // limit was reached however the unpacker took it.
-  if (archiver != nullptr && !archiver->unpack.empty())
-    status = RunChild(s, archiver->unpack + " " + platform::QuotedWord(s.run.ReplyPath), ChildRouting::Console,
-                      s.reply.UnpackLimit + 1);
-  RunChild(s, "CD " + platform::QuotedWord(previous));
-  if (status == platform::kFileLimitStatus) return Unpacked::TooLarge;
-  for (const platform::FoundFile& f : platform::FindFiles(work + "\\*.*"))
-    if (f.size > s.reply.UnpackLimit && UpperAscii(f.name) != s.run.ReplyName) return Unpacked::TooLarge;
+  platform::File packet;
+  if (!packet.OpenUntrusted(s.run.ReplyPath)) return Unpacked::Done;
+  const platform::MappedPath work = platform::MapPath(s.config.WorkDirectory);
+  if (!work.ok()) return Unpacked::Done;
+  const std::string names[] = {UpperAscii(s.config.BbsId) + ".MSG", kToDoorName};
+  if (UnpackNamedMembers(packet, work.path, names, s.reply.UnpackLimit) == ArchiveUnpack::TooLarge)
+    return Unpacked::TooLarge;
   return Unpacked::Done;
 }
 
@@ -121,15 +111,20 @@ void ShowSummary(Session& s) {
 }
 
 void ReceiveAndImport(Session& s, bool receive) {
-  if (receive) Receive(s);
+  if (receive && !Receive(s)) {
+    if (s.run.GoodbyeAfterTransfer) {
+      s.run.EndSession(SessionEnd::Goodbye);
+      return;
+    }
+    PressEnter(s);
+    return;
+  }
   // A local session that ended at the path prompt has nothing to unpack; a
   // remote one still imports what arrived before its line dropped.
   if (s.run.SessionEnding && s.term.LocalMode) return;
 
   PrintLine(s, std::string(kCrLf) + "Transfer Complete.  Now verifying and processing..." + kCrLf);
-  SavedScreen saved = SaveLocalScreen(s);
   const Unpacked unpacked = Unpack(s);
-  if (receive) RestoreLocalScreen(s, saved);
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
   s.reply.ClearResults();
@@ -153,7 +148,10 @@ void ReceiveAndImport(Session& s, bool receive) {
     }
   }
 
-  if (s.run.GoodbyeAfterTransfer) Logoff(s);
+  if (s.run.GoodbyeAfterTransfer) {
+    s.run.EndSession(SessionEnd::Goodbye);
+    return;
+  }
   PressEnter(s);
 }
 

@@ -1,4 +1,5 @@
-// The U command: receive a REP packet and import its replies.
+// The U command: receive a REP packet and import its replies; it stands for
+// receive_reply.cpp and import_replies.cpp.
 #pragma once
 
 #include "platform/files.h"

@@ -42,13 +42,10 @@ std::string ImportConferenceColumn(const Session& s, long long conference) {
 void ShowResultLine(Session& s, std::string_view conference_column, std::string_view to, std::string_view result,
                     bool refused) {
   SetColour(s, kImportTableColour);
-  const std::string columns = PadField(conference_column, kColumnWidth) + "  " + PadField(to, kColumnWidth) + "  ";
-  if (!refused) {
-    PrintLine(s, columns + std::string(result));
-    return;
-  }
-  PrintText(s, columns);
-  SetColour(s, kWarningColour);
+  PrintText(s, PadField(conference_column, kColumnWidth) + "  ");
+  PrintShown(s, PadField(to, kColumnWidth));  // the caller's
+  PrintText(s, "  ");
+  if (refused) SetColour(s, kWarningColour);
   PrintLine(s, result);
 }
 

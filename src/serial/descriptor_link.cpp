@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "serial/terminal_settings.h"
+#include "serial/signals.h"
 
 namespace satchel::serial {
 namespace {

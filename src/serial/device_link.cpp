@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "serial/terminal_settings.h"
+#include "serial/signals.h"
 
 namespace satchel::serial {
 

@@ -1,6 +1,7 @@
 // Port set-up and the carrier test over the caller's line, in the order the
 // FOSSIL driver was once programmed.
 #include "serial/fossil.h"
+#include "serial/signals.h"
 
 #include <array>
 

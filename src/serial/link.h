@@ -34,17 +34,4 @@ class Link {
   virtual int PollDescriptor() const = 0;
 };
 
-// Opens the line that SATCHEL_LINK names ("stdio", "fd:N" or a device path).
-// Never fails: a line that cannot be opened is returned as one whose
-// Activate() reports no driver, and failure (when given) says why, naming
-// the setting and the path; it is left empty when the line opened.
-std::unique_ptr<Link> OpenLinkFromEnvironment(std::string* failure = nullptr);
-std::unique_ptr<Link> OpenLink(const std::string& spec, std::string* failure = nullptr);
-
-// SIGPIPE and SIGXFSZ ignored; SIGHUP and SIGTERM only recorded, so that
-// they act as a carrier loss and the session still ends through the normal
-// logoff.
-void InstallSignalHandlers();
-bool HangupSignalled();
-
 }  // namespace satchel::serial

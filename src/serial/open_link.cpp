@@ -1,4 +1,6 @@
 // Chooses the caller's line from its setting: "stdio", "fd:N" or a device.
+#include "serial/open_link.h"
+
 #include <fcntl.h>
 
 #include <cerrno>

@@ -1,5 +1,7 @@
 // The door's signals: a hang-up or a termination request is recorded and
 // acts as a carrier loss, so the session still ends through the logoff.
+#include "serial/signals.h"
+
 #include <signal.h>
 
 #include "serial/link.h"

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/captured_output.h"
+#include "platform/command_words.h"
 #include "serial/link.h"
+#include "serial/signals.h"
+#include "session/error_report.h"
 #include "session/session_clock.h"
 #include "terminal/output.h"
 
@@ -36,13 +41,63 @@ class ConsoleLoan {
   platform::LocalConsole& console_;
 };
 
-platform::CommandContext ChildContext(Session& s, ChildRouting routing) {
+// What a child prints (an unpacker's warnings, a transfer program's
+// messages) may carry names and bytes a caller sent: it goes into the
+// error log, its control characters blanked there, and never straight to
+// the sysop's terminal.
+// A terminal reading the log as UTF-8 would act on C1 controls there
+// (U+0080..U+009F, as an unpacker prints a member's name); the log blanks
+// only the C0 ones.
+void BlankUtf8C1(std::string& line) {
+  for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(line[i]), next = static_cast<unsigned char>(line[i + 1]);
+    if (lead == 0xC2 && next >= 0x80 && next <= 0x9F) line.replace(i, 2, " ");
+  }
+}
+
+class ChildOutput {
+ public:
+  int fd() const { return file_.fd(); }
+
+  // Each line printed, after the command's first word; a flood is cut short.
+  void Log(Session& s, std::string_view command) const {
+    const std::string text = file_.Read(kMostKept);
+    if (text.empty()) return;
+    const std::vector<std::string> words = platform::SplitWords(command);
+    const std::string who = words.empty() ? std::string("child") : words.front();
+    int logged = 0, left = 0;
+    std::size_t from = 0;
+    while (from < text.size()) {
+      std::size_t end = text.find('\n', from);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(from, end - from);
+      from = end + 1;
+      while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+      if (line.empty()) continue;
+      BlankUtf8C1(line);
+      if (logged < kMostLines) {
+        LogForSysop(s, who + ": " + line);
+        ++logged;
+      } else {
+        ++left;
+      }
+    }
+    if (left > 0) LogForSysop(s, who + ": (" + std::to_string(left) + " more lines)");
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 16384;
+  static constexpr int kMostLines = 20;
+  platform::CapturedOutput file_;
+};
+
+platform::CommandContext ChildContext(Session& s, ChildRouting routing, const ChildOutput& output) {
   platform::CommandContext ctx;
   int terminal = s.console.TerminalDescriptor();
   if (routing == ChildRouting::CallerLine) {
-    ctx.stdio = {s.link.ChildInput(), s.link.ChildOutput(), terminal, true};
+    ctx.stdio = {s.link.ChildInput(), s.link.ChildOutput(), output.fd(), true};
   } else {
-    ctx.stdio = {terminal, terminal, terminal};
+    ctx.stdio = {terminal, output.fd(), output.fd()};
   }
   // A hang-up or termination request ends whatever runs; a transfer also
   // ends when the caller's time is up.
@@ -109,22 +164,36 @@ std::string ShellProgram(Session& s) {
 }  // namespace
 
 int RunChild(Session& s, std::string_view command, ChildRouting routing, long long max_file_size) {
-  platform::CommandContext ctx = ChildContext(s, routing);
+  const ChildOutput output;
+  platform::CommandContext ctx = ChildContext(s, routing, output);
   ctx.control.max_file_size = max_file_size;
-  ConsoleLoan loan(s.console);
-  if (s.config.UseSwapping) {
-    int exit_code = 0;
-    std::string tail = "/C " + std::string(command);
-    if (RunSwapped(s, s.run.ComSpec, tail, exit_code, ctx) == 0) return exit_code;
+  int status = 0;
+  {
+    ConsoleLoan loan(s.console);
+    bool ran = false;
+    if (s.config.UseSwapping) {
+      int exit_code = 0;
+      std::string tail = "/C " + std::string(command);
+      ran = RunSwapped(s, s.run.ComSpec, tail, exit_code, ctx) == 0;
+      status = exit_code;
+    }
+    if (!ran) status = platform::RunCommandLine(command, ctx);
   }
-  return platform::RunCommandLine(command, ctx);
+  output.Log(s, command);
+  return status;
 }
 
 int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
                std::string_view /*swap_file: a child runs beside the door, nothing is swapped*/) {
-  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console);
-  ConsoleLoan loan(s.console);
-  return RunSwapped(s, program, tail, exit_code, ctx);
+  const ChildOutput output;
+  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console, output);
+  int result = 0;
+  {
+    ConsoleLoan loan(s.console);
+    result = RunSwapped(s, program, tail, exit_code, ctx);
+  }
+  output.Log(s, program);
+  return result;
 }
 
 void SysopShell(Session& s) {

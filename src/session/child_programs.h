@@ -12,9 +12,11 @@
 
 namespace satchel {
 
+// What a child prints on stdout (Console) or stderr (both) goes to the
+// error log, never to the sysop's terminal.
 enum class ChildRouting {
-  Console,     // stdio on the local console, /dev/null when headless
-  CallerLine,  // stdin/stdout the caller's line, stderr the console
+  Console,     // stdin the local console (/dev/null when headless)
+  CallerLine,  // stdin/stdout the caller's line
 };
 
 // Runs a command line through the door's command interpreter; the result

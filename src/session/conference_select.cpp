@@ -11,7 +11,7 @@
 #include "host/conference_table.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/caller_keys.h"
 #include "terminal/output.h"
 
@@ -42,7 +42,7 @@ class SelectScreen {
   int Count() const { return static_cast<int>(s_.host.ScanList.size()); }
   void ShowPage();
   void ShowEntry(int conference, bool right, bool ends_line);
-  void ShowPrompt();
+  std::string ShowPrompt();  // the answer
   void NextPage();
   void DeselectAll();
   void SelectAll();
@@ -126,13 +126,13 @@ void SelectScreen::ShowPage() {
   list_ended_ = true;
 }
 
-void SelectScreen::ShowPrompt() {
+std::string SelectScreen::ShowPrompt() {
   PrintLine(s_, TextColour::Cyan,
             std::string(kCrLf) + "'Yes' indicates a Conference is Selected.  'No' indicates otherwise");
   PrintLine(s_, TextColour::White, "Enter Conference # to Select/Unselect, (S)elect All,");
   PrintText(s_, "(D)eselect All, (Q)uit Config, (ENTER) = Next Screen? ");
   if (!s_.term.LocalMode) s_.link.PurgeInput();
-  ReadLine(s_, {.length = kAnswerLength, .upper_case = true});
+  return ReadLine(s_, {.length = kAnswerLength, .upper_case = true}).text;
 }
 
 void SelectScreen::NextPage() {
@@ -157,8 +157,8 @@ void SelectScreen::NextPage() {
 
 bool SelectScreen::AskYes(TextColour colour, std::string_view question) {
   PrintText(s_, colour, question);
-  ReadLine(s_, {.length = 1, .upper_case = true});
-  return !s_.run.SessionEnding && s_.input.InputText == "Y";
+  const Answer answer = ReadLine(s_, {.length = 1, .upper_case = true});
+  return !s_.run.SessionEnding && answer.text == "Y";
 }
 
 void SelectScreen::DeselectAll() {
@@ -202,10 +202,9 @@ bool SelectScreen::ShowSelected(int c) {
   PrintLine(s_, TextColour::White,
             std::string(kCrLf) + "Enter High Msg Read #, (R)edislay Conferences, -#### lowers Hi-Msg Pointer");
   PrintText(s_, TextColour::Green, s_.caller.FirstName + ", your choice (ENTER)=Quit? ");
-  ReadLine(s_, {.length = kPointerAnswerLength, .upper_case = true});
+  const std::string answer = ReadLine(s_, {.length = kPointerAnswerLength, .upper_case = true}).text;
   if (s_.run.SessionEnding) return false;
 
-  const std::string& answer = s_.input.InputText;
   const std::int32_t n = NumericValue(answer);
   if (n < 0) {
     const long long sum = static_cast<long long>(last_read) + n;
@@ -225,9 +224,8 @@ void SelectScreen::Run() {
   start_ = 0;
   ShowPage();
   for (;;) {
-    ShowPrompt();
+    const std::string answer = ShowPrompt();
     if (s_.run.SessionEnding) return;
-    const std::string answer = s_.input.InputText;
     if (answer.empty()) {
       NextPage();
     } else if (answer == "Q") {

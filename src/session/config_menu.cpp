@@ -95,19 +95,17 @@ void ChooseArchiver(Session& s) {
     PrintLine(s, TextColour::Magenta, table[k - 1].name);
   }
   PrintText(s, TextColour::Green, std::string(kCrLf) + "Enter of archive type to use (ENTER Aborts)? ");
-  ReadLine(s, {.length = 2});
-  if (s.run.SessionEnding || s.input.InputText.empty()) return;
-  std::int32_t k = NumericValue(s.input.InputText);
+  const Answer answer = ReadLine(s, {.length = 2});
+  if (s.run.SessionEnding || answer.text.empty()) return;
+  std::int32_t k = NumericValue(answer.text);
   if (k >= 1 && k <= static_cast<std::int32_t>(table.size())) s.caller.ArchiverChoice = k;
 }
 
 void SetAllPointers(Session& s) {
   PrintLine(s, TextColour::Cyan, std::string(kCrLf) + "Set ALL high message read pointers to:");
   PrintText(s, "(H) High Message or (L) Low Message (H/L) (ENTER= Abort? ");
-  ReadLine(s, {.length = 1, .upper_case = true});
-  if (s.run.SessionEnding) return;
-  int key = s.input.CommandKey;
-  if (key < 'H') return;
+  const int key = ReadLine(s, {.length = 1, .upper_case = true}).key;
+  if (s.run.SessionEnding || key < 'H') return;
 
   HostState& h = s.host;
   int last = std::min({h.ConferenceCount, static_cast<int>(h.ConfHighMsg.size()) - 1,
@@ -156,20 +154,19 @@ void SelectProtocol(Session& s) {
     PrintLine(s, std::string(kLf) + "Select a default file transfer protocol ");
   }
   PrintText(s, "? ");
-  ReadLine(s, {.length = 1, .upper_case = true});
+  const Answer answer = ReadLine(s, {.length = 1, .upper_case = true});
   if (s.run.SessionEnding) return;
-  if (s.input.InputText.empty() && !current.empty()) return;
-  MatchProtocol(s);
+  if (answer.text.empty() && !current.empty()) return;
+  MatchProtocol(s, answer.text);
 }
 
 void ConfigurationMenu(Session& s) {
   for (;;) {
     DrawMenu(s);
     PurgeCallerInput(s);
-    ReadLine(s, {.length = 1, .hot_key = true, .valid_keys = std::string("123456789") + kCr});
+    const int key = ReadLine(s, {.length = 1, .hot_key = true, .valid_keys = std::string("123456789") + kCr}).key;
     if (s.run.SessionEnding) return;
 
-    int key = s.input.CommandKey;
     if (key >= '1' && key <= '5') {
       Setting& setting = SettingOfItem(s, key - '0');
       setting = LetterToFlag(setting.on ? "N" : "Y");

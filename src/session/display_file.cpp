@@ -108,13 +108,9 @@ void ShowPlainLine(Session& s, const std::string& line) {
 enum class PageAnswer { GoOn, Stop };
 
 PageAnswer PageBreak(Session& s) {
-  MorePrompt(s);
+  const std::string answer = MorePrompt(s);
   if (s.run.SessionEnding) return PageAnswer::Stop;
-  if (s.term.GraphicsMode) {
-    s.term.WorkText.clear();
-    SendCurrentColour(s);
-  }
-  const std::string& answer = s.input.InputText;
+  if (s.term.GraphicsMode) SendCurrentColour(s);
   if (answer == "D") {
     s.term.NonStop = true;
   } else if (answer == "N") {
@@ -190,7 +186,6 @@ void ShowDisplayFile(Session& s, std::string_view name) {
   SetColour(s, TextColour::White);
   s.term.LineCount = 1;
   if (s.run.GoodbyeAfterTransfer) s.term.NonStop = true;
-  s.term.WorkText.clear();
   SendCurrentColour(s);
 
   LineSource lines(file);
@@ -198,13 +193,12 @@ void ShowDisplayFile(Session& s, std::string_view name) {
     if (!CarrierPresent(s.link, s.term.LocalMode)) break;
     std::optional<std::string> line = lines.Next();
     if (!line) break;
-    s.term.WorkText = std::move(*line);
-    SubstituteFirstName(s, s.term.WorkText);
-    if (s.term.WorkText.find("@X") != std::string::npos) {
-      ShowColourCodeLine(s, std::string(s.term.WorkText));
+    SubstituteFirstName(s, *line);
+    if (line->find("@X") != std::string::npos) {
+      ShowColourCodeLine(s, *line);
       ++s.term.LineCount;
     } else {
-      ShowPlainLine(s, std::string(s.term.WorkText));
+      ShowPlainLine(s, *line);
     }
 
     if (s.term.LineCount >= s.caller.PageLength && !s.term.NonStop) {
@@ -225,7 +219,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
   if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) {
     s.link.PurgeInput();
     s.link.PurgeOutput();
-    DrainCallerInput(s);
+    DrainCallerInput(s);  // what the caller typed during the file is not an answer
   }
 }
 

@@ -22,9 +22,7 @@ void LoadConferenceTable(Session& s) {
   ReadConferenceTables(s.host, s.caller.CurrentConference);
 }
 
-void LoadHostData(Session& s) {
-  LoadDoorUser(s);
-
+void SizeHostTables(Session& s) {
   HostState& h = s.host;
   h.ConferenceCount = std::clamp(s.caller.ConferenceCount, 0, kMaxConferences);
   const auto n = static_cast<std::size_t>(h.ConferenceCount);
@@ -34,12 +32,15 @@ void LoadHostData(Session& s) {
   h.ScanList.reserve(n + 1);
   h.ConfHighMsg.assign(n + 1, 0);
   h.ConfLowMsg.assign(n + 1, 0);
+}
 
+void LoadHostData(Session& s) {
+  LoadDoorUser(s);
+  SizeHostTables(s);
   TakeHostConfig(s);
   LoadConferenceTable(s);
   LoadProtocolList(s);
-  s.input.InputText.clear();
-  MatchProtocol(s);
+  MatchProtocol(s, "");
   OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
 }
 

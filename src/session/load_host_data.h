@@ -9,6 +9,9 @@ namespace satchel {
 // s.config. Throws StartupError naming the file.
 void TakeHostConfig(Session& s);
 
+// The conference tables sized for the caller's conference count.
+void SizeHostTables(Session& s);
+
 // The progress line, then the conference data file and the current
 // conference's directory and bulletin lists.
 void LoadConferenceTable(Session& s);

@@ -63,11 +63,16 @@ void ReportUnwritten(Session& s, const std::string& file) {
 }  // namespace
 
 void EmptyWorkDirectory(Session& s) {
+  // Through the directory start-up took: never one the path names now.
+  if (s.WorkHold.held()) {
+    s.WorkHold.Empty();
+    return;
+  }
   if (s.config.WorkDirectory.empty()) return;
   platform::EmptyDirectory(s.config.WorkDirectory);
 }
 
-void Logoff(Session& s) {
+int Logoff(Session& s) {
   EmptyWorkDirectory(s);
   UpdateMinutes(s);
   if (!s.run.DszLogPath.empty()) platform::DeleteFile(s.run.DszLogPath);
@@ -81,9 +86,9 @@ void Logoff(Session& s) {
     s.clock.WaitSeconds(1);
   }
 
-  if (s.run.AbnormalExit == 1 || s.run.GoodbyeAfterTransfer) s.input.CommandKey = 'G';
-
-  if (s.input.CommandKey == 'G') {
+  const bool hang_up =
+      s.run.AbnormalExit == 1 || s.run.GoodbyeAfterTransfer || s.run.EndKind != SessionEnd::ReturnToBbs;
+  if (hang_up) {
     if (s.run.AbnormalExit == 0) ShowDisplayFile(s, s.config.GoodbyeFile);
     if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) HangUp(s);
     OpenConsoleAndLog(s, s.host.Config.CallerLogPath);
@@ -98,7 +103,7 @@ void Logoff(Session& s) {
 
   s.term.CallerLog.Close();
   s.link.Deinitialise();
-  throw DoorExit{s.run.ExitStatus};
+  return s.run.ExitStatus;
 }
 
 }  // namespace satchel

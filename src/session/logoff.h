@@ -5,8 +5,9 @@
 
 namespace satchel {
 
-// Writes the caller's data and the host's files, then throws DoorExit.
-[[noreturn]] void Logoff(Session& s);
+// Writes the caller's data and the host's files, hangs up or returns the
+// caller to the BBS as the session's EndKind says, and gives the exit status.
+int Logoff(Session& s);
 void EmptyWorkDirectory(Session& s);
 
 }  // namespace satchel

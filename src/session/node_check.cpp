@@ -5,12 +5,14 @@
 #include "session/node_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 
 #include "formats/door_config_file.h"
 #include "formats/door_info_file.h"
+#include "host/conference_table.h"
 #include "platform/clock.h"
 #include "platform/command_interpreter.h"
 #include "platform/error_log.h"
@@ -24,6 +26,7 @@
 #include "session/protocol_choice.h"
 #include "session/session.h"
 #include "session/startup.h"
+#include "session/work_directory.h"
 
 namespace satchel {
 
@@ -93,7 +96,8 @@ using namespace nodecheck;
 void CheckDoorConfig(Problems& p, const std::string& cfg, const DoorConfig& c, const DoorConfigLines& at) {
   namespace dc = doorcfg;
   NeedDirectory(p, cfg, "the node directory", c.NodeDirectory, LineOf(dc::kNodeDirectory));
-  NeedDirectory(p, cfg, "the work directory", c.WorkDirectory, LineOf(dc::kWorkDirectory));
+  if (const std::string problem = WorkDirectoryProblem(c.WorkDirectory); !problem.empty())
+    p.Add(cfg, problem, LineOf(dc::kWorkDirectory));
   NeedCommand(p, cfg, "the post-transfer command", c.PostTransferCommand, LineOf(dc::kPostTransferCommand));
   const struct {
     const char* what;
@@ -107,7 +111,7 @@ void CheckDoorConfig(Problems& p, const std::string& cfg, const DoorConfig& c, c
   for (std::size_t k = 0; k < c.ArchiverTable.size(); ++k) {
     const Archiver& a = c.ArchiverTable[k];
     const int name_line = at.first_archiver + 3 * static_cast<int>(k);
-    NeedCommand(p, cfg, "the unpack command of archiver " + a.name, a.unpack, LineOf(name_line + 1));
+    // The unpack command is not run: the door unpacks reply packets itself.
     NeedCommand(p, cfg, "the pack command of archiver " + a.name, a.pack, LineOf(name_line + 2));
   }
   if (!c.LocalUploadPath.empty())
@@ -154,7 +158,47 @@ void CheckProtocolList(Problems& p, const std::string& cfg, Session& s) {
   }
 }
 
+// Length of the UTF-8 sequence at text[i] (its code point in cp); 0 when
+// it is not one.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned& cp) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned lead = byte(i);
+  const std::size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (n == 0 || lead >= 0xF5 || i + n > text.size()) return 0;
+  cp = lead & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  return n;
+}
+
 }  // namespace
+
+std::string VisibleControls(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += '^';
+      out += static_cast<char>(c ^ 0x40);
+      ++i;
+      continue;
+    }
+    unsigned cp = c;
+    std::size_t n = c < 0x80 ? 1 : Utf8Sequence(text, i, cp);
+    // A C1 control, whether as a byte of its own or in UTF-8.
+    if (n == 0) cp = c;
+    if (cp >= 0x80 && cp <= 0x9F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += {'<', kHex[cp >> 4], kHex[cp & 15], '>'};
+    } else {
+      out.append(text.substr(i, n == 0 ? 1 : n));
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
 
 std::vector<std::string> CheckNode(const std::string& config_path) {
   Problems p;
@@ -162,6 +206,9 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   serial::NoLink link;
   std::unique_ptr<platform::LocalConsole> console = platform::LocalConsole::Headless();
   Session s(clock, link, *console);
+  s.run.ConfigPath = config_path;
+  s.run.HomeDirectory = platform::CurrentDirectoryAsDos();
+  if (const char* dszlog = std::getenv("DSZLOG")) s.run.DszLogPath = dszlog;
 
   const platform::MappedPath mapped = platform::MapPath(config_path);
   if (!mapped.ok()) {
@@ -175,10 +222,12 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  try {
-    UnpackLimitSetting();
-  } catch (const StartupError& e) {
-    p.Add(e);
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); }}) {
+    try {
+      setting();
+    } catch (const StartupError& e) {
+      p.Add(e);
+    }
   }
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);
@@ -205,6 +254,15 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
   }
   if (door_files) CheckConferenceData(p, s);
   CheckUserFilesAndLog(p, s);
+
+  // What start-up would refuse: a work directory that is or holds the
+  // door's or the host's files, which every session empties.
+  if (door_files) {
+    SizeHostTables(s);
+    ReadConferenceTables(s.host, s.caller.CurrentConference);
+  }
+  if (const std::string overlap = WorkDirectoryOverlapText(s); !overlap.empty())
+    p.Add(config_path, overlap, LineOf(doorcfg::kWorkDirectory));
   return p.Take();
 }
 
@@ -215,12 +273,15 @@ int RunNodeCheck(const std::string& config_path) {
   } catch (const std::exception& e) {
     problems.push_back(config_path + ": the check stopped: " + e.what());
   }
-  for (const std::string& line : problems) std::printf("%s\n", line.c_str());
+  // Values from the configuration are shown as text, never acted on by
+  // the sysop's terminal.
+  const std::string shown = VisibleControls(config_path);
+  for (const std::string& line : problems) std::printf("%s\n", VisibleControls(line).c_str());
   if (problems.empty()) {
-    std::printf("%s: the node is ready.\n", config_path.c_str());
+    std::printf("%s: the node is ready.\n", shown.c_str());
     return 0;
   }
-  std::printf("%s: %zu problem%s; the node is not ready.\n", config_path.c_str(), problems.size(),
+  std::printf("%s: %zu problem%s; the node is not ready.\n", shown.c_str(), problems.size(),
               problems.size() == 1 ? "" : "s");
   return 1;
 }

@@ -1,5 +1,6 @@
 // satchel --check, the host's side: the conference data, each conference's
 // message base against its index, the user files and the caller log.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,10 @@ std::vector<std::string> MessageBaseProblems(std::string_view message_path) {
   // The first entry of each kind tells the story; a count gives the rest.
   int outside = 0, misnumbered = 0;
   std::string first_outside, first_misnumbered;
-  for (std::int32_t r = 1; r <= records; ++r) {
+  // Records after High's are the remains of an append that stopped short;
+  // the next append writes over them.
+  const auto through = static_cast<std::int32_t>(std::min<std::int64_t>(records, IndexRecordsThroughHigh(counters)));
+  for (std::int32_t r = 1; r <= through; ++r) {
     const std::int32_t block = reader.IndexBlock(r);
     if (block <= 0) continue;  // no message of that number
     const std::optional<StoredMessage> m = reader.MessageAtBlock(block);

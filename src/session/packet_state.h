@@ -16,11 +16,6 @@ struct PacketState {
   int ProtocolChoice = 0;
   int ProtocolKind = 0;
   std::vector<NewBulletin> NewBulletinList;
-
-  // One download.
-  std::int32_t PacketCaptured = 0;
-  std::int32_t PacketPersonal = 0;
-  int LastTransferStatus = 0;  // exit status of the transfer batch
 };
 
 // What a reply packet may unpack to unless SATCHEL_UNPACK_LIMIT says.

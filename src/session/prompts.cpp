@@ -14,14 +14,14 @@ constexpr std::uint8_t kBrightWhite = 0x0F;
 
 }  // namespace
 
-void MorePrompt(Session& s) {
+std::string MorePrompt(Session& s) {
   if (s.term.GraphicsMode) {
     s.term.SavedColour = s.term.CurrentColour;
     SetColour(s, TextColour::Red);
   }
   PrintText(s, kMoreText);
-  ReadLine(s, {.upper_case = true, .hot_key = true, .valid_keys = "YND\r", .quiet = true});
-  if (s.run.SessionEnding) return;  // the ending text stays on the screens
+  const Answer answer = ReadLine(s, {.upper_case = true, .hot_key = true, .valid_keys = "YND\r", .quiet = true});
+  if (s.run.SessionEnding) return answer.text;  // the ending text stays on the screens
   s.term.EraseCount = static_cast<int>(sizeof kMoreText - 1);
   EraseBack(s);
   s.term.LineCount = 1;
@@ -32,14 +32,15 @@ void MorePrompt(Session& s) {
     s.console.WriteAnsi(s.term.CurrentColour);
     if (!s.term.LocalMode) SendText(s, s.term.CurrentColour);
   }
+  return answer.text;
 }
 
 void PressEnter(Session& s) {
   s.term.SavedColour = s.term.CurrentColour;
   SetColour(s, TextColour::Red);
-  s.term.WorkText = std::string(kLf) + kPressEnterText;
-  SendText(s, s.term.CurrentColour + s.term.WorkText);
-  WriteLocal(s, s.term.WorkText);
+  const std::string prompt = std::string(kLf) + kPressEnterText;
+  SendText(s, s.term.CurrentColour + prompt);
+  WriteLocal(s, prompt);
   if (!s.term.LocalMode) s.link.PurgeInput();
   ReadLine(s, {.hot_key = true, .valid_keys = kCr, .quiet = true});
   if (s.run.SessionEnding) return;  // the ending text stays on the screens

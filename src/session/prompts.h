@@ -1,11 +1,13 @@
 // Page-break prompt and the Enter pause.
 #pragma once
 
+#include <string>
+
 #include "session/session.h"
 
 namespace satchel {
 
-void MorePrompt(Session& s);  // leaves "Y", "N", "D" or CR in InputText
+std::string MorePrompt(Session& s);  // "Y", "N", "D" or CR
 void PressEnter(Session& s);
 
 }  // namespace satchel

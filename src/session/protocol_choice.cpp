@@ -13,9 +13,8 @@ bool LoadProtocolList(Session& s) {
 
 const Protocol* ChosenProtocol(const Session& s) { return ProtocolAt(s.packet.ProtocolList, s.packet.ProtocolChoice); }
 
-void MatchProtocol(Session& s) {
-  std::string& wanted = s.input.InputText;
-  if (wanted.empty()) wanted = s.caller.ProtocolLetter;
+void MatchProtocol(Session& s, std::string_view letter) {
+  const std::string wanted(letter.empty() ? std::string_view(s.caller.ProtocolLetter) : letter);
   PacketState& p = s.packet;
   p.ProtocolChoice = FindProtocol(p.ProtocolList, wanted);
   s.caller.ProtocolLetter.clear();

@@ -9,17 +9,14 @@
 #include "common/text.h"
 #include "serial/fossil.h"
 #include "session/child_programs.h"
-#include "session/logoff.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
 #include "terminal/output.h"
 
 namespace satchel {
 
 namespace {
 
-constexpr int kKeyboardTimeoutSeconds = 180;
-constexpr int kWarningSeconds = 40;
 constexpr int kTwoMinuteMarker = 50;
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPassWaitMs = 100;
@@ -35,8 +32,8 @@ constexpr char kWarningText[] = "Kbd timeout in 40 secs!";
 constexpr char kTimeoutText[] = "\r\nKeyboard timeout!  Call again...";
 constexpr char kTimeoutLogLine[] = "      Keyboard Time Expired! Disconnect Completed!";
 
-// Seconds until the deadline. The deadline is the second of the day plus 180
-// and is not wrapped, so a prompt that spans midnight is brought back into
+// Seconds until the deadline. The deadline is the second of the day plus the
+// timeout and is not wrapped, so a prompt that spans midnight is brought back into
 // range here instead of waiting a whole day.
 int SecondsLeft(Session& s) {
   int left = s.time.KeyboardDeadline - SecondsNow(s);
@@ -71,7 +68,8 @@ struct Piece {
 class LineReader {
  public:
   LineReader(Session& s, const Prompt& prompt) : s_(s), prompt_(prompt) {}
-  void Run();
+  // The answer; a line the session's end cut short comes back as read so far.
+  Answer Run();
 
  private:
   void Finish();
@@ -85,17 +83,18 @@ class LineReader {
 
   Session& s_;
   const Prompt& prompt_;
+  std::string text_;  // the answer so far
+  int key_ = -1;      // code of its first character once finished, -1 when empty
   std::int32_t warned_deadline_ = -1;
 };
 
 void LineReader::Finish() {
-  InputState& in = s_.input;
-  if (prompt_.upper_case) in.InputText = UpperAscii(in.InputText);
-  in.CommandKey = in.InputText.empty() ? -1 : static_cast<unsigned char>(in.InputText[0]);
+  if (prompt_.upper_case) text_ = UpperAscii(text_);
+  key_ = text_.empty() ? -1 : static_cast<unsigned char>(text_[0]);
   if (!prompt_.quiet) {
     SendText(s_, std::string(" ") + kCrLf);
     platform::Screen& screen = s_.console.screen();
-    if (!in.InputText.empty() || s_.term.ChatMode) WriteLocal(s_, kCrLf);
+    if (!text_.empty() || s_.term.ChatMode) WriteLocal(s_, kCrLf);
     screen.MoveCursor(screen.row(), 1);
     screen.ShowCursor(false);
   }
@@ -104,8 +103,10 @@ void LineReader::Finish() {
 // The warning comes once for each deadline: the clock is read many times a
 // second, and a slow pass may step over the exact second.
 bool LineReader::WarnIfDue() {
+  // 40 of the 180 seconds, in the same proportion when a test shortens them.
+  const int warning_seconds = s_.time.KeyboardTimeout * 40 / 180;
   int left = SecondsLeft(s_);
-  if (left > kWarningSeconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
+  if (left > warning_seconds || left <= 0 || warned_deadline_ == s_.time.KeyboardDeadline)
     return false;
   warned_deadline_ = s_.time.KeyboardDeadline;
   PrintText(s_, kWarningText);
@@ -123,21 +124,21 @@ Outcome LineReader::HandleExtendedKey(int key) {
       SysopShell(s_);
       break;
     case platform::kKeyF7:
-      s_.run.AbnormalExit = 1;
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::Abnormal);
+      break;
     case platform::kKeyF8:
       PrintLine(s_, "");
-      Logoff(s_);
+      s_.run.EndSession(SessionEnd::ReturnToBbs);
+      break;
     case platform::kKeyF10:
-      s_.run.ChatState = 0;
-      PageSysop(s_);
+      Chat(s_);
       break;
     default:
       return Outcome::Continue;
   }
   // The prompt gets an empty answer.
-  s_.input.InputText.clear();
-  s_.input.CommandKey = 0;
+  text_.clear();
+  key_ = 0;
   return Outcome::Return;
 }
 
@@ -167,7 +168,7 @@ bool LineReader::TakeCallerPiece(Piece& piece) {
 }
 
 void LineReader::Backspace() {
-  std::string& text = s_.input.InputText;
+  std::string& text = text_;
   if (text.empty() || s_.console.screen().col() == 1) return;
   text.pop_back();
   s_.term.EraseCount = 1;
@@ -175,7 +176,6 @@ void LineReader::Backspace() {
 }
 
 Outcome LineReader::Classify(Piece& piece) {
-  InputState& in = s_.input;
   if (s_.term.ChatMode && s_.term.GraphicsMode) {
     TextColour colour = piece.local ? TextColour::White : TextColour::Green;
     if (s_.term.CurrentColour != s_.term.ColourSequences[static_cast<int>(colour)])
@@ -193,7 +193,7 @@ Outcome LineReader::Classify(Piece& piece) {
   if (text.size() > 3) return Append(text);
   if (text.empty()) return Outcome::Continue;
 
-  s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+  s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
   unsigned char c = static_cast<unsigned char>(text[0]);
   if (c == kDel) {
     Backspace();
@@ -205,14 +205,14 @@ Outcome LineReader::Classify(Piece& piece) {
       Backspace();
       return Outcome::Continue;
     case kTab:
-      if (s_.term.ChatMode && in.InputText.size() < kChatTabLimit) return Append("     ");
+      if (s_.term.ChatMode && text_.size() < kChatTabLimit) return Append("     ");
       return Outcome::Continue;
     case '\n':
       return prompt_.hot_key ? Append(text) : Outcome::Continue;
     case '\r':
       return prompt_.hot_key ? Append(text) : Outcome::Finished;
     case ' ':
-      if (in.InputText.empty() && !s_.term.ChatMode) return Outcome::Continue;
+      if (text_.empty() && !s_.term.ChatMode) return Outcome::Continue;
       return Append(text);
     default:
       return Outcome::Continue;
@@ -220,20 +220,19 @@ Outcome LineReader::Classify(Piece& piece) {
 }
 
 Outcome LineReader::Append(std::string piece) {
-  InputState& in = s_.input;
   if (prompt_.upper_case) piece = UpperAscii(piece);
-  in.InputText += piece;
+  text_ += piece;
   const auto limit = static_cast<std::size_t>(std::max(0, prompt_.length));
 
-  if (s_.term.ChatMode && in.InputText.size() >= limit) {
-    std::size_t space = in.InputText.rfind(' ');
+  if (s_.term.ChatMode && text_.size() >= limit) {
+    std::size_t space = text_.rfind(' ');
     if (space == std::string::npos || space <= 1) {
       Echo(s_, piece);
       return Outcome::Finished;
     }
-    std::string carried = in.InputText.substr(space + 1);
-    in.TypeAhead = carried;
-    in.InputText.resize(space);
+    std::string carried = text_.substr(space + 1);
+    s_.input.TypeAhead = carried;
+    text_.resize(space);
     if (carried.size() > 1) {
       s_.term.EraseCount = static_cast<int>(carried.size() - 1);
       EraseBack(s_);
@@ -244,9 +243,9 @@ Outcome LineReader::Append(std::string piece) {
     Echo(s_, piece);
     return Outcome::Continue;
   }
-  if (in.InputText.size() > limit) {
-    std::size_t excess = in.InputText.size() - limit;
-    in.InputText.resize(limit);
+  if (text_.size() > limit) {
+    std::size_t excess = text_.size() - limit;
+    text_.resize(limit);
     SendText(s_, kBel);
     if (excess >= piece.size()) return Outcome::Continue;
     piece.resize(piece.size() - excess);
@@ -256,11 +255,11 @@ Outcome LineReader::Append(std::string piece) {
     if (piece[0] == '\r') SendText(s_, kLf);
     return Outcome::Continue;
   }
-  if (prompt_.valid_keys.find(in.InputText) != std::string::npos) {
-    if (!prompt_.quiet) Echo(s_, in.InputText);
+  if (prompt_.valid_keys.find(text_) != std::string::npos) {
+    if (!prompt_.quiet) Echo(s_, text_);
     return Outcome::Finished;
   }
-  in.InputText.clear();
+  text_.clear();
   return Outcome::Continue;
 }
 
@@ -279,18 +278,18 @@ Outcome LineReader::DeadlineCheck() {
   return Outcome::Return;
 }
 
-void LineReader::Run() {
+Answer LineReader::Run() {
   InputState& in = s_.input;
   bool skip_checks = false;
   for (;;) {
     UpdateStatusClock(s_);
     if (!skip_checks && !in.TypeAhead.empty()) {
-      in.InputText = in.TypeAhead;
+      text_ = in.TypeAhead;
       in.TypeAhead.clear();
-      if (in.InputText[0] == '\r') {
+      if (text_[0] == '\r') {
         platform::Screen& screen = s_.console.screen();
         screen.MoveCursor(screen.row() - 1, 1);
-        return;
+        return {text_, '\r'};
       }
       skip_checks = true;
     }
@@ -302,8 +301,7 @@ void LineReader::Run() {
       if (!skip_checks && s_.run.ChatState == 0 && !s_.term.LocalMode) {
         CheckTimeLimit(s_);
         if (s_.run.SessionEnding) {
-          in.InputText.assign(1, '\r');
-          return;
+          return {"\r", '\r'};
         }
       }
       skip_checks = false;
@@ -311,10 +309,10 @@ void LineReader::Run() {
       Piece piece;
       int key = s_.console.PollKey();
       // Any key on the sysop's keyboard is activity, whether it does anything or not.
-      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + kKeyboardTimeoutSeconds;
+      if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
       if (key >= platform::kExtendedKey) {
         found = true;
-        if (HandleExtendedKey(key) == Outcome::Return) return;
+        if (HandleExtendedKey(key) == Outcome::Return) return {text_, key_};
       } else if (key != platform::kNoKey) {
         found = true;
         piece.local = true;
@@ -327,21 +325,21 @@ void LineReader::Run() {
           // A line sent whole: taken as it stands, without a length check.
           in.TypeAhead = piece.text.substr(cr + 1);
           std::string before = piece.text.substr(0, cr);
-          in.InputText += before;
+          text_ += before;
           PrintText(s_, before);
           Finish();
-          return;
+          return {text_, key_};
         }
       }
 
       if (s_.term.ChatMode && piece.local && piece.text.size() == 1 && piece.text[0] == kEsc) {
         s_.run.ChatState = 0;
-        return;
+        return {text_, key_};
       }
       if (found) outcome = Classify(piece);
       if (outcome == Outcome::Finished) {
         Finish();
-        return;
+        return {text_, key_};
       }
       // Chat echoes a piece and polls again at once.
       if (found && s_.term.ChatMode && !prompt_.hot_key) {
@@ -350,7 +348,7 @@ void LineReader::Run() {
       }
     }
 
-    if (DeadlineCheck() == Outcome::Return) return;
+    if (DeadlineCheck() == Outcome::Return) return {text_, key_};
     if (!found) {
       s_.console.Refresh();
       std::array<int, 2> fds{s_.link.PollDescriptor(), s_.console.KeyboardDescriptor()};
@@ -362,14 +360,11 @@ void LineReader::Run() {
 }  // namespace
 
 Answer ReadLine(Session& s, const Prompt& prompt) {
-  if (!s.run.SessionEnding) {
-    s.input.InputText.clear();
-    s.time.KeyboardDeadline = SecondsNow(s) + kKeyboardTimeoutSeconds;
-    s.console.screen().ShowCursor(true);
-    if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
-    LineReader(s, prompt).Run();
-  }
-  return Answer{s.input.InputText, s.input.CommandKey};
+  if (s.run.SessionEnding) return {};
+  s.time.KeyboardDeadline = SecondsNow(s) + s.time.KeyboardTimeout;
+  s.console.screen().ShowCursor(true);
+  if (s.time.TimeWarning != kTwoMinuteMarker) s.time.TimeWarning = 0;
+  return LineReader(s, prompt).Run();
 }
 
 }  // namespace satchel

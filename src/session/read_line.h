@@ -1,4 +1,6 @@
-// ReadLine: the one way the door reads an answer from either keyboard.
+// ReadLine: the one way the door reads an answer from either keyboard, and
+// the chat, which is line input both ways; it stands for read_line.cpp and
+// chat.cpp.
 #pragma once
 
 #include <string>
@@ -21,9 +23,12 @@ struct Answer {
   int key = -1;  // code of the first character, -1 when empty
 };
 
-// The answer is also left in InputText and CommandKey, where the main loop
-// and logoff look for the command. When the session is ending nothing is
-// read and the last answer comes back.
+// When the session is ending nothing is read and the answer is empty; an
+// answer cut short by the end comes back as far as it was typed.
 Answer ReadLine(Session& s, const Prompt& prompt = {});
+
+// Sysop and caller type to each other until the sysop presses Esc or the
+// session ends.
+void Chat(Session& s);
 
 }  // namespace satchel

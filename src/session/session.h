@@ -6,6 +6,7 @@
 #include "formats/caller_state.h"
 #include "formats/door_config.h"
 #include "host/host_state.h"
+#include "platform/held_directory.h"
 #include "session/packet_state.h"
 #include "session/run_state.h"
 #include "terminal/terminal.h"
@@ -25,12 +26,8 @@ struct Session : Terminal {
   HostState host;
   PacketState packet;
   ReplyState reply;
-};
-
-// Thrown by Logoff once the host's files are written: the process ends with
-// this status. Nothing else may catch it but main.
-struct DoorExit {
-  int status = 0;
+  // The work directory, locked from start-up to the end of the process.
+  platform::HeldDirectory WorkHold;
 };
 
 }  // namespace satchel

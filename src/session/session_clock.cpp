@@ -16,7 +16,6 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 constexpr int kMinutesPerDay = 1440;
 constexpr std::int16_t kTwoMinuteMarker = 50;
 constexpr int kWarningPauseSeconds = 2;
-constexpr int kShellKeyboardSeconds = 150;
 // A shell that ran over midnight is credited this much.
 constexpr std::int32_t kOverMidnightShellSeconds = 180;
 
@@ -83,7 +82,7 @@ void CheckTimeLimit(Session& s) {
 
 void CreditShellTime(Session& s) {
   const std::int32_t now = SecondsNow(s);
-  s.time.KeyboardDeadline = now + kShellKeyboardSeconds;
+  s.time.KeyboardDeadline = now + s.time.KeyboardTimeout * 150 / 180;  // 150 s of 180
   std::int32_t elapsed = now - s.time.ShellStart;
   if (elapsed < 0) elapsed = kOverMidnightShellSeconds;
   s.time.ShellCredit = static_cast<std::int16_t>(s.time.ShellCredit + elapsed / 60);
@@ -102,15 +101,14 @@ std::int32_t ReadySecond(Session& s) {
   return ready;
 }
 
-void ShowTimeLeft(Session& s) {
+void ShowTimeLeft(Session& s, std::string_view before) {
   UpdateMinutes(s);
   const auto& seq = s.term.ColourSequences;
-  s.term.WorkText += seq[static_cast<int>(TextColour::Red)] + "(" +
-                     seq[static_cast<int>(TextColour::Green)] +
-                     std::to_string(s.time.MinutesLeft) + " left" +
-                     seq[static_cast<int>(TextColour::Red)] + ") ";
-  SendText(s, s.term.WorkText);
-  auto [row, col] = WriteLocalAnsi(s, s.term.WorkText);
+  const std::string text = std::string(before) + seq[static_cast<int>(TextColour::Red)] + "(" +
+                           seq[static_cast<int>(TextColour::Green)] + std::to_string(s.time.MinutesLeft) +
+                           " left" + seq[static_cast<int>(TextColour::Red)] + ") ";
+  SendText(s, text);
+  auto [row, col] = WriteLocalAnsi(s, text);
   s.console.screen().MoveCursor(row, col);
   SetColour(s, TextColour::Cyan);
 }

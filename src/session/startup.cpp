@@ -13,7 +13,8 @@
 #include "session/door_info.h"
 #include "session/load_host_data.h"
 #include "session/session_clock.h"
-#include "session/sysop_console.h"
+#include "session/status_lines.h"
+#include "session/work_directory.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -41,6 +42,24 @@ long long UnpackLimitSetting() {
   return value;
 }
 
+long long ClockOffsetSetting() {
+  const std::string text = Environment("SATCHEL_CLOCK_START");
+  if (text.empty()) return 0;
+  const std::optional<long long> offset = platform::OffsetToStartAt(text);
+  if (!offset) throw StartupError{"SATCHEL_CLOCK_START is \"" + text + "\": it must be a time hh:mm:ss, such as 10:00:50"};
+  return *offset;
+}
+
+int KeyboardTimeoutSetting() {
+  const std::string text = Environment("SATCHEL_KEYBOARD_TIMEOUT");
+  if (text.empty()) return 180;
+  int value = 0;
+  if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos) value = std::stoi(text);
+  if (value < 9 || value > 180)
+    throw StartupError{"SATCHEL_KEYBOARD_TIMEOUT is \"" + text + "\": it must be a number of seconds from 9 to 180"};
+  return value;
+}
+
 std::string ConfigPathFromCommandLine(std::string_view command_line) {
   std::size_t space = command_line.find(' ');
   return std::string(command_line.substr(0, space));
@@ -63,6 +82,8 @@ void StartUp(Session& s, std::string_view command_line) {
   run.ComSpec = Environment("COMSPEC");
   run.DszLogPath = Environment("DSZLOG");
   s.reply.UnpackLimit = UnpackLimitSetting();
+  ClockOffsetSetting();  // main set the clock; a malformed value stops here
+  s.time.KeyboardTimeout = KeyboardTimeoutSetting();
   run.HomeDirectory = platform::CurrentDirectoryAsDos();
   s.time.DoorStartTime = platform::FormatClock(s.clock.Now());
   s.caller.PageLength = 23;
@@ -90,6 +111,9 @@ void StartUp(Session& s, std::string_view command_line) {
   s.time.ReadySecond = ReadySecond(s);
 
   LoadHostData(s);
+  // Before anything is built or received there: the host's files must be
+  // known to tell whether the directory holds any of them.
+  TakeWorkDirectory(s);
   if (s.caller.ReceiveBulletins.on) {
     PrintText(s, TextColour::Green, std::string(kCrLf) + "Checking for new Bulletins...");
     CheckNewBulletins(s);

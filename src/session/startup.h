@@ -16,6 +16,14 @@ std::string ConfigPathFromCommandLine(std::string_view command_line);
 // SATCHEL_UNPACK_LIMIT: the bytes a reply packet may unpack to, the
 // default when unset. Throws StartupError when it is not a positive number.
 long long UnpackLimitSetting();
+// SATCHEL_CLOCK_START ("hh:mm:ss", for tests): the seconds the door's clock
+// is set ahead so that it starts at that time, 0 when unset. Throws
+// StartupError when it is not such a time.
+long long ClockOffsetSetting();
+// SATCHEL_KEYBOARD_TIMEOUT (for tests): the keyboard timeout in seconds,
+// 180 when unset; its warning and the time after a shell keep their share.
+// Throws StartupError when it is not a number of seconds from 9 to 180.
+int KeyboardTimeoutSetting();
 void ShowBanner(Session& s);
 // Fills NewBulletinList from BulletinList and the caller's last visit.
 void CheckNewBulletins(Session& s);

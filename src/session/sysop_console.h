@@ -1,12 +1,11 @@
-// The sysop's side: status lines on rows 24-25, paging and chat.
+// Paging the sysop (O): the bell, the wait, and the chat when the sysop
+// answers.
 #pragma once
 
 #include "session/session.h"
 
 namespace satchel {
 
-void ShowStatusLine(Session& s);
-void UpdateStatusClock(Session& s);
 void PageSysop(Session& s);
 
 }  // namespace satchel

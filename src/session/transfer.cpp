@@ -2,10 +2,10 @@
 #include "session/transfer.h"
 
 #include "common/text.h"
-#include "platform/command_words.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
 #include "session/protocol_choice.h"
+#include "session/work_directory.h"
 
 namespace satchel {
 
@@ -51,24 +51,21 @@ std::string TransferBatchText(const Session& s, TransferDirection direction) {
 }
 
 int RunTransfer(Session& s, TransferDirection direction) {
-  PacketState& p = s.packet;
   // Without a chosen protocol there is no driver to run: the transfer fails.
-  if (ChosenProtocol(s) == nullptr) {
-    p.LastTransferStatus = 1;
-    return p.LastTransferStatus;
+  if (ChosenProtocol(s) == nullptr) return 1;
+  int status = 1;
+  {
+    // Receivers write into their current directory: anywhere else they
+    // would overwrite the door's or the host's files.
+    InWorkDirectory work(s, "the transfer");
+    if (!work.entered()) return kTransferNotRun;
+    const std::string batch = TransferBatchPath(s);
+    if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
+    status = RunChild(s, batch, ChildRouting::CallerLine);
+    // Any protocol may bring files in, with the sender's modes.
+    SecureReceivedFiles(s);
   }
-  const std::string batch = TransferBatchPath(s);
-  if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) {
-    p.LastTransferStatus = 1;
-    return p.LastTransferStatus;
-  }
-  // Receivers write into their current directory.
-  const std::string previous = platform::CurrentDirectoryAsDos();
-  RunChild(s, "CD " + platform::QuotedWord(s.config.WorkDirectory));
-  const int status = RunChild(s, batch, ChildRouting::CallerLine);
-  RunChild(s, "CD " + platform::QuotedWord(previous));
   if (!s.config.PostTransferCommand.empty()) RunChild(s, s.config.PostTransferCommand);
-  p.LastTransferStatus = status;
   return status;
 }
 

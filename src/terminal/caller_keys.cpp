@@ -22,9 +22,10 @@ bool CheckAbortKey(Terminal& s) {
   return key == kCtrlK || key == kSpace;
 }
 
-void DrainCallerInput(Terminal& s) {
-  s.term.WorkText.clear();
-  while (s.link.Peek() >= 0) s.term.WorkText += static_cast<char>(s.link.Receive());
+std::string DrainCallerInput(Terminal& s) {
+  std::string read;
+  while (s.link.Peek() >= 0) read += static_cast<char>(s.link.Receive());
+  return read;
 }
 
 }  // namespace satchel

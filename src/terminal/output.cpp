@@ -42,27 +42,24 @@ void WriteLocal(Terminal& s, std::string_view text) {
   screen.WriteText(text);
 }
 
+void PrintShown(Terminal& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  screen.SetAttr(s.term.LocalColour);
+  screen.WriteShown(text);
+  SendText(s, text);
+}
+
 int LocalColourNumber(TextColour colour) { return 9 + static_cast<int>(colour); }
 
-void PrintText(Terminal& s) {
-  WriteLocal(s, s.term.WorkText);
-  SendText(s, s.term.WorkText);
-}
-
-void PrintLine(Terminal& s) {
-  WriteLocal(s, s.term.WorkText);
-  WriteLocal(s, kCrLf);
-  SendLine(s, s.term.WorkText);
-}
-
 void PrintText(Terminal& s, std::string_view text) {
-  s.term.WorkText = text;
-  PrintText(s);
+  WriteLocal(s, text);
+  SendText(s, text);
 }
 
 void PrintLine(Terminal& s, std::string_view text) {
-  s.term.WorkText = text;
-  PrintLine(s);
+  WriteLocal(s, text);
+  WriteLocal(s, kCrLf);
+  SendLine(s, text);
 }
 
 void PrintText(Terminal& s, TextColour colour, std::string_view text) {
@@ -203,9 +200,8 @@ void EraseBack(Terminal& s) {
 
 void ErasePrompt(Terminal& s) {
   int n = s.term.EraseCount;
-  s.term.WorkText.assign(static_cast<std::size_t>(std::max(0, n) + 1), ' ');
   if (s.term.AnsiCapable == 0) {
-    SendText(s, kCr + s.term.WorkText + kCr);
+    SendText(s, kCr + std::string(static_cast<std::size_t>(std::max(0, n) + 1), ' ') + kCr);
   } else {
     SendText(s, CursorLeftAndErase(n));
   }

@@ -13,9 +13,7 @@ inline constexpr char kCr[] = "\r";
 inline constexpr char kLf[] = "\n";
 inline constexpr char kCrLf[] = "\r\n";
 
-void PrintText(Terminal& s);  // WorkText, no line end
-void PrintLine(Terminal& s);  // WorkText and a line end
-// Shorthands: set WorkText, then print it.
+// Both screens, the local copy first; PrintLine adds the line end.
 void PrintText(Terminal& s, std::string_view text);
 void PrintLine(Terminal& s, std::string_view text);
 // The colour first, then the text.
@@ -23,6 +21,9 @@ void PrintText(Terminal& s, TextColour colour, std::string_view text);
 void PrintLine(Terminal& s, TextColour colour, std::string_view text);
 void SendText(Terminal& s, std::string_view text);    // caller only
 void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in its colour
+// Text a caller sent: on the local screen its control characters are drawn
+// as symbols, never acted on; the caller gets it as it is.
+void PrintShown(Terminal& s, std::string_view text);
 void SendLine(Terminal& s, std::string_view text);    // caller only, + CR LF
 void SetColour(Terminal& s, TextColour colour);
 // SetColour without sending: the sequence the caller is still to be sent

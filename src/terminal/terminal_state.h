@@ -17,7 +17,6 @@ struct TerminalState {
   bool LocalMode = false;  // no caller's line: the console alone
   int AnsiCapable = 0;     // the door information byte: 1 = ANSI cursor control
   bool ChatMode = false;
-  std::string WorkText;
   bool GraphicsMode = false;
   std::string CurrentColour;
   // The screen writer's colour (PC attribute); the console device's own

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
@@ -132,8 +136,8 @@ TEST(CallerFilesE2e, DirectoriesPlantedInTheWorkDirectoryAreGoneForTheNextCaller
 // A small filesystem of its own for the work directory, as a full disk
 // would be; nothing when it cannot be mounted here (not root).
 struct SmallDisk {
-  explicit SmallDisk(const std::string& dir) : dir_(dir) {
-    mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=8m") == 0;
+  explicit SmallDisk(const std::string& dir, const std::string& size = "8m") : dir_(dir) {
+    mounted = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
   }
   ~SmallDisk() {
     if (mounted) ::umount2(dir_.c_str(), MNT_DETACH);
@@ -144,65 +148,129 @@ struct SmallDisk {
   std::string dir_;
 };
 
-// A packet of 100 MB of zeros and a reply, some hundred kilobytes in all,
-// is refused from its ZIP directory before anything is unpacked; an
-// unpacker that writes more than the limit anyway is stopped by the
-// file-size limit. Either way the caller is told, nothing is imported, the
-// work directory is empty again, and the next packet goes in.
+// The most the work directory's disk held while it was watched, sampled
+// every millisecond: its used space when it is a disk of its own, else the
+// blocks of the files in it.
+class DiskWatch {
+ public:
+  DiskWatch(std::string dir, bool own_disk) : dir_(std::move(dir)), own_disk_(own_disk) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        peak_ = std::max(peak_.load(), Used());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+  ~DiskWatch() { Stop(); }
+  long long Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return peak_;
+  }
+
+ private:
+  long long Used() const {
+    if (own_disk_) {
+      struct statvfs v {};
+      if (::statvfs(dir_.c_str(), &v) != 0) return 0;
+      return static_cast<long long>(v.f_blocks - v.f_bfree) * static_cast<long long>(v.f_frsize);
+    }
+    long long used = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) == 0) used += static_cast<long long>(st.st_blocks) * 512;
+    }
+    return used;
+  }
+  std::string dir_;
+  bool own_disk_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long long> peak_{0};
+  std::thread thread_;
+};
+
+// zip of `count` names for one file of `size` zeros (hard links, so that
+// the scratch directory holds it once), and the reply file; every member
+// but the reply file then claims 4 bytes when `lie`.
+std::string ZerosPacket(const std::string& dir, int count, std::size_t size, bool lie) {
+  const std::string build = dir + "/build";
+  std::filesystem::create_directories(build);
+  hostsim::WriteBytes(build + "/SATDEMO.MSG", ReplyFileBytes({TestReply{}}));
+  hostsim::WriteBytes(build + "/Z0", std::string(size, '\0'));
+  std::vector<std::string> argv{"zip", "-q", "-1", "-j", dir + "/made.zip", "Z0"};
+  for (int k = 1; k < count; ++k) {
+    std::filesystem::create_hard_link(build + "/Z0", build + "/Z" + std::to_string(k));
+    argv.push_back("Z" + std::to_string(k));
+  }
+  argv.push_back("SATDEMO.MSG");
+  if (testing::Run(argv, build) != 0) return "";
+  std::filesystem::remove_all(build);
+  std::string zip = ReadFile(dir + "/made.zip");
+  std::filesystem::remove(dir + "/made.zip");
+  if (lie) zip = testing::WithClaimedSizes(zip, 4, "SATDEMO.MSG");
+  hostsim::WriteBytes(dir + "/SATDEMO.REP", zip);
+  return zip;
+}
+
+// Packets that unpack to far more than they weigh: 100 MB of zeros in one
+// member; three 60 MB members whose headers claim 4 bytes each, each within
+// the limit alone; 200 members of 900 KB, each within a limit of 1 MB,
+// claiming 4 bytes. The work directory is a disk of its own (8 MB for the
+// zeros, room for all of the lying members otherwise), watched during the
+// upload: it never
+// holds more than the packet and the limit, the caller is told, nothing is
+// imported, the work directory is empty again, and the next packet goes in.
 TEST(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
   struct Case {
     const char* name;
-    bool zeros_in_packet;    // else the sysop's unpacker writes them
-  } cases[] = {{"by the ZIP directory", true}, {"by the file-size limit", false}};
+    int members;
+    std::size_t member_size;
+    bool lie;
+    const char* limit;  // nullptr: the default
+    const char* disk;   // big enough for all of the lying members
+  } cases[] = {
+      {"100 MB of zeros", 1, 100'000'000, false, nullptr, "8m"},
+      {"three members of 60 MB claiming 4 bytes", 3, 60'000'000, true, nullptr, "200m"},
+      {"200 members of 900 KB claiming 4 bytes", 200, 900'000, true, "1000000", "200m"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SampleNode node;
     ASSERT_TRUE(node.ok());
     CallerDir dir;
     const std::string work = NativeOf(node, sample::kWorkDir);
-    std::vector<std::string> env;
-    std::string limit = "67108864";
-    std::optional<SmallDisk> disk;
-    if (c.zeros_in_packet) {
-      disk.emplace(work);
-      // Without a small disk of its own the limit is lowered below the zeros.
-      if (!disk->mounted) limit = "4000000";
-      const std::string msg = ReplyFileBytes({TestReply{}});
-      ASSERT_TRUE(testing::ZipPacket(dir.path() + "/SATDEMO.REP",
-                                     {{"ZEROS", std::string(100'000'000, '\0')}, {"SATDEMO.MSG", msg}},
-                                     dir.path() + "/build"));
-      std::filesystem::remove_all(dir.path() + "/build");
-    } else {
-      limit = "1000000";
-      const std::string unpacker = dir.path() + "/unpack.sh";
-      hostsim::WriteBytes(unpacker, "#!/bin/sh\nhead -c 100000000 /dev/zero > ZEROS\nexec unzip -o -j -qq \"$1\"\n");
-      ASSERT_EQ(::chmod(unpacker.c_str(), 0755), 0);
-      ASSERT_TRUE(ChangeConfigLine(node, "unzip -o -j -qq", unpacker));
-      ASSERT_FALSE(WriteReplyPacket(dir.path(), {TestReply{}}).empty());
-    }
-    env.push_back("SATCHEL_UNPACK_LIMIT=" + limit);
+    SmallDisk disk(work, c.disk);
+    // Without a disk of its own the honest zeros meet a lower limit.
+    std::string limit = c.limit != nullptr ? c.limit : disk.mounted || c.lie ? "67108864" : "4000000";
+    const std::string packet = ZerosPacket(dir.path(), c.members, c.member_size, c.lie);
+    ASSERT_FALSE(packet.empty());
     const std::int32_t high = HighOf(node, kRegisteredConf);
 
-    Session call(node, env);
+    Session call(node, {"SATCHEL_UNPACK_LIMIT=" + limit});
     ASSERT_TRUE(call.started) << call.caller.output();
+    DiskWatch during(work, disk.mounted);
     const std::string screen = call.Upload(dir.path(), {"SATDEMO.REP"});
+    const long long peak = during.Stop();
     EXPECT_NE(screen.find("\r\nYour reply packet unpacks to more than " + limit + " bytes; nothing was imported.\r\n"),
               std::string::npos)
         << screen;
     EXPECT_EQ(screen.find("A total of"), std::string::npos) << screen;
+    constexpr long long kSlack = 2'000'000;
+    EXPECT_LE(peak, static_cast<long long>(packet.size()) + std::stoll(limit) + kSlack)
+        << "the work directory's disk held " << peak << " bytes";
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::is_empty(work, ec)) << "the packet and what it unpacked are removed";
     EXPECT_EQ(HighOf(node, kRegisteredConf), high);
 
-    if (c.zeros_in_packet) {
-      // The disk is free for the next packet of the same call.
-      CallerDir next;
-      ASSERT_FALSE(WriteReplyPacket(next.path(), {TestReply{}}).empty());
-      ASSERT_TRUE(call.caller.AnswerEnter(kPromptText)) << call.caller.output();
-      const std::string again = call.Upload(next.path(), {"SATDEMO.REP"});
-      EXPECT_NE(again.find("A total of 1 messages have been imported."), std::string::npos) << again;
-      EXPECT_EQ(HighOf(node, kRegisteredConf), high + 1);
-    }
+    // The disk is free for the next packet of the same call.
+    CallerDir next;
+    ASSERT_FALSE(WriteReplyPacket(next.path(), {TestReply{}}).empty());
+    ASSERT_TRUE(call.caller.AnswerEnter(kPromptText)) << call.caller.output();
+    const std::string again = call.Upload(next.path(), {"SATDEMO.REP"});
+    EXPECT_NE(again.find("A total of 1 messages have been imported."), std::string::npos) << again;
+    EXPECT_EQ(HighOf(node, kRegisteredConf), high + 1);
     EXPECT_EQ(call.Goodbye(), 0);
   }
 }

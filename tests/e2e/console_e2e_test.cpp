@@ -3,7 +3,11 @@
 // F7 typed into the pane logs the caller off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "e2e/door_session.h"
+#include "e2e/download_session.h"
+#include "e2e/upload_session.h"
 
 namespace satchel::e2e {
 namespace {
@@ -67,11 +71,12 @@ struct ConsoleSession {
   PtyCaller caller;
 
   // True once the caller has the command prompt.
-  bool Start() {
+  bool Start(std::vector<std::string> extra_env = {}) {
     if (!node.ok() || !pane.Start()) return false;
     const std::string tty = pane.Query("#{pane_tty}");
-    return !tty.empty() &&
-           node.StartDoor(caller, {"SATCHEL_CONSOLE=" + tty, "TERM=" + pane.TerminalType()}) &&
+    extra_env.push_back("SATCHEL_CONSOLE=" + tty);
+    extra_env.push_back("TERM=" + pane.TerminalType());
+    return !tty.empty() && node.StartDoor(caller, extra_env) &&
            caller.Expect(" Command? ");
   }
 };
@@ -130,15 +135,16 @@ TEST(ConsoleE2e, BothKeyboardsAreHeardWithoutAThreadOfTheDoorsOwn) {
 // 40-second warning, due 140 seconds after the prompt, does not come.
 TEST(ConsoleE2e, KeysWithoutAFunctionOnTheConsoleKeepTheSessionAlive) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // A 9-second keyboard timeout warns 2 seconds before it ends.
   ConsoleSession c;
-  ASSERT_TRUE(c.Start()) << c.caller.output();
+  ASSERT_TRUE(c.Start({"SATCHEL_KEYBOARD_TIMEOUT=9"})) << c.caller.output();
   const auto prompt = std::chrono::steady_clock::now();
   ASSERT_TRUE(Eventually([&] { return c.pane.Rows().size() >= 25 && c.pane.Rows()[24].find("[F7]") != std::string::npos; }));
 
-  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 20s - std::chrono::steady_clock::now()));
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 3500ms - std::chrono::steady_clock::now()));
   c.pane.SendKeys("Up F1 NPage Left");
-  // Without the keys the warning comes by 140 s; with them not before 160 s.
-  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 150s - std::chrono::steady_clock::now()));
+  // Without the keys the warning comes by 7 s; with them not before 9.5 s.
+  c.caller.ReadFor(std::chrono::duration_cast<std::chrono::milliseconds>(prompt + 8500ms - std::chrono::steady_clock::now()));
   EXPECT_EQ(c.caller.output().find("Kbd timeout"), std::string::npos) << c.caller.output();
   EXPECT_EQ(c.caller.output().find("Keyboard timeout!"), std::string::npos) << c.caller.output();
   EXPECT_EQ(c.caller.output().find("\x1B[A"), std::string::npos) << "the sysop's keys are not the caller's";
@@ -186,6 +192,44 @@ TEST(ConsoleE2e, ADisplayFileCannotEraseTheStatusLines) {
   EXPECT_TRUE(StartsWith(FromColumn(rows[23], 32), "Satchel v1.0ß16")) << rows[23];
   EXPECT_TRUE(StartsWith(FromColumn(rows[24], 2), "[F7]=Immediate Logoff")) << rows[24];
   EXPECT_TRUE(StartsWith(FromColumn(rows[24], 65), "[Esc]=Chat OFF")) << rows[24];
+}
+
+// Subjects a caller wrote with a form feed, a carriage return and a clear-
+// screen sequence: the sysop's screen shows them as the PC's symbols, and
+// the table's heading and earlier lines stay; the caller's copy is as sent.
+TEST(ConsoleE2e, ControlCharactersInRepliesAreShownOnTheSysopsScreenNotActedOn) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
+  const std::vector<testing::Reply> replies = {
+      ReplyTo(kRegisteredConf, "ALL", "Before the feed", {"First."}),
+      ReplyTo(kRegisteredConf, "ALL", "Form\ffeed", {"Second."}),
+      ReplyTo(kRegisteredConf, "ALL", "Car\rriage", {"Third."}),
+      ReplyTo(kRegisteredConf, "ALL", "\x1B[2JCleared", {"Fourth."}),
+  };
+  CallerDir dir;
+  const std::string packet = ReplyPacket(dir.path(), replies);
+  ASSERT_FALSE(packet.empty());
+  c.caller.TakeOutput();
+  ASSERT_TRUE(c.caller.Send("U\r") && c.caller.Expect(kStartSending)) << c.caller.output();
+  ASSERT_EQ(c.caller.RunOnCallerSide({"sz", "-q", packet}, ""), 0);
+  ASSERT_TRUE(c.caller.Expect(kEnterPrompt, kImportDone)) << c.caller.output();
+  EXPECT_NE(Plain(c.caller.output()).find(Row("Registered", replies[1])), std::string::npos)
+      << "the caller's copy as sent";
+
+  auto holds = [](const std::vector<std::string>& rows, const std::string& text) {
+    return std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.find(text) != std::string::npos; });
+  };
+  std::vector<std::string> rows;
+  EXPECT_TRUE(Eventually([&] {
+    rows = c.pane.Rows();
+    return holds(rows, "A total of 4 messages");
+  })) << RunCommand(c.pane.Tmux("capture-pane -p"));
+  for (const char* text : {"Conference                 To                         Subject", "Before the feed",
+                           "Form\u2640feed", "Car\u266Ariage", "\u2190[2JCleared", "A total of 4 messages"})
+    EXPECT_TRUE(holds(rows, text)) << text << "\n" << RunCommand(c.pane.Tmux("capture-pane -p"));
+  EXPECT_TRUE(c.caller.AnswerEnter(kPromptText) && c.caller.Send("G\r"));
+  EXPECT_EQ(c.caller.WaitExit(), 0);
 }
 
 }  // namespace

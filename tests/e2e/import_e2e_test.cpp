@@ -9,7 +9,9 @@
 
 #include "e2e/download_session.h"
 #include "e2e/upload_session.h"
+#include "host/mbf.h"
 #include "mkbbs/sim_message_base.h"
+#include "platform/files.h"
 
 namespace satchel::e2e {
 namespace {
@@ -161,6 +163,59 @@ TEST(ImportE2e, ADamagedBaseIsLeftAsItIsAndTheRestOfTheUploadGoesOn) {
             std::string::npos);
   ExpectUnchanged(node, kProgrammingConf, b3);
   ExpectAppended(node, kRegisteredConf, b1, {elsewhere});
+}
+
+// A writer stopped after its index records and before its header (a full
+// disk, a kill) leaves two messages past High. --check calls the node
+// ready, and the next import writes over the first of them.
+TEST(ImportE2e, RecordsPastHighLeftByAStoppedWriterAreWrittenOverByTheNextImport) {
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  const std::vector<hostsim::SimMessage> messages = sample::SampleMessages(kProgrammingConf);
+  ASSERT_GE(messages.size(), 3u);
+  const std::string path = BasePath(node, kProgrammingConf);
+  // The last two messages' text and index records are written; the header
+  // still gives the High from before them.
+  const std::int32_t high = messages.back().Number - 2;
+  std::string header = ReadFile(path).substr(0, 128);
+  header.replace(0, 4, LongToMbf(high));
+  platform::File base;
+  ASSERT_TRUE(base.Open(path, platform::File::Mode::ReadWrite));
+  ASSERT_TRUE(base.WriteAt(0, header));
+  base.Close();
+  const testing::BaseFiles b3 = Snapshot(node, kProgrammingConf);
+  ASSERT_EQ(b3.index.size(), static_cast<std::size_t>(high - messages.front().Number + 3) * 4);
+
+  int status = -1;
+  const std::string check = RunCommand("cd '" + node.DoorDir() + "' && env -u SATCHEL_DRIVE_D SATCHEL_DRIVE_C='" +
+                                           node.root() + "' " + SATCHEL_BINARY +
+                                           " --check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG' 2>&1",
+                                       &status);
+  EXPECT_EQ(status, 0) << check;
+  EXPECT_NE(check.find("the node is ready."), std::string::npos) << check;
+
+  CallerDir dir;
+  const Reply reply = ReplyTo(kProgrammingConf, "ALL", "After the stop", {"Goes in all the same."});
+  const std::string packet = ReplyPacket(dir.path(), {reply});
+  ASSERT_FALSE(packet.empty());
+  UploadCall call(node);
+  ASSERT_TRUE(call.started) << call.caller.output();
+  const std::string screen = call.Upload(packet);
+  EXPECT_EQ(call.Goodbye(), 0);
+
+  EXPECT_EQ(screen.find("damaged"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(Row("Programming", reply)), std::string::npos) << screen;
+  EXPECT_NE(screen.find("A total of 1 messages have been imported."), std::string::npos) << screen;
+  const hostsim::ReadBackBase back = hostsim::ReadMessageBaseBack(path);
+  EXPECT_EQ(back.High, high + 1);
+  const testing::BaseFiles now = Snapshot(node, kProgrammingConf);
+  EXPECT_TRUE(now.message.compare(128, b3.message.size() - 128, b3.message, 128) == 0) << "no message text moved";
+  const std::size_t record = static_cast<std::size_t>(back.High - back.Low) * 4;
+  ASSERT_EQ(now.index.size(), b3.index.size());
+  EXPECT_EQ(hostsim::SimMbfValue(now.index.substr(record, 4)),
+            static_cast<std::int32_t>(b3.message.size() / 128 + 1))
+      << "the first leftover record is the new message's";
+  EXPECT_TRUE(now.index.substr(record + 4) == b3.index.substr(record + 4)) << "the second is left as it was";
 }
 
 // A private reply "from" the sysop is stored as the caller's; the rest of

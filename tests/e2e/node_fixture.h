@@ -136,6 +136,15 @@ inline std::string NodeDirOf(const SampleNode& node, int n) {
   return node.root() + "/BBS/NODE" + std::to_string(n);
 }
 
+// Replaces the text of one line (from 1) of a CR LF file.
+inline void SetLine(const std::string& path, int line, const std::string& text) {
+  std::string all = ReadFile(path);
+  std::size_t at = 0;
+  for (int i = 1; i < line; ++i) at = all.find("\r\n", at) + 2;
+  all.replace(at, all.find("\r\n", at) - at, text);
+  hostsim::WriteBytes(path, all);
+}
+
 // The host's files get old times before a call, so that a test can tell
 // which of them the door wrote.
 inline void AgeFile(const std::string& path) { hostsim::SetFileTime(path, 2020, 1, 1, 12, 0); }

@@ -89,24 +89,21 @@ TEST(SignalsE2e, ATransferEndsWhenTheCallersTimeRunsOut) {
   PutI16(sys, 54, GetI16(sys, 109) - 2);
   hostsim::WriteBytes(node.DoorInfo(), sys);
 
-  using SystemClock = std::chrono::system_clock;
-  auto second_of_minute = [] {
-    return std::chrono::duration_cast<std::chrono::seconds>(SystemClock::now().time_since_epoch()).count() % 60;
-  };
-  // Early enough in a minute for the transfer to start before it ends.
-  while (second_of_minute() > 40) std::this_thread::sleep_for(200ms);
-  const auto minute_ends = std::chrono::floor<std::chrono::minutes>(SystemClock::now()) + std::chrono::minutes(1);
+  // The door's clock starts 12 s before its minute ends: time for the
+  // transfer to start first.
+  const auto minute_ends = std::chrono::steady_clock::now() + std::chrono::seconds(12);
 
   PtyCaller caller;
-  ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kPromptText)) << caller.output();
+  ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_CLOCK_START=10:00:48"}) && caller.Expect(kPromptText))
+      << caller.output();
   ASSERT_TRUE(caller.Send("U\r") && caller.Expect(kStartSending)) << caller.output();
   ASSERT_TRUE(caller.Expect("**\x18" "B01")) << caller.output();
   const pid_t driver = ChildNamed(caller.pid(), "rz");
   ASSERT_GT(driver, 0);
-  ASSERT_LT(SystemClock::now(), minute_ends) << "the transfer started after the caller's time";
+  ASSERT_LT(std::chrono::steady_clock::now(), minute_ends) << "the transfer started after the caller's time";
 
-  EXPECT_EQ(caller.WaitExit(std::chrono::seconds(90)), 0);
-  EXPECT_LT(SystemClock::now() - minute_ends, std::chrono::seconds(10)) << "rz was waited for";
+  EXPECT_EQ(caller.WaitExit(std::chrono::seconds(60)), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - minute_ends, std::chrono::seconds(10)) << "rz was waited for";
   EXPECT_TRUE(Eventually([&] { return Ended(driver); }));
   EXPECT_NE(caller.output().find("Sorry, your daily time limit has been exceeded!"), std::string::npos)
       << caller.output();

@@ -118,15 +118,6 @@ TEST(SysopToolsE2e, CheckOfTheSampleNodeFindsItReadyAndChangesNothing) {
   EXPECT_EQ(Snapshot(node.root()), before);
 }
 
-// Replaces the text of one line (from 1) of a CR LF file.
-void SetLine(const std::string& path, int line, const std::string& text) {
-  std::string all = ReadFile(path);
-  std::size_t at = 0;
-  for (int i = 1; i < line; ++i) at = all.find("\r\n", at) + 2;
-  all.replace(at, all.find("\r\n", at) - at, text);
-  hostsim::WriteBytes(path, all);
-}
-
 TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
   struct Case {
     const char* name;

@@ -2,7 +2,6 @@
 // logoff with nothing drawn after the telling.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 
 #include "e2e/door_session.h"
@@ -23,13 +22,6 @@ void LeaveMinutes(const SampleNode& node, int left) {
   sys[54] = static_cast<char>(before & 0xFF);
   sys[55] = static_cast<char>((before >> 8) & 0xFF);
   std::ofstream(node.DoorInfo(), std::ios::binary | std::ios::trunc) << sys;
-}
-
-int LocalSecond() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  return tm.tm_sec;
 }
 
 // The rows of the screen dump, 25 of them.
@@ -77,9 +69,9 @@ TEST(TimeLimitE2e, TimeRunningOutInsideAScreenLeavesItsWordsLast) {
       {"conference screen", {{"C\r", "<ENTER> to Return to Main? "}, {"9", "(ENTER) = Next Screen? "}}},
       {"Press (Enter)", {{"W\r", "Press (Enter) "}}},
   };
-  // One minute left, which ends at the clock's next minute: the callers
-  // must reach their screens before it does.
-  while (LocalSecond() >= 40) std::this_thread::sleep_for(200ms);
+  // One minute left, which ends at the clock's next minute, 15 s after
+  // each door starts: the callers must reach their screens before it does.
+  const std::vector<std::string> clock = {"SATCHEL_CLOCK_START=10:00:45"};
 
   struct Session {
     SampleNode node;
@@ -91,7 +83,7 @@ TEST(TimeLimitE2e, TimeRunningOutInsideAScreenLeavesItsWordsLast) {
     auto& s = *sessions.emplace_back(std::make_unique<Session>());
     ASSERT_TRUE(s.node.ok());
     LeaveMinutes(s.node, 1);
-    ASSERT_TRUE(s.node.StartDoor(s.caller));
+    ASSERT_TRUE(s.node.StartDoor(s.caller, clock));
     ASSERT_TRUE(s.caller.Expect("1 left")) << s.caller.output();
     ASSERT_TRUE(s.caller.Expect(" Command? ")) << s.caller.output();
     for (const auto& [typed, awaited] : c.steps) {
@@ -104,7 +96,7 @@ TEST(TimeLimitE2e, TimeRunningOutInsideAScreenLeavesItsWordsLast) {
   for (std::size_t i = 0; i < sessions.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     PtyCaller& caller = sessions[i]->caller;
-    ASSERT_TRUE(caller.Expect(kTimeUp, std::chrono::seconds(90))) << caller.output();
+    ASSERT_TRUE(caller.Expect(kTimeUp, std::chrono::seconds(30))) << caller.output();
     EXPECT_EQ(caller.WaitExit(std::chrono::seconds(20)), 0);
     const std::string& out = caller.output();
     EXPECT_EQ(out.substr(out.rfind(kTimeUp)), std::string(kTimeUp) + "\r\n\r\n") << out;

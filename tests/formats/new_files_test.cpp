@@ -1,6 +1,8 @@
 // NEWFILES.DAT: header, headings and the listing scan.
 #include "formats/new_files.h"
 
+#include "formats/listing_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

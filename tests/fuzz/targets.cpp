@@ -437,11 +437,8 @@ void FuzzDisplayFile(std::string_view input) {
     door.link.carrier = false;
     return platform::kNoKey;
   };
-  try {
-    ShowDisplayFile(s, path);
-  } catch (const DoorExit&) {
-    throw Failure("a display file ended the door");
-  }
+  ShowDisplayFile(s, path);
+  Check(!s.run.SessionEnding || s.run.EndKind == SessionEnd::Abnormal, "a display file logged the caller off");
 }
 
 // Options: flags (upper case, hot keys, quiet, chat, graphics, wait for the
@@ -465,16 +462,15 @@ void FuzzReadLine(std::string_view input) {
                         .hot_key = (flags & 2) != 0,
                         .valid_keys = std::string(options.substr(std::min<std::size_t>(options.size(), 2))),
                         .quiet = (flags & 4) != 0};
-    try {
-      ReadLine(s, prompt);
-    } catch (const DoorExit&) {
-      throw Failure("ReadLine ended the door on the caller's bytes");
-    }
-    // Type-ahead that begins with a CR comes back as it stands, CommandKey untouched.
-    const std::string& text = s.input.InputText;
-    const int expected = text.empty() ? -1 : static_cast<unsigned char>(text[0]);
-    Check(s.input.CommandKey == expected || s.run.SessionEnding || text[0] == '\r',
-          "CommandKey does not match the answer");
+    const Answer answer = ReadLine(s, prompt);
+    // Only the sysop's keys and the commands log off or return to the BBS.
+    Check(!s.run.SessionEnding || s.run.EndKind == SessionEnd::Abnormal,
+          "ReadLine ended the session on the caller's bytes as the sysop's keys would");
+    // An answer's key is its first character; a sysop's key that took the
+    // prompt gives 0 and no text.
+    const int expected = answer.text.empty() ? -1 : static_cast<unsigned char>(answer.text[0]);
+    Check(answer.key == expected || (answer.key == 0 && answer.text.empty()) || s.run.SessionEnding,
+          "the answer's key is not its first character");
   }
 }
 

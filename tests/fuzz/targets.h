@@ -13,7 +13,7 @@
 namespace satchel::fuzz {
 
 // A target found something wrong that no sanitizer sees (a broken
-// invariant, a DoorExit where none may come). libFuzzer reports the
+// invariant, a logoff where none may come). libFuzzer reports the
 // uncaught exception as a crash; the replay test names the input.
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -43,8 +43,11 @@ TEST(CheckBaseConsistency, JudgesTheHeaderAgainstTheIndex) {
       {"Low above High", 40, 50, Index(40), BaseDamage::LowAboveHigh},
       {"High past the index", 10, 1, Index(9), BaseDamage::HighPastIndex},
       {"High past an empty index", 1, 1, "", BaseDamage::HighPastIndex},
-      {"a message above High", 10, 1, Index(12, {12}), BaseDamage::MessagesAboveHigh},
-      {"High lowered under its messages", 0, 1, Index(3, {1, 2, 3}), BaseDamage::MessagesAboveHigh},
+      // What an append that stopped before its header leaves: the next
+      // append writes over it.
+      {"a message above High", 10, 1, Index(12, {12}), BaseDamage::None},
+      {"two messages above High", 10, 1, Index(12, {11, 12}), BaseDamage::None},
+      {"High lowered under its messages", 0, 1, Index(3, {1, 2, 3}), BaseDamage::None},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -53,12 +56,11 @@ TEST(CheckBaseConsistency, JudgesTheHeaderAgainstTheIndex) {
   }
 }
 
-TEST(CheckBaseConsistency, AWriterNeedsOnlyTheIndexLengthAndWhatLiesPastHigh) {
+TEST(CheckBaseConsistency, AWriterNeedsOnlyTheIndexLength) {
   const BaseCounters c = Counters(10, 1);
-  EXPECT_EQ(CheckBaseConsistency(c, 10, ""), BaseDamage::None);
-  EXPECT_EQ(CheckBaseConsistency(c, 9, ""), BaseDamage::HighPastIndex);
-  EXPECT_EQ(CheckBaseConsistency(c, 11, LongToMbf(-5)), BaseDamage::None);  // removed
-  EXPECT_EQ(CheckBaseConsistency(c, 11, LongToMbf(7)), BaseDamage::MessagesAboveHigh);
+  EXPECT_EQ(CheckBaseConsistency(c, 10), BaseDamage::None);
+  EXPECT_EQ(CheckBaseConsistency(c, 9), BaseDamage::HighPastIndex);
+  EXPECT_EQ(CheckBaseConsistency(c, 12), BaseDamage::None);
   EXPECT_EQ(IndexRecordsThroughHigh(c), 10);
   EXPECT_EQ(IndexRecordsThroughHigh(Counters(0, 0)), 0);
 }

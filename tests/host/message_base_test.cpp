@@ -143,11 +143,29 @@ TEST_F(MessageBaseTest, IndexPositionComesFromHighAndLow) {
   }
 }
 
+// A writer stopped between its index records and its header leaves
+// records past High; the next append writes over the first of them.
+TEST_F(MessageBaseTest, RecordsPastHighLeftByAStoppedAppendAreWrittenOver) {
+  Bytes f = BaseFile(0, 0, 3 * 128);
+  f.replace(0, 4, LongToMbf(5));
+  f.replace(4, 4, LongToMbf(1));
+  Bytes index(7 * 4, '\0');
+  index.replace(5 * 4, 4, LongToMbf(3));  // record 6: the stopped append's message 6
+  index.replace(6 * 4, 4, LongToMbf(3));  // record 7: its message 7
+  const std::string path = Base(f, index);
+  auto base = LockMessageBaseAt(clock, path);
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->IndexRecord(), 6);
+  ASSERT_TRUE(AppendMessage(*base, Message(1)));
+  base->Finish();
+  const auto back = hostsim::ReadMessageBaseBack(path);
+  EXPECT_EQ(back.High, 6);
+  EXPECT_GT(hostsim::SimMbfValue(dir.Read("MSGS.NDX").substr(5 * 4, 4)), 3) << "record 6 is the new message's";
+}
+
 // Numbered from a header like these, the next message would go over another
 // one's index record: the base is given back untouched, at once.
 TEST_F(MessageBaseTest, ABaseWhoseHeaderDisagreesWithItsIndexIsNotLockedAndNotChanged) {
-  Bytes live_above(8 * 4, '\0');
-  live_above.replace(6 * 4, 4, LongToMbf(9));  // record 7: a message numbered above High 5
   const struct {
     const char* what;
     std::int32_t high, low;
@@ -157,7 +175,6 @@ TEST_F(MessageBaseTest, ABaseWhoseHeaderDisagreesWithItsIndexIsNotLockedAndNotCh
       {"Low negative", 4, -9, Bytes(14 * 4, '\0')},
       {"Low above High", 3, 7, ""},
       {"High past the index", 10, 1, Bytes(4 * 4, '\0')},
-      {"a message above High", 5, 1, live_above},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,7 +66,6 @@ TEST_F(SampleNodeTest, TheDoorLoadsItsHostData) {
   EXPECT_TRUE(s.caller.PageBell);
   EXPECT_EQ(s.term.AnsiCapable, 1);
 
-  s.input.InputText = "X";  // a stale answer must not choose the protocol
   LoadHostData(s);
   const HostState& h = s.host;
   EXPECT_EQ(s.term.CallerLogOpened, sm::kCallerLog);  // reopened with the host's log path

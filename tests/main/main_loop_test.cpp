@@ -60,8 +60,9 @@ struct LoopFixture : DoorFixture {
     home.Write("satchelg.men", "COLOUR MENU\r\n");
     s.caller.ExpertMode = -1;
   }
+  int key = -1;
   // Types the answer once the prompt is out, as a caller would: the menu
-  // file's own key checks must not take it.
+  // file's own key checks must not take it. key is what the pass gave the next.
   void Answer(const std::string& typed) {
     auto done = std::make_shared<bool>(false);
     console.on_poll = [this, typed, done] {
@@ -73,11 +74,8 @@ struct LoopFixture : DoorFixture {
       }
       return platform::kNoKey;
     };
-    try {
-      MainLoopPass(s);
-    } catch (const DoorExit&) {
-      ADD_FAILURE() << "logged off after " << typed << ": " << link.sent;
-    }
+    key = MainLoopPass(s, key).key;
+    if (s.run.SessionEnding) ADD_FAILURE() << "the session ended after " << typed << ": " << link.sent;
   }
 };
 
@@ -98,7 +96,7 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
   f.Answer("\r");
   f.Answer("Z\r");
   EXPECT_EQ(f.link.sent.find("MENU"), std::string::npos);
-  EXPECT_EQ(f.s.input.CommandKey, 'Z');
+  EXPECT_EQ(f.key, 'Z');
 
   // "?" brings the menu in the next pass; M switches graphics and does the same.
   f.Answer("?\r");
@@ -107,7 +105,7 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
   std::string sent = f.link.TakeSent();
   EXPECT_EQ(sent.rfind("\fPLAIN MENU", 0), 0u) << sent;
   EXPECT_TRUE(f.s.term.GraphicsMode);
-  EXPECT_EQ(f.s.input.CommandKey, '?');
+  EXPECT_EQ(f.key, '?');
   f.Answer("X\r");
   sent = f.link.TakeSent();
   EXPECT_NE(sent.find("COLOUR MENU"), std::string::npos) << "the graphics menu after M";
@@ -121,12 +119,10 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
 TEST(MainLoop, BurstTakesTheLineWholeAndLeavesTheRestForTheNextAnswer) {
   LoopFixture f;
   f.link.Type("ZG\rX\r");
-  MainLoopPass(f.s);
-  EXPECT_EQ(f.s.input.InputText, "ZG");
+  EXPECT_EQ(MainLoopPass(f.s).text, "ZG");
   EXPECT_TRUE(f.s.run.GoodbyeAfterTransfer);
   EXPECT_EQ(f.s.caller.ExpertMode, -1);
-  MainLoopPass(f.s);
-  EXPECT_EQ(f.s.input.InputText, "X");
+  EXPECT_EQ(MainLoopPass(f.s).text, "X");
   EXPECT_FALSE(f.s.run.GoodbyeAfterTransfer) << "cleared before every prompt";
   EXPECT_EQ(f.s.caller.ExpertMode, 0);
 }
@@ -149,7 +145,7 @@ TEST(MainLoop, EndingSessionLogsOffAbnormallyWithoutDispatching) {
   testing::NodeFixture f;
   f.Start();
   f.link.carrier = false;
-  EXPECT_THROW(MainLoopPass(f.s), DoorExit);
+  EXPECT_EQ(MainLoop(f.s), 0);
   EXPECT_EQ(f.s.run.AbnormalExit, 1);
   EXPECT_NE(testing::ReadFile(f.CallerLogPath()).find(" Off Abnormally"), std::string::npos);
 }
@@ -180,12 +176,7 @@ TEST(MainLoop, TheSessionsLastWordsAreTheLastThingOnBothScreens) {
     if (c.time_runs_out) f.s.caller.MinutesBefore = static_cast<std::int16_t>(f.s.caller.MinutesAllowed - 2);
     f.s.caller.PageLength = 2;  // the help file stops at a More prompt
     f.FeedLine(c.answers);
-    EXPECT_THROW(
-        {
-          for (int pass = 0; pass < 3; ++pass) MainLoopPass(f.s);
-        },
-        DoorExit)
-        << c.name;
+    EXPECT_EQ(MainLoop(f.s), 0) << c.name;
     const std::string& sent = f.link.sent;
     const std::string& tail = c.last_words;
     ASSERT_GE(sent.size(), tail.size()) << c.name;

@@ -11,6 +11,7 @@
 
 #include "packet/download.h"
 #include "packet/download_fixture.h"
+#include "session/logoff.h"
 
 namespace satchel {
 namespace {
@@ -173,7 +174,10 @@ TEST(DownloadDelivery, GoodbyeSkipsTheQuestionsAndLogsOffAfterTheTransfer) {
     DownloadFixture f;
     f.s.run.GoodbyeAfterTransfer = c.dg;
     f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "G\r"}});
-    EXPECT_THROW(DownloadPacket(f.s), DoorExit);
+    DownloadPacket(f.s);
+    ASSERT_TRUE(f.s.run.SessionEnding);
+    EXPECT_EQ(f.s.run.EndKind, SessionEnd::Goodbye);
+    Logoff(f.s);  // as the main loop does
     const std::string seen = f.Seen();
     EXPECT_EQ(seen.find("Do you want") != std::string::npos, !c.dg);
     EXPECT_EQ(seen.find("(ENTER)=being transfer?") != std::string::npos, !c.dg);
@@ -248,8 +252,9 @@ TEST(DownloadDelivery, BothWaysProtocolWithGoodbyeLogsOffWithTheFailedPacketsPoi
   f.s.packet.ProtocolList[static_cast<std::size_t>(f.s.packet.ProtocolChoice)].send = "false";
   f.s.run.GoodbyeAfterTransfer = true;
   f.Answers({{"Do you want to download this packet? ", "\r"}, {"(ENTER)=being transfer? ", "\r"}});
-  f.s.input.CommandKey = 'D';
-  EXPECT_THROW(DispatchCommand(f.s), DoorExit);
+  DispatchCommand(f.s, 'D');
+  EXPECT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.s.run.EndKind, SessionEnd::Goodbye);
   EXPECT_EQ(f.Pointer(0), 150) << "logged off with the pointers the caller had";
 }
 

@@ -88,8 +88,7 @@ struct DownloadFixture : NodeFixture {
   }
   // The D command as the main loop gives it, with what follows the download.
   void RunCommand() {
-    s.input.CommandKey = 'D';
-    DispatchCommand(s);
+    DispatchCommand(s, 'D');
     ExpectAllAnswered();
   }
   void ExpectAllAnswered() {

@@ -42,7 +42,7 @@ TEST(DownloadScan, TableRowsTotalsAndFilesMatchTheNewMail) {
       "                  Personal Messages: 5\r\n"
       "Do you want to download this packet? ";
   EXPECT_NE(f.Seen().find(table), std::string::npos) << f.Seen();
-  EXPECT_EQ(f.s.packet.PacketPersonal, kMainPersonal);
+  EXPECT_NE(f.Seen().find("Personal Messages: " + std::to_string(kMainPersonal) + "\r\n"), std::string::npos);
 
   for (const char* name : {"CONTROL.DAT", "DOOR.ID", "TOREADER.EXT", "MESSAGES.DAT", "PERSONAL.NDX", "000.NDX",
                            "001.NDX", "003.NDX"})
@@ -132,7 +132,8 @@ TEST(DownloadScan, NothingNewShowsZeroTotalsAndStaysEvenWithGoodbye) {
   f.s.run.GoodbyeAfterTransfer = true;
   const std::int16_t today = f.s.caller.MessagesToday;
   f.Answers({{"Press (Enter) ", "\r"}});
-  EXPECT_NO_THROW(f.Run());  // Logoff would throw DoorExit
+  f.Run();
+  EXPECT_FALSE(f.s.run.SessionEnding) << "the caller stays";
 
   const std::string seen = f.Seen();
   EXPECT_NE(seen.find("-----  ------\r\n\r\n            Total Messages Captured: 0\r\n"
@@ -167,7 +168,8 @@ TEST(DownloadScan, UnselectedAndFilteredConferencesKeepTheirPointers) {
   EXPECT_EQ(f.Pointer(3), 140);
   // The last message to the caller was 159; those after it are looked at again.
   EXPECT_EQ(f.Pointer(0), sample::kMsgReply);
-  EXPECT_EQ(f.s.packet.PacketCaptured, kMainPersonal);
+  EXPECT_NE(f.Seen().find("Total Messages Captured: " + std::to_string(kMainPersonal) + "\r\n"), std::string::npos)
+      << f.Seen();
 }
 
 TEST(DownloadScan, MaxMessagesStopsInTheMiddleOfAConference) {

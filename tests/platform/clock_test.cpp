@@ -36,5 +36,18 @@ TEST(Clock, RealClockReadsTimeAndReportsReadyInput) {
   ::close(p[1]);
 }
 
+// A clock set to start at a time reads that time (within the second the
+// test may cross); what is not hh:mm:ss is refused.
+TEST(Clock, ARealClockStartsAtTheTimeItIsSetTo) {
+  const std::optional<long long> offset = OffsetToStartAt("10:00:50");
+  ASSERT_TRUE(offset.has_value());
+  RealClock clock(*offset);
+  const int second = clock.Now().SecondOfDay();
+  EXPECT_GE(second, (TimeOfDay{10, 0, 50}.SecondOfDay()));
+  EXPECT_LE(second, (TimeOfDay{10, 0, 51}.SecondOfDay()));
+  for (const char* bad : {"", "10:00", "24:00:00", "10:60:00", "10:00:5x", "10-00-50", " 10:00:50", "10:00:500"})
+    EXPECT_FALSE(OffsetToStartAt(bad).has_value()) << bad;
+}
+
 }  // namespace
 }  // namespace satchel::platform

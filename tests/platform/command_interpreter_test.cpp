@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/command_interpreter.h"
+#include "platform/command_words.h"
 #include "platform/files.h"
 #include "support/scoped_env.h"
 #include "support/scratch_dir.h"
@@ -138,6 +139,24 @@ TEST(CommandInterpreter, ANameWithABatchFileOnThePathRunsIt) {
   Recorder loop;
   EXPECT_NE(RunCommandLine("self", loop.ctx), 0);
   EXPECT_EQ(loop.reports, (std::vector<std::string>{"Batch files nested too deeply"}));
+}
+
+// Lines that each call their own batch again: each is refused once, instead
+// of running the batch the number of lines to the eighth times, and the last
+// line still runs.
+TEST(CommandInterpreter, ABatchAlreadyRunningIsNotEnteredAgain) {
+  ScratchDir dir;
+  std::string lines;
+  for (int i = 0; i < 4; ++i) lines += (i % 2 ? dir / "LOOP.BAT" : "loop") + "\r\n";
+  dir.Write("bin/LOOP.BAT", lines + "ECHO done\r\n");
+  ScopedEnv path("PATH", dir / "bin" + ":/usr/bin:/bin");
+  std::filesystem::rename(dir / "bin/LOOP.BAT", dir / "LOOP.BAT");
+  std::filesystem::create_symlink(dir / "LOOP.BAT", dir / "bin/LOOP.BAT");
+  Recorder rec;
+  EXPECT_EQ(RunCommandLine(dir / "LOOP.BAT", rec.ctx), 0);
+  std::vector<std::string> want(4, "Batch files nested too deeply");
+  want.push_back("done");
+  EXPECT_EQ(rec.reports, want);
 }
 
 // The work directory holds what a caller sent: nothing in the current
@@ -301,6 +320,21 @@ TEST(MissingProgram, NamesTheWordTheInterpreterWouldNotFindAndRunsNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(MissingProgram(c.line), c.missing) << c.line;
   EXPECT_FALSE(std::filesystem::exists(dir / "ran"));
+}
+
+// Each batch file is read once however often its lines call it, so a
+// batch of thirty lines that call it again is checked at once, and what it
+// names last is still found missing.
+TEST(MissingProgram, FollowsEachBatchFileOnce) {
+  ScratchDir dir;
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += dir / "SELF.BAT" + "\r\n" + dir / "OTHER.BAT" + "\r\n";
+  dir.Write("SELF.BAT", lines + "nosuchtool\r\n");
+  dir.Write("OTHER.BAT", dir / "SELF.BAT" + "\r\nCOPY a b\r\n");
+  ScopedEnv path("PATH", "/usr/bin:/bin");
+  EXPECT_EQ(MissingProgram(dir / "OTHER.BAT"), "nosuchtool");
+  dir.Write("SELF.BAT", lines);
+  EXPECT_EQ(MissingProgram(dir / "SELF.BAT"), std::nullopt);
 }
 
 TEST(SpawnAndWait, WiresStdioAndReturnsTheExitStatus) {

@@ -109,5 +109,28 @@ TEST(MapPath, PathsWithoutARootStartFromTheCurrentDrive) {
   EXPECT_EQ(MapPath("/").path, "/");  // a slash is native
 }
 
+// Two spellings of one place resolve alike, whether it exists or not yet:
+// the work directory is compared with the door's files this way.
+TEST(ResolvedPath, LinksDotsAndDrivesResolveToOnePlace) {
+  ScratchDir dir;
+  dir.MakeDir("bbs/Node1");
+  std::filesystem::create_directory_symlink(dir / "bbs", dir / "pcb");
+  ScopedEnv c("SATCHEL_DRIVE_C", dir.path());
+  ScopedCwd cwd(dir / "bbs");
+  const std::string real = std::filesystem::canonical(dir.path()).string();
+  struct Case {
+    std::string in, want;
+  } cases[] = {
+      {"C:\\BBS\\NODE1", real + "/bbs/Node1"},
+      {"C:\\PCB\\NODE1", real + "/bbs/Node1"},
+      {dir / "pcb/../bbs/Node1/", real + "/bbs/Node1"},
+      {"Node1", real + "/bbs/Node1"},
+      {".", real + "/bbs"},
+      {"C:\\PCB\\NODE1\\WORK\\NEW", real + "/bbs/Node1/WORK/NEW"},
+      {"C:\\", real},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvedPath(c.in), c.want) << c.in;
+}
+
 }  // namespace
 }  // namespace satchel::platform

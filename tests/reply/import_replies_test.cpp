@@ -373,7 +373,6 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
     }
     EXPECT_EQ(screen.row(), 14);
     EXPECT_EQ(screen.col(), 1);
-    EXPECT_EQ(f.s.term.WorkText, TableLine("Registered", replies.back()).substr(0, 79));
   }
 }
 

@@ -31,6 +31,7 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
       {"below the window", 25, 1, 60, "Hello"},
       {"a form feed in a subject", 23, 1, 60, "Form\ffeed"},
       {"a line feed in a subject", 23, 1, 60, "Line\nfeed"},
+      {"a carriage return in the last line's window", 8, 1, 5, "Car\rriage"},
       // Enough lines to scroll every row off, from where the cursor is.
       {"one short of replacing the window", 8, 1, 15 + 23 - 1, "Hello"},
       {"just replacing the window", 8, 1, 15 + 23, "Hello"},
@@ -49,23 +50,61 @@ TEST(ImportTable, TheLocalScreenEndsAsIfEveryLineWereWritten) {
     const platform::Screen before = screen;
 
     ImportTable table;
-    std::string all;
-    for (int i = 0; i < c.lines; ++i) {
-      const std::string to = testing::Padded("TO " + std::to_string(i), 25);
-      const std::string subject = testing::Padded(i == 0 ? c.subject : "Hello", 25);
-      table.Add(testing::Padded("Conference", 25), to, subject);
-      all += testing::Padded("Conference", 25) + "  " + to + "  " + subject + "\r\n";
-    }
+    for (int i = 0; i < c.lines; ++i)
+      table.Add(testing::Padded("Conference", 25), testing::Padded("TO " + std::to_string(i), 25),
+                testing::Padded(i == 0 ? c.subject : "Hello", 25));
     table.Show(f.s);
 
+    // Every line written, the caller's fields as the caller's text.
     platform::Screen whole = before;
     whole.SetAttr(f.s.term.LocalColour);
-    whole.WriteText(all);
+    for (int i = 0; i < c.lines; ++i) {
+      whole.WriteText(testing::Padded("Conference", 25) + "  ");
+      whole.WriteShown(testing::Padded("TO " + std::to_string(i), 25));
+      whole.WriteText("  ");
+      whole.WriteShown(testing::Padded(i == 0 ? c.subject : "Hello", 25));
+      whole.WriteText("\r\n");
+    }
+
     EXPECT_TRUE(screen.SaveCells() == whole.SaveCells()) << screen.Dump() << "\n---\n" << whole.Dump();
     EXPECT_EQ(screen.row(), whole.row());
     EXPECT_EQ(screen.col(), whole.col());
   }
   f.console.screen().SetWindow(top, bottom);
+}
+
+// A caller's To and Subject may hold any byte: on the local screen the
+// controls are symbols, as the PC shows them, and what was above the table
+// stays; the caller's own copy is what they sent.
+TEST(ImportTable, ControlCharactersACallerWroteAreDrawnNotActedOn) {
+  const struct {
+    const char* name;
+    std::string subject;
+    const char* shown;  // how the subject's start is drawn
+  } cases[] = {
+      {"form feed", "Form\ffeed", "Form\u2640feed"},
+      {"carriage return", "Over\rwritten", "Over\u266Awritten"},
+      {"clear screen sequence", "\x1B[2JGone", "\u2190[2JGone"},
+      {"line feed and backspace", "Line\n\bfeed", "Line\u25D9\u25D8feed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UploadFixture f;
+    platform::Screen& screen = f.console.screen();
+    screen.MoveCursor(5, 1);
+    screen.WriteText("EARLIER LINE\r\n");
+    ImportTable table;
+    const std::string to = testing::Padded("ANNE\f", 25), subject = testing::Padded(c.subject, 25);
+    table.Add(testing::Padded("Conference", 25), to, subject);
+    const std::size_t sent = f.link.sent.size();
+    table.Show(f.s);
+    EXPECT_EQ(screen.RowText(5).substr(0, 12), "EARLIER LINE");
+    EXPECT_EQ(screen.row(), 7);
+    const std::string row = screen.RowText(6);
+    EXPECT_NE(row.find("ANNE\u2640"), std::string::npos) << row;
+    EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    EXPECT_NE(f.link.sent.find(to + "  " + subject + "\r\n", sent), std::string::npos) << "the caller's copy as sent";
+  }
 }
 
 TEST(ImportTable, TheCallerGetsTheColourBeforeEveryLine) {

@@ -15,6 +15,7 @@
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
 #include "reply_fixture.h"
+#include "session/logoff.h"
 
 namespace satchel {
 namespace {
@@ -174,8 +175,8 @@ TEST(ReceiveReplyPacket, ALinkFifoOrDirectoryPlantedAsTheReplyFileIsNoPacket) {
   }
 }
 
-// -j junks the members' paths: whatever names the archive holds, all of it
-// lands flat in the work directory.
+// Whatever names the archive holds, only the reply file lands, flat in the
+// work directory.
 TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
   ReplyOnly f;
   const std::string outside = f.drive / "outside";
@@ -202,8 +203,7 @@ TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
     EXPECT_TRUE(entry.is_regular_file()) << entry.path();
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"ABSOLUTE.TXT", "ESCAPED.TXT", far_name, "SATDEMO.MSG", "SATDEMO.REP"}));
-  EXPECT_EQ(ReadFile(f.Work() + "/ESCAPED.TXT"), "up one");
+  EXPECT_EQ(names, (std::set<std::string>{"SATDEMO.MSG", "SATDEMO.REP"}));
 }
 
 // The sysop at the node: the packet is copied from a directory instead.
@@ -273,7 +273,12 @@ TEST(ReceiveReplyPacket, GoodbyeAfterTheTransferLogsTheCallerOffWithTheRepliesSt
   ASSERT_TRUE(f.ZipIntoWork("SATDEMO.REP", "SATDEMO.MSG", testing::ReplyFileBytes({ToAnne()})));
   const std::string base1 = ReadFile(f.Base(1));
 
-  EXPECT_THROW(ReceiveReplyPacket(f.s), DoorExit);
+  ReceiveReplyPacket(f.s);
+  ASSERT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.s.run.EndKind, SessionEnd::Goodbye);
+  EXPECT_EQ(f.link.sent.find("Press (Enter)", f.link.sent.rfind("have been imported.")), std::string::npos)
+      << "nothing is asked on the way to the logoff";
+  Logoff(f.s);  // as the main loop does
 
   EXPECT_GT(ReadFile(f.Base(1)).size(), base1.size());
   const std::string log = ReadFile(f.CallerLogPath());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/pty_caller.h"
+#include "serial/open_link.h"
 
 namespace satchel::serial {
 namespace {

@@ -13,6 +13,8 @@
 #include "serial/fd_link.h"
 #include "serial/link.h"
 #include "support/pty_caller.h"
+#include "serial/open_link.h"
+#include "serial/signals.h"
 
 namespace satchel::serial {
 namespace {

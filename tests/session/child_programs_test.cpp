@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -63,6 +66,56 @@ TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
   EXPECT_NE(f.console.screen().Dump().find("Bad command or file name"), std::string::npos);
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.console.suspended, f.console.resumed);
+}
+
+// A console whose terminal is a pipe the test reads.
+class PipeConsole : public LendingConsole {
+ public:
+  PipeConsole() {
+    if (::pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+    if (ends_[0] >= 0) ::fcntl(ends_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~PipeConsole() override {
+    for (int fd : ends_)
+      if (fd >= 0) ::close(fd);
+  }
+  int TerminalDescriptor() const override { return ends_[1]; }
+  std::string Drawn() const {
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ends_[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    return out;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// What a child prints may carry a caller's bytes (an unpacker's warning
+// naming a member): it reaches the error log, its controls blanked, and
+// never the sysop's terminal.
+TEST(RunChild, WhatAChildPrintsGoesToTheErrorLogNotTheTerminal) {
+  for (ChildRouting routing : {ChildRouting::Console, ChildRouting::CallerLine}) {
+    SCOPED_TRACE(routing == ChildRouting::Console ? "console" : "caller's line");
+    platform::FakeClock clock;
+    serial::FakeLink link;
+    PipeConsole console;
+    Session s{clock, link, console};
+    ScratchDir dir;
+    s.run.HomeDirectory = dir.path();
+    const std::string script = dir.Write(
+        "warn.sh", "#!/bin/sh\nprintf 'warning: \\033[2J\\302\\233\\fname\\r\\n' >&2\nprintf 'to stdout\\n'\n");
+    ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+
+    EXPECT_EQ(RunChild(s, script, routing), 0);
+
+    EXPECT_EQ(console.Drawn(), "");
+    const std::string log = testing::ReadFile(dir / "SATCHEL.ERR");
+    EXPECT_NE(log.find(script + ": warning:  [2J  name"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1B'), std::string::npos) << log;
+    EXPECT_EQ(log.find('\f'), std::string::npos) << log;
+    EXPECT_EQ(log.find("to stdout") != std::string::npos, routing == ChildRouting::Console) << log;
+  }
 }
 
 // Ten seconds pass each time the door looks at the clock.

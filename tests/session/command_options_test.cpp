@@ -44,7 +44,7 @@ TEST(CommandOptions, HelpNamesEverySettingAndExitStatusAndVersionTheBuild) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
   for (const char* word : {"--check CONFIGPATH", "SATCHEL_LINK", "SATCHEL_CONSOLE", "SATCHEL_DRIVE_C",
-                           "SATCHEL_SCREEN_DUMP", "SATCHEL_UNPACK_LIMIT", "COMSPEC", "DSZLOG", "  0  ", "  1  ",
+                           "SATCHEL_SCREEN_DUMP", "SATCHEL_UNPACK_LIMIT", "SATCHEL_CLOCK_START", "SATCHEL_KEYBOARD_TIMEOUT", "COMSPEC", "DSZLOG", "  0  ", "  1  ",
                            "  2  ", "SATCHEL.ERR"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
   for (std::size_t start = 0, end; start < help.size(); start = end + 1) {

@@ -19,15 +19,7 @@ using testing::ReadFile;
 
 constexpr char kHangUp[] = "dtr-up;purge-out;purge-in;dtr-down;";
 
-int LogoffStatus(NodeFixture& f) {
-  try {
-    Logoff(f.s);
-  } catch (const DoorExit& e) {
-    return e.status;
-  }
-  ADD_FAILURE() << "Logoff returned";
-  return -1;
-}
+int LogoffStatus(NodeFixture& f) { return Logoff(f.s); }
 
 std::string Padded(const std::string& text) { return text + std::string(62 - text.size(), ' ') + "\r\n"; }
 
@@ -36,7 +28,7 @@ TEST(Logoff, QReturnsToTheBbsChangingOnlyTheCreditBytes) {
   f.Start();
   const std::string sys_before = ReadFile(f.DoorInfoPath());
   const std::string users_before = ReadFile(f.DoorUserPath());
-  f.s.input.CommandKey = 'Q';
+  f.s.run.EndKind = SessionEnd::ReturnToBbs;
   f.s.time.ShellCredit = 7;
 
   EXPECT_EQ(LogoffStatus(f), 0);
@@ -61,7 +53,7 @@ TEST(Logoff, QReturnsToTheBbsChangingOnlyTheCreditBytes) {
 TEST(Logoff, GoodbyeWayShortensPcboardSysHangsUpAndLogsThreeLines) {
   struct Case {
     const char* name;
-    int command_key;
+    SessionEnd end;
     int abnormal;
     bool goodbye_after_transfer;
     bool carrier;
@@ -69,16 +61,16 @@ TEST(Logoff, GoodbyeWayShortensPcboardSysHangsUpAndLogsThreeLines) {
     bool thanks_and_goodbye_file;
     bool hang_up;
   } cases[] = {
-      {"G", 'G', 0, false, true, " Off Normally", true, true},
-      {"Q after DG", 'Q', 0, true, true, " Off Normally", true, true},
-      {"F7", 'Q', 1, false, true, " Off Abnormally", false, true},
-      {"carrier lost", 'W', 1, false, false, " Off Abnormally", false, false},
+      {"G", SessionEnd::Goodbye, 0, false, true, " Off Normally", true, true},
+      {"Q after DG", SessionEnd::ReturnToBbs, 0, true, true, " Off Normally", true, true},
+      {"F7", SessionEnd::Abnormal, 1, false, true, " Off Abnormally", false, true},
+      {"carrier lost", SessionEnd::Abnormal, 1, false, false, " Off Abnormally", false, false},
   };
   for (const Case& c : cases) {
     NodeFixture f;
     f.Start();
     const std::string sys_before = ReadFile(f.DoorInfoPath());
-    f.s.input.CommandKey = c.command_key;
+    f.s.run.EndKind = c.end;
     f.s.run.AbnormalExit = c.abnormal;
     f.s.run.GoodbyeAfterTransfer = c.goodbye_after_transfer;
     f.link.carrier = c.carrier;
@@ -116,7 +108,7 @@ TEST(Logoff, EmptiesTheWorkDirectoryDeletesTheDriverLogAndKeepsTheDriverError) {
   std::string dsz = f.Native("C:\\BBS\\NODE1") + "/DSZ.LOG";
   std::ofstream(dsz) << "Z 1234 38400 bps";
   const std::string sys_before = ReadFile(f.DoorInfoPath());
-  f.s.input.CommandKey = 'Q';
+  f.s.run.EndKind = SessionEnd::ReturnToBbs;
 
   EXPECT_EQ(LogoffStatus(f), 2);
 
@@ -133,7 +125,7 @@ TEST(Logoff, LocalGoodbyeNeverTouchesTheLineButStillWritesTheLog) {
   options.Local = true;
   NodeFixture f(options);
   f.Start();
-  f.s.input.CommandKey = 'G';
+  f.s.run.EndKind = SessionEnd::Goodbye;
   EXPECT_EQ(LogoffStatus(f), 0);
   EXPECT_EQ(f.link.log.find("dtr"), std::string::npos);
   EXPECT_NE(f.link.log.find("deinit;"), std::string::npos);
@@ -147,7 +139,7 @@ TEST(Logoff, AHostFileThatCannotBeWrittenIsReportedAndEndsWithStatusOne) {
   // USERS.SYS replaced by a directory: it can be neither opened nor recreated.
   std::filesystem::remove(f.DoorUserPath());
   std::filesystem::create_directory(f.DoorUserPath());
-  f.s.input.CommandKey = 'Q';
+  f.s.run.EndKind = SessionEnd::ReturnToBbs;
 
   EXPECT_EQ(LogoffStatus(f), 1);
   EXPECT_NE(f.s.console.screen().Dump().find("could not be written"), std::string::npos);

@@ -56,9 +56,9 @@ TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
       {"header above its index", nullptr, [](const std::string& p) { SetCounter(p, 0, 15); },
        {"the header disagrees with its index: High past the end of the index (High 15, Low 11, 3 index "
         "records); the base is damaged and replies to it are refused"}},
-      {"a message in the index above High", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
-       {"the header disagrees with its index: messages in the index above High (High 12, Low 11, 3 index "
-        "records); the base is damaged and replies to it are refused"}},
+      // An append that stopped before its header: the next one writes over it.
+      {"a message in the index above High is sound", nullptr, [](const std::string& p) { SetCounter(p, 0, 12); },
+       {}},
       {"a removed record above High is sound",
        nullptr,
        [](const std::string& p) {
@@ -94,6 +94,24 @@ TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
     if (c.change_files) c.change_files(path);
     EXPECT_EQ(MessageBaseProblems(path), c.problems) << c.name;
   }
+}
+
+// What --check prints comes from files a sysop or a caller wrote: nothing
+// in it may act on the sysop's terminal, while DOS and UTF-8 names stay.
+TEST(VisibleControls, ShowsControlCharactersAsTextAndKeepsTheRest) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"C:\\BBS\\NEWS", "C:\\BBS\\NEWS"},
+      {"\x1B[2J\x1B]0;t\x07", "^[[2J^[]0;t^G"},
+      {std::string("a\0b\r\n\x7F", 6), "a^@b^M^J^?"},
+      {"\xC2\x9B" "2J", "<9B>2J"},        // CSI in UTF-8
+      {"\x9B" "2J \x85", "<9B>2J <85>"},  // and as bytes of their own
+      {"J\xC3\xBCrgen \xC4\x80", "J\xC3\xBCrgen \xC4\x80"},
+      {"caf\x82", "caf<82>"},  // a CP437 byte in the C1 range
+      {"\xE1\x81", "\xE1<81>"},  // not UTF-8: the lone byte is C1 on an 8-bit terminal
+  };
+  for (const Case& c : cases) EXPECT_EQ(VisibleControls(c.in), c.out) << c.in;
 }
 
 }  // namespace

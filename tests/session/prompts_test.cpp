@@ -28,8 +28,7 @@ TEST(MorePrompt, AcceptsYesNoDontStopInEitherCaseAndEnter) {
     f.s.term.LineCount = 9;
     for (int ignored : {'x', '1', ' ', '\n'}) f.console.PushKey(ignored);
     f.console.PushKey(c.key);
-    MorePrompt(f.s);
-    EXPECT_EQ(f.s.input.InputText, c.answer);
+    EXPECT_EQ(MorePrompt(f.s), c.answer);
     EXPECT_EQ(f.s.term.LineCount, 1);
     // No echo, no line end: the prompt and nothing else, then taken back.
     EXPECT_EQ(f.link.sent, kMore + std::string(26, '\b') + std::string(26, ' ') + std::string(26, '\b'));
@@ -76,7 +75,7 @@ TEST(PressEnter, LocalModeLeavesThePortAlone) {
   PressEnter(f.s);
   EXPECT_EQ(f.link.log, "");
   EXPECT_EQ(f.link.sent, "");
-  EXPECT_EQ(f.s.input.InputText, "\r");
+  EXPECT_EQ(f.console.PollKey(), platform::kNoKey) << "the Enter was taken";
 }
 
 }  // namespace

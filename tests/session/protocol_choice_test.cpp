@@ -37,19 +37,17 @@ TEST_F(ProtocolChoiceTest, MatchByAnswerOrStoredLetter) {
       {"", "", 0, "", 0},     // nothing stored
   };
   for (const Case& c : cases) {
-    s.input.InputText = c.answer;
     s.caller.ProtocolLetter = c.stored;
     s.packet.ProtocolKind = 0;
-    MatchProtocol(s);
+    MatchProtocol(s, c.answer);
     EXPECT_EQ(s.packet.ProtocolChoice, c.choice) << c.answer << c.stored;
     EXPECT_EQ(s.caller.ProtocolLetter, c.letter) << c.answer << c.stored;
     EXPECT_EQ(s.packet.ProtocolKind, c.kind) << c.answer << c.stored;
   }
   // A descriptor line left empty never matches an empty answer.
   s.packet.ProtocolList = ParseProtocolList("1\r\n\r\nsz\r\nrz\r\n");
-  s.input.InputText = "";
   s.caller.ProtocolLetter = "";
-  MatchProtocol(s);
+  MatchProtocol(s, "");
   EXPECT_EQ(s.packet.ProtocolChoice, 0);
 }
 

@@ -56,6 +56,7 @@ TEST(ReadLine, TimeoutAcrossMidnightStillComesAfter180Seconds) {
 }
 
 TEST(ReadLine, EveryLocalKeyMovesTheDeadlineAndRearmsTheWarning) {
+  Answer answer;
   // Keys that do nothing at this prompt still show the sysop is there.
   const struct {
     const char* name;
@@ -77,21 +78,22 @@ TEST(ReadLine, EveryLocalKeyMovesTheDeadlineAndRearmsTheWarning) {
       }
       return platform::kNoKey;
     };
-    ReadLine(f.s);
+    answer = ReadLine(f.s);
     EXPECT_EQ(CountOf(f.link.sent, kWarning), 2) << c.name;
     EXPECT_EQ(platform::FormatClock(f.clock.Now()), "12:05:50") << c.name;
-    EXPECT_EQ(f.s.input.InputText, "") << c.name;
+    EXPECT_EQ(answer.text, "") << c.name;
   }
 }
 
 TEST(ReadLine, IdleWaitsBlockInsteadOfSpinning) {
+  Answer answer;
   DoorFixture f;
   f.console.on_poll = [&] { return f.console.polls == 50 ? '\r' : platform::kNoKey; };
-  ReadLine(f.s);
+  answer = ReadLine(f.s);
   EXPECT_EQ(f.console.refreshes, 49);
   EXPECT_EQ(f.clock.waited_ms(), 49 * 100);
-  EXPECT_EQ(f.s.input.InputText, "");
-  EXPECT_EQ(f.s.input.CommandKey, -1);
+  EXPECT_EQ(answer.text, "");
+  EXPECT_EQ(answer.key, -1);
   EXPECT_EQ(f.link.sent, " \r\n");
 }
 
@@ -108,8 +110,6 @@ TEST(ReadLine, BurstWithItsCrIsTakenWhole) {
     const Answer answer = ReadLine(f.s, {.length = c.max});
     EXPECT_EQ(answer.text, c.answer);
     EXPECT_EQ(answer.key, c.answer[0]);
-    EXPECT_EQ(f.s.input.InputText, c.answer);
-    EXPECT_EQ(f.s.input.CommandKey, c.answer[0]);
     EXPECT_EQ(f.link.sent, c.answer + " \r\n");
     EXPECT_EQ(f.console.screen().row(), 2);
     EXPECT_EQ(f.console.screen().col(), 1);
@@ -118,26 +118,29 @@ TEST(ReadLine, BurstWithItsCrIsTakenWhole) {
 }
 
 TEST(ReadLine, TextAfterTheCrStartsTheNextAnswer) {
+  Answer answer;
   DoorFixture f;
   f.FeedLine({"D\rG"});
-  ReadLine(f.s);
-  EXPECT_EQ(f.s.input.InputText, "D");
+  answer = ReadLine(f.s);
+  EXPECT_EQ(answer.text, "D");
   f.FeedLine({"\r"});
-  ReadLine(f.s);
-  EXPECT_EQ(f.s.input.InputText, "G");
+  answer = ReadLine(f.s);
+  EXPECT_EQ(answer.text, "G");
   EXPECT_EQ(f.link.sent, "D \r\nG \r\n");
 }
 
 TEST(ReadLine, ACharacterOverTheLimitIsRefusedWithABell) {
+  Answer answer;
   DoorFixture f;
   for (int key : {'a', 'b', 'c', '\r'}) f.console.PushKey(key);
-  ReadLine(f.s, {.length = 2, .upper_case = true});
-  EXPECT_EQ(f.s.input.InputText, "AB");
+  answer = ReadLine(f.s, {.length = 2, .upper_case = true});
+  EXPECT_EQ(answer.text, "AB");
   EXPECT_EQ(f.link.sent, "AB\a \r\n");
   EXPECT_EQ(f.Row(1).substr(0, 3), "AB ");
 }
 
 TEST(ReadLine, EditingFromTheCallersSide) {
+  Answer answer;
   struct Case {
     std::vector<std::string> chunks;
     int max;
@@ -163,39 +166,42 @@ TEST(ReadLine, EditingFromTheCallersSide) {
   for (const Case& c : cases) {
     DoorFixture f;
     f.FeedLine(c.chunks);
-    ReadLine(f.s, {.length = c.max});
-    EXPECT_EQ(f.s.input.InputText, c.answer) << c.sent;
+    answer = ReadLine(f.s, {.length = c.max});
+    EXPECT_EQ(answer.text, c.answer) << c.sent;
     EXPECT_EQ(f.link.sent, c.sent);
   }
 }
 
 TEST(ReadLine, LocalBackspaceEditsBothScreens) {
+  Answer answer;
   DoorFixture f;
   for (int key : {8, int('q'), 8, 8, int('z'), int('\r')}) f.console.PushKey(key);
-  ReadLine(f.s);
-  EXPECT_EQ(f.s.input.InputText, "z");
+  answer = ReadLine(f.s);
+  EXPECT_EQ(answer.text, "z");
   EXPECT_EQ(f.link.sent, "q\b \bz \r\n");
   EXPECT_EQ(f.Row(1).substr(0, 2), "z ");
 }
 
 TEST(ReadLine, HotKeysOutsideValidKeysAreIgnoredWithoutEcho) {
+  Answer answer;
   for (bool quiet : {false, true}) {
     DoorFixture f;
     f.FeedLine({"q", "z", "\r", "n"});
-    ReadLine(f.s, {.upper_case = true, .hot_key = true, .valid_keys = "YN", .quiet = quiet});
-    EXPECT_EQ(f.s.input.InputText, "N");
+    answer = ReadLine(f.s, {.upper_case = true, .hot_key = true, .valid_keys = "YN", .quiet = quiet});
+    EXPECT_EQ(answer.text, "N");
     EXPECT_EQ(f.link.sent, quiet ? "" : "N \r\n");
   }
 }
 
 TEST(ReadLine, ChatWrapsTheLastWordAt78) {
+  Answer answer;
   DoorFixture f;
   f.s.run.ChatState = 1;
   f.s.term.ChatMode = true;
   std::string typed = std::string(70, 'x') + " wrapme" + "Z";
   for (char c : typed) f.console.PushKey(c);
-  ReadLine(f.s, {.length = 78});
-  EXPECT_EQ(f.s.input.InputText, std::string(70, 'x'));
+  answer = ReadLine(f.s, {.length = 78});
+  EXPECT_EQ(answer.text, std::string(70, 'x'));
   EXPECT_EQ(f.s.input.TypeAhead, "wrapmeZ");
   EXPECT_EQ(f.link.sent, typed.substr(0, 77) + std::string(6, '\b') + std::string(6, ' ') + " \r\n");
   EXPECT_EQ(f.Row(1), std::string(70, 'x') + std::string(10, ' '));
@@ -203,28 +209,30 @@ TEST(ReadLine, ChatWrapsTheLastWordAt78) {
 }
 
 TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
+  Answer answer;
   DoorFixture f;
   f.s.run.ChatState = 1;
   f.s.term.ChatMode = true;
   for (int i = 0; i < 78; ++i) f.console.PushKey('y');
-  ReadLine(f.s, {.length = 78});
-  EXPECT_EQ(f.s.input.InputText, std::string(78, 'y'));
+  answer = ReadLine(f.s, {.length = 78});
+  EXPECT_EQ(answer.text, std::string(78, 'y'));
   EXPECT_EQ(f.s.input.TypeAhead, "");
   EXPECT_EQ(f.link.sent, std::string(78, 'y') + " \r\n");
 }
 
 TEST(ReadLine, LocalEscEndsChatButIsAnOrdinaryKeyOutsideIt) {
+  Answer answer;
   DoorFixture chat;
   chat.s.run.ChatState = 1;
   chat.s.term.ChatMode = true;
   chat.console.PushKey(27);
-  ReadLine(chat.s, {.length = 78});
+  answer = ReadLine(chat.s, {.length = 78});
   EXPECT_EQ(chat.s.run.ChatState, 0);
 
   DoorFixture prompt;
   for (int key : {27, int('\r')}) prompt.console.PushKey(key);
-  ReadLine(prompt.s);
-  EXPECT_EQ(prompt.s.input.InputText, "\x1B");
+  answer = ReadLine(prompt.s);
+  EXPECT_EQ(answer.text, "\x1B");
   EXPECT_FALSE(prompt.s.run.SessionEnding);
 }
 
@@ -240,16 +248,17 @@ TEST(ReadLine, CarrierLossEndsTheSessionSilently) {
 }
 
 TEST(ReadLine, NothingIsReadOnceTheSessionIsEnding) {
+  Answer answer;
   DoorFixture f;
   f.s.run.SessionEnding = true;
-  f.s.input.InputText = "old";
   f.console.PushKey('x');
-  ReadLine(f.s, {.quiet = true});
-  EXPECT_EQ(f.s.input.InputText, "old");
+  answer = ReadLine(f.s, {.quiet = true});
+  EXPECT_EQ(answer.text, "");
   EXPECT_EQ(f.console.polls, 0);
 }
 
 TEST(ReadLine, TimeLimitOnlyForARemoteCallerOutsideChat) {
+  Answer answer;
   struct Case {
     bool local;
     int chat_state;
@@ -262,19 +271,20 @@ TEST(ReadLine, TimeLimitOnlyForARemoteCallerOutsideChat) {
     f.s.term.LocalMode = c.local;
     f.s.run.ChatState = c.chat_state;
     for (int key : {'k', '\r'}) f.console.PushKey(key);
-    ReadLine(f.s);
+    answer = ReadLine(f.s);
     EXPECT_EQ(f.s.run.SessionEnding, c.enforced) << c.local << c.chat_state;
-    EXPECT_EQ(f.s.input.InputText, c.enforced ? "\r" : "k");
+    EXPECT_EQ(answer.text, c.enforced ? "\r" : "k");
     EXPECT_EQ(f.link.sent.find("daily time limit") != std::string::npos, c.enforced);
   }
 }
 
 TEST(ReadLine, TypeAhead) {
+  Answer answer;
   DoorFixture cr;
   cr.s.input.TypeAhead = "\r";
   cr.console.screen().MoveCursor(5, 9);
-  ReadLine(cr.s);
-  EXPECT_EQ(cr.s.input.InputText, "\r");
+  answer = ReadLine(cr.s);
+  EXPECT_EQ(answer.text, "\r");
   EXPECT_EQ(cr.s.input.TypeAhead, "");
   EXPECT_EQ(cr.console.screen().row(), 4);
   EXPECT_EQ(cr.console.screen().col(), 1);
@@ -283,18 +293,19 @@ TEST(ReadLine, TypeAhead) {
   DoorFixture word;
   word.s.input.TypeAhead = "abc";
   for (int key : {'d', '\r'}) word.console.PushKey(key);
-  ReadLine(word.s);
-  EXPECT_EQ(word.s.input.InputText, "abcd");
+  answer = ReadLine(word.s);
+  EXPECT_EQ(answer.text, "abcd");
   EXPECT_EQ(word.s.input.TypeAhead, "");
 }
 
 TEST(ReadLine, F10ChatsAndThePromptGetsAnEmptyAnswer) {
+  Answer answer;
   DoorFixture f;
   f.console.PushKey(platform::kKeyF10);
   f.console.PushKey(27);  // the sysop ends the chat
-  ReadLine(f.s, {.hot_key = true, .valid_keys = "YN"});
-  EXPECT_EQ(f.s.input.InputText, "");
-  EXPECT_EQ(f.s.input.CommandKey, 0);
+  answer = ReadLine(f.s, {.hot_key = true, .valid_keys = "YN"});
+  EXPECT_EQ(answer.text, "");
+  EXPECT_EQ(answer.key, 0);
   EXPECT_EQ(f.s.run.ChatState, 0);
   EXPECT_FALSE(f.s.term.ChatMode);
   EXPECT_NE(f.link.sent.find(" is here!"), std::string::npos);

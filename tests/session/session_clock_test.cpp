@@ -98,14 +98,14 @@ TEST(SessionClock, ThreeMinutesGiveBothWarningsOnceThenTimeUp) {
   ToggleGraphics(f.s);
   f.link.TakeSent();
 
-  ReadLine(f.s, {.length = 2, .upper_case = true, .valid_keys = "DU"});  // nothing typed: the clock runs out
+  const Answer answer = ReadLine(f.s, {.length = 2, .upper_case = true, .valid_keys = "DU"});  // nothing typed: the clock runs out
 
   const std::string red = Esc("[1;31m");
   EXPECT_EQ(f.link.sent, red + " 2 Mins Left!\a" + Esc("[13D") + Esc("[K") +  //
                              red + " 1 Min Left!\a" + Esc("[12D") + Esc("[K") +  //
                              "\a" + red + "\r\nSorry, your daily time limit has been exceeded!\r\n\r\n");
   EXPECT_TRUE(f.s.run.SessionEnding);
-  EXPECT_EQ(f.s.input.InputText, "\r");
+  EXPECT_EQ(answer.text, "\r");
   EXPECT_EQ(platform::FormatClock(f.clock.Now()).substr(0, 7), "12:02:0") << "ends at 12:02";
   // The warnings were taken off the local screen again.
   EXPECT_EQ(f.Row(1).find_first_not_of(' '), std::string::npos) << f.Row(1);
@@ -145,8 +145,7 @@ TEST(SessionClock, WarningsAreGivenAtTheirMinuteOnly) {
 TEST(SessionClock, ShowTimeLeftPlainMarker) {
   DoorFixture f;
   f.s.caller.MinutesAllowed = 6;  // one minute in the door so far
-  f.s.term.WorkText = "X";
-  ShowTimeLeft(f.s);
+  ShowTimeLeft(f.s, "X");
   EXPECT_EQ(f.s.time.MinutesLeft, 5);
   EXPECT_EQ(f.link.sent, "X(5 left) ");
   EXPECT_EQ(f.Row(1).substr(0, 11), "X(5 left)  ");
@@ -158,8 +157,7 @@ TEST(SessionClock, ShowTimeLeftInColour) {
   f.s.caller.MinutesAllowed = 46;
   ToggleGraphics(f.s);
   f.link.TakeSent();
-  f.s.term.WorkText = Esc("[0m");
-  ShowTimeLeft(f.s);
+  ShowTimeLeft(f.s, Esc("[0m"));
   EXPECT_EQ(f.link.sent, Esc("[0m") + Esc("[1;31m") + "(" + Esc("[1;32m") + "45 left" + Esc("[1;31m") +
                              ") " + Esc("[1;36m"));
   EXPECT_EQ(f.Row(1).substr(0, 10), "(45 left) ");

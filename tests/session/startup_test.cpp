@@ -132,5 +132,32 @@ TEST(StartUp, TheUnpackLimitIsANumberOfBytesOrStartUpStops) {
   }
 }
 
+// The test settings: a keyboard timeout of 9 to 180 seconds, a clock start
+// of hh:mm:ss; anything else stops start-up naming the setting.
+TEST(StartUp, TheTestSettingsTakeOnlyWhatTheyNameOrStartUpStops) {
+  struct Case {
+    const char* name;
+    const char* value;
+    int timeout;  // 0: start-up stops
+  } cases[] = {
+      {"SATCHEL_KEYBOARD_TIMEOUT", nullptr, 180}, {"SATCHEL_KEYBOARD_TIMEOUT", "9", 9},
+      {"SATCHEL_KEYBOARD_TIMEOUT", "180", 180},   {"SATCHEL_KEYBOARD_TIMEOUT", "8", 0},
+      {"SATCHEL_KEYBOARD_TIMEOUT", "181", 0},     {"SATCHEL_KEYBOARD_TIMEOUT", "2m", 0},
+      {"SATCHEL_CLOCK_START", "10:00:50", 180},   {"SATCHEL_CLOCK_START", "10:00", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + (c.value ? c.value : "unset"));
+    testing::ScopedEnv env(c.name, c.value);
+    NodeFixture f;
+    try {
+      StartUp(f.s, testing::ConfigCommandLine());
+      EXPECT_EQ(f.s.time.KeyboardTimeout, c.timeout);
+    } catch (const StartupError& e) {
+      EXPECT_EQ(c.timeout, 0) << e.message;
+      EXPECT_NE(e.message.find(c.name), std::string::npos) << e.message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace satchel

@@ -1,11 +1,13 @@
 // The sysop console: the two status rows cell by cell, the clock on them,
 // paging with its ten dots and Ctrl-K, and the chat.
+#include "session/status_lines.h"
 #include "session/sysop_console.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "session/logoff.h"
 #include "session/spine_fixture.h"
 #include "terminal/output.h"
 
@@ -199,7 +201,11 @@ TEST(Chat, F10ChatsAtOnceAndCarrierLossLogsOffAbnormally) {
     if (f.console.polls == 2) f.link.carrier = false;
     return platform::kNoKey;
   };
-  EXPECT_THROW(PageSysop(f.s), DoorExit);
+  PageSysop(f.s);
+  ASSERT_TRUE(f.s.run.SessionEnding);
+  EXPECT_EQ(f.s.run.EndKind, SessionEnd::Abnormal);
+  f.s.run.AbnormalExit = 1;  // as the main loop does
+  Logoff(f.s);
   EXPECT_EQ(f.link.sent.find("Paging"), std::string::npos);
   EXPECT_NE(f.link.sent.find("DEMO SYSOP is here!\a"), std::string::npos);
   std::string log = testing::ReadFile(f.CallerLogPath());

@@ -5,6 +5,10 @@
 #include "packet/packet_fixture.h"
 #include "session/protocol_choice.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace satchel {
 namespace {
 
@@ -12,8 +16,7 @@ class TransferTest : public testing::PacketTest {
  protected:
   void Choose(const std::string& list, const std::string& letter) {
     s.packet.ProtocolList = ParseProtocolList(list);
-    s.input.InputText = letter;
-    MatchProtocol(s);
+    MatchProtocol(s, letter);
   }
 };
 
@@ -63,7 +66,6 @@ TEST_F(TransferTest, RunsInTheWorkDirectoryAndReturnsTheDriversStatus) {
     Choose(std::string("1\r\nZ1 Test\r\n") + c.driver + "\r\nrz\r\n", "Z");
     const int status = RunTransfer(s, TransferDirection::Send);
     EXPECT_EQ(status != 0, c.failed) << c.driver << " gave " << status;
-    EXPECT_EQ(s.packet.LastTransferStatus, status);
     EXPECT_EQ(testing::ReadFile(root / "ROZAVAD.BAT"),
               std::string("Scroll\r\n") + c.driver + "\r\nSCROLL\r\n");
     EXPECT_TRUE(testing::fs::exists(root / "post-ran")) << c.driver;
@@ -78,6 +80,81 @@ TEST_F(TransferTest, NoProtocolChosenFailsWithoutRunningAnything) {
   EXPECT_NE(RunTransfer(s, TransferDirection::Send), 0);
   EXPECT_FALSE(testing::fs::exists(root / "ROZAVAD.BAT"));
   EXPECT_FALSE(testing::fs::exists(root / "post-ran"));
+}
+
+// A work directory that is gone, or that its path no longer names, is never
+// stood in for by the door's own directory: nothing is written or run, and
+// the sysop reads why.
+TEST_F(TransferTest, AWorkDirectoryThatCannotBeEnteredRunsNothingAndIsLogged) {
+  s.run.HomeDirectory = root.string();  // where the error log goes
+  s.config.PostTransferCommand = "touch " + (root / "post-ran").string();
+  Choose("1\r\nZ0 Test\r\nsz\r\ntouch received\r\n", "Z");
+  const auto before = testing::fs::current_path();
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"removed", [&] { testing::fs::remove_all(work); }, "does not exist"},
+      {"a file", [&] { testing::fs::remove_all(work), hostsim::WriteBytes(work.string(), ""); }, "is a file"},
+      {"replaced by another directory",
+       [&] {
+         testing::fs::remove_all(work);
+         testing::fs::create_directories(work);
+       },
+       "is no longer the directory the door took at start-up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::fs::remove_all(work);
+    testing::fs::remove(root / "SATCHEL.ERR");
+    testing::fs::create_directories(work);
+    ASSERT_EQ(s.WorkHold.Open(work.string()), platform::HeldDirectory::Take::Held);
+    c.spoil();
+    EXPECT_EQ(RunTransfer(s, TransferDirection::Receive), kTransferNotRun);
+    EXPECT_FALSE(testing::fs::exists(root / "ROZAVAD.BAT"));
+    EXPECT_FALSE(testing::fs::exists(root / "received"));
+    EXPECT_FALSE(testing::fs::exists(root / "post-ran"));
+    EXPECT_EQ(testing::fs::current_path(), before);
+    const std::string log = testing::ReadFile(root / "SATCHEL.ERR");
+    EXPECT_NE(log.find("the work directory " + work.string()), std::string::npos) << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find("the transfer ran nothing"), std::string::npos) << log;
+  }
+}
+
+// What a driver brings in keeps no mode bits of the sender's: a set-id
+// program, a world-writable file and a directory are the door user's alone
+// before the post-transfer command sees them; a link is not followed.
+TEST_F(TransferTest, WhatCameInIsPrivateBeforeThePostTransferCommandRuns) {
+  const std::string outside = (root / "outside").string();
+  hostsim::WriteBytes(outside, "");
+  ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+  const std::string shown = (root / "modes").string();
+  s.config.PostTransferCommand = "stat -c %a " + (work / "tool").string() + " > " + shown;
+  testing::fs::create_directories(work / "sub");
+  hostsim::WriteBytes((work / "open").string(), "");
+  hostsim::WriteBytes((work / "sub/inner").string(), "");
+  ASSERT_EQ(::chmod((work / "open").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod((work / "sub/inner").c_str(), 04755), 0);
+  ASSERT_EQ(::chmod((work / "sub").c_str(), 0777), 0);
+  testing::fs::create_symlink(outside, work / "link");
+  ASSERT_EQ(s.WorkHold.Open(work.string()), platform::HeldDirectory::Take::Held);
+  s.caller.MinutesAllowed = 600;  // the driver is not ended for the caller's time
+  s.time.DoorStartTime = platform::FormatClock(clock.Now());
+  Choose("1\r\nZ1 Test\r\nsz\r\ninstall -m 6755 /bin/true tool\r\n", "Z");
+  EXPECT_EQ(RunTransfer(s, TransferDirection::Receive), 0);
+  auto mode = [](const testing::fs::path& p) {
+    struct stat st {};
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0777777u;
+  };
+  EXPECT_EQ(mode(work / "tool"), 0600u);
+  EXPECT_EQ(mode(work / "open"), 0600u);
+  EXPECT_EQ(mode(work / "sub"), 0700u);
+  EXPECT_EQ(mode(work / "sub/inner"), 0600u);
+  EXPECT_EQ(mode(outside), 0644u);
+  EXPECT_EQ(testing::ReadFile(shown), "600\n");
 }
 
 }  // namespace

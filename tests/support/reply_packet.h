@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -101,6 +102,31 @@ inline bool ZipPacket(const std::string& packet, const std::vector<std::pair<std
     argv.push_back(name);
   }
   return Run(argv, scratch) == 0;
+}
+
+// A ZIP archive whose headers lie as a hostile packet's do: every member
+// but `keep` claims to unpack to `claimed` bytes, in its central directory
+// record and in its local header alike.
+inline std::string WithClaimedSizes(std::string zip, std::uint32_t claimed, const std::string& keep) {
+  auto u16 = [&zip](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(zip[at]) | static_cast<unsigned char>(zip[at + 1]) << 8);
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  auto put32 = [&zip](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) zip[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const std::size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos) return zip;
+  std::size_t at = u32(end + 16);
+  for (std::size_t n = u16(end + 10); n > 0; --n) {
+    const std::size_t name = u16(at + 28), extra = u16(at + 30), comment = u16(at + 32);
+    if (zip.compare(at + 46, name, keep) != 0) {
+      put32(at + 24, claimed);
+      put32(u32(at + 42) + 22, claimed);
+    }
+    at += 46 + name + extra + comment;
+  }
+  return zip;
 }
 
 }  // namespace satchel::testing

@@ -81,9 +81,8 @@ TEST(CheckAbortKey, ManyCallsInOneSpellReadNothingAfterTheFirst) {
 TEST(DrainCallerInput, ReadsEverythingWaiting) {
   DoorFixture f;
   f.link.Type("abc\r\n");
-  DrainCallerInput(f.s);
+  EXPECT_EQ(DrainCallerInput(f.s), "abc\r\n");
   EXPECT_TRUE(f.link.input.empty());
-  EXPECT_EQ(f.s.term.WorkText, "abc\r\n");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ Row WholeDownloadRow(const BenchOptions& o) {
   {
     BenchSession b(o.node, floor_files);
     BuildScanList(b.s.host, b.s.caller.SecurityLevel);
-    if (ScanConferences(b.s) != ScanOutcome::Captured) throw std::runtime_error("no packet for the floor");
+    if (ScanConferences(b.s).outcome != ScanOutcome::Captured) throw std::runtime_error("no packet for the floor");
     for (const char* screen : {sample::kWelcomeFile, sample::kNewsFile, sample::kGoodbyeFile})
       fs::copy_file(platform::NativePath(screen), floor_files + "/" + fs::path(platform::NativePath(screen)).filename().string());
   }

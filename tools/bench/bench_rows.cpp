@@ -104,11 +104,11 @@ Row ExportRow(const BenchOptions& o) {
                BenchSession b(o.node, Work(o));
                ScanOnly(b.s, 0, kExportConferences);
                const Clock::time_point start = Clock::now();
-               const ScanOutcome outcome = ScanConferences(b.s);
+               const ScanTotals scan = ScanConferences(b.s);
                const double t = SecondsSince(start);
-               Expect(outcome == ScanOutcome::Captured &&
-                          b.s.packet.PacketCaptured == kExportConferences * kExportPerConference,
-                      "the export captured " + std::to_string(b.s.packet.PacketCaptured) + ", not 32,000");
+               Expect(scan.outcome == ScanOutcome::Captured &&
+                          scan.captured == kExportConferences * kExportPerConference,
+                      "the export captured " + std::to_string(scan.captured) + ", not 32,000");
                packet_bytes = FileSize(Work(o) + "/MESSAGES.DAT");
                return t;
              },
@@ -163,9 +163,9 @@ Row FilteredScanRow(const BenchOptions& o) {
                ScanOnly(b.s, kFilterFirst, kFilterConferences);
                b.s.caller.OnlyToYou.on = true;
                const Clock::time_point start = Clock::now();
-               ScanConferences(b.s);
+               const ScanTotals scan = ScanConferences(b.s);
                const double t = SecondsSince(start);
-               Expect(b.s.packet.PacketCaptured == kFilterConferences * kFilterPerConference / kToCallerEvery,
+               Expect(scan.captured == kFilterConferences * kFilterPerConference / kToCallerEvery,
                       "the filtered scan did not find the caller's messages");
                return t;
              },
@@ -263,8 +263,8 @@ int ExportOnce(const NodePaths& node, int limit, const std::string& out_dir) {
   BenchSession b(node, out_dir);
   ScanOnly(b.s, 0, kExportConferences);
   b.s.run.MaxMessages = static_cast<std::int16_t>(limit);
-  const ScanOutcome outcome = ScanConferences(b.s);
-  if (outcome != ScanOutcome::Captured || b.s.packet.PacketCaptured != limit) return 1;
+  const ScanTotals scan = ScanConferences(b.s);
+  if (scan.outcome != ScanOutcome::Captured || scan.captured != limit) return 1;
   std::printf("%ld\n", PeakResidentKb());
   return 0;
 }
