@@ -179,6 +179,9 @@ Row FilteredScanRow(const BenchOptions& o) {
   return row;
 }
 
+// The copies that one sample of the import's floor averages.
+constexpr int kFloorCopies = 4;
+
 Row ImportRow(const BenchOptions& o) {
   Row row{"3 Import 10,000 replies into 4 bases", "s"};
   row.floor_name = "cp of the reply file";
@@ -207,12 +210,19 @@ Row ImportRow(const BenchOptions& o) {
                return t;
              },
              [&] {
+               // A copy takes a few milliseconds, of which starting cp is a
+               // good part: one sample is the mean of several, so that one
+               // slow start does not move the floor.
                FreshDir(FloorDir(o));
                WarmFiles({reply});
-               return RunTimed({"cp", reply, FloorDir(o) + "/copy.msg"});
+               double total = 0;
+               for (int i = 0; i < kFloorCopies; ++i)
+                 total += RunTimed({"cp", reply, FloorDir(o) + "/copy" + std::to_string(i) + ".msg"});
+               return total / kFloorCopies;
              });
   restore();
-  row.note = "reply file " + std::to_string(FileSize(reply) / 1000000) + " MB, mail-waiting marks on";
+  row.note = "reply file " + std::to_string(FileSize(reply) / 1000000) + " MB, mail-waiting marks on; floor " +
+             std::to_string(kFloorCopies) + " copies a sample";
   return row;
 }
 
