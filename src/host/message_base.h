@@ -101,7 +101,7 @@ class LockedMessageBase;
 // Why LockMessageBaseAt gave no base.
 enum class LockFailure {
   None,
-  Locked,   // held by another writer for all six tries, or not to be opened
+  Locked,   // held by another writer for the whole wait, or not to be opened
   Damaged,  // the header disagrees with the index (message_base_check.h)
 };
 

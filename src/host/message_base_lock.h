@@ -9,7 +9,7 @@
 namespace satchel {
 
 // The whole wait before a writer gives up: what the host and the other
-// nodes expect of six tries one second apart.
+// nodes expect of a writer that found the base locked.
 inline constexpr long long kLockBudgetMs = 6000;
 // The longest pause between two tries; the first are a millisecond or two.
 inline constexpr int kLockRetryCapMs = 16;

@@ -271,7 +271,7 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBa
                       SkippedLine("Programming", blocked_again, "base locked by another node")),
             std::string::npos)
       << sent;
-  // Six tries and the pause once: the base is not tried again.
+  // The six-second wait and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
 }
 
