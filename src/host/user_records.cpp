@@ -1,6 +1,9 @@
 // Name lookup and the two mail-waiting marks.
 #include "host/user_records.h"
 
+#include <algorithm>
+#include <cstring>
+
 
 #include "common/bytes.h"
 #include "common/text.h"
@@ -115,11 +118,28 @@ bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
 
 namespace {
 
-// A name's hash as it would be written upper case.
+// Eight bytes with a-z made A-Z, all at once: a byte's high bit says
+// whether it lies in a-z, and moved down two it is the 0x20 to take away.
+std::uint64_t UpperWord(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const std::uint64_t low7 = x & ~kHigh;
+  const std::uint64_t from_a = low7 + (0x80 - 'a') * kOnes;      // high bit: at least 'a'
+  const std::uint64_t past_z = low7 + (0x80 - 'z' - 1) * kOnes;  // high bit: past 'z'
+  const std::uint64_t lower = (from_a & ~past_z) & ~x & kHigh;
+  return x ^ (lower >> 2);
+}
+
+// A name's hash as it would be written upper case; each letter's index is
+// hashed whole once per upload, so eight bytes go in at a time.
 std::uint32_t NameHash(std::string_view name) {
-  std::uint32_t h = 2166136261u;
-  for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAsciiChar(c))) * 16777619u;
-  return h;
+  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ name.size();
+  for (std::size_t at = 0; at < name.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + at, std::min<std::size_t>(8, name.size() - at));
+    h = (h ^ UpperWord(word)) * 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 32;
+  }
+  return static_cast<std::uint32_t>(h);
 }
 
 std::string_view IndexName(std::string_view index, std::uint32_t at) {
