@@ -108,7 +108,9 @@ long CheckBase(const std::string& path, BaseLedger& ledger, Tally& tally, long e
 
   if (damage == BaseDamage::None && records > empty_above) {
     EmptyBase(f, path, c);
-    ledger = {};
+    ledger.stored.clear();
+    ledger.named.clear();
+    ++ledger.emptied;
     tally.Count("bases emptied");
   }
   f.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);

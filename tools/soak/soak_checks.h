@@ -17,6 +17,8 @@ namespace satchel::soak {
 // when the soak empties the base again.
 struct BaseLedger {
   std::set<std::string> stored, named;
+  long emptied = 0;  // times the soak emptied the base: a call that saw it
+                     // emptied meanwhile cannot say what it holds
 };
 
 class Tally {

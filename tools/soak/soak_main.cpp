@@ -122,12 +122,19 @@ void Inflict(PtyCaller& c, Fault f) {
 
 // What the caller read about each reply: shown in the table, or named as
 // not stored.
-void Tell(Host& h, const std::string& sent, const std::vector<std::pair<int, std::string>>& replies) {
+void Tell(Host& h, const std::string& sent, const std::vector<std::pair<int, std::string>>& replies,
+          const long (&emptied_before)[2]) {
   static const std::regex colours("\x1B\\[[0-9;]*[A-Za-z]");
   const std::string out = std::regex_replace(sent, colours, "");
   long stored = 0, named = 0;
   std::lock_guard<std::mutex> hold(h.ledger_mutex);
   for (const auto& [base, tag] : replies) {
+    if (h.ledgers[base].emptied != emptied_before[base]) {
+      // The soak emptied the base while the call ran: what it stored may
+      // be gone with the rest, so it is not held against the door.
+      h.tally.Count("replies unchecked: base emptied during the call");
+      continue;
+    }
     const std::string padded = testing::Padded(tag, 25);
     const bool shown = out.find("  " + padded + "  " + padded + "\r\n") != std::string::npos;
     const bool refused = out.find(padded + "  not stored: ") != std::string::npos;
@@ -185,6 +192,11 @@ void OneCall(Host& h, int node, long call, std::mt19937& rng) {
     // The first or second time the import reaches the point.
     env.push_back(std::string("SATCHEL_TEST_KILL_AT=") + k + ":" + std::to_string(1 + pick(rng) % 2));
   }
+  long emptied_before[2];
+  {
+    std::lock_guard<std::mutex> hold(h.ledger_mutex);
+    for (int b = 0; b < 2; ++b) emptied_before[b] = h.ledgers[b].emptied;
+  }
   PtyCaller c;
   if (!c.ok() || !c.Start({h.satchel, h.configs[static_cast<std::size_t>(node - 1)]}, env, h.root + "/DOORS/SATCHEL") ||
       !c.Expect(kPrompt, Ms(30000))) {
@@ -229,7 +241,7 @@ void OneCall(Host& h, int node, long call, std::mt19937& rng) {
   }
   const int status = c.WaitExit(Ms(60000));
   if (status < 0) h.tally.Violation("node " + std::to_string(node) + ": the door did not end");
-  Tell(h, c.output(), replies);
+  Tell(h, c.output(), replies, emptied_before);
   CheckAfterCall(h, node, door);
   // A door that ended by its own means leaves its work directory empty; a
   // killed one cannot, and the next D or U empties it before it starts.
