@@ -99,12 +99,23 @@ long CheckBase(const std::string& path, BaseLedger& ledger, Tally& tally, long e
     if (m.IndexRecord <= records) ++times[m.Subject];
   for (const auto& [tag, n] : times)
     if (n > 1 && tag.rfind("SK", 0) == 0) tally.Violation(path + ": " + tag + " stored " + std::to_string(n) + " times");
-  for (const std::string& tag : ledger.stored) {
-    const auto it = times.find(tag);
-    if (it == times.end()) tally.Violation(path + ": " + tag + " reported stored but missing");
+  // Each broken promise is counted once, not again at every later check.
+  for (auto it = ledger.stored.begin(); it != ledger.stored.end();) {
+    if (times.contains(*it)) {
+      ++it;
+      continue;
+    }
+    tally.Violation(path + ": " + *it + " reported stored but missing");
+    it = ledger.stored.erase(it);
   }
-  for (const std::string& tag : ledger.named)
-    if (times.contains(tag)) tally.Violation(path + ": " + tag + " named as not stored but there");
+  for (auto it = ledger.named.begin(); it != ledger.named.end();) {
+    if (!times.contains(*it)) {
+      ++it;
+      continue;
+    }
+    tally.Violation(path + ": " + *it + " named as not stored but there");
+    it = ledger.named.erase(it);
+  }
 
   if (damage == BaseDamage::None && records > empty_above) {
     EmptyBase(f, path, c);
