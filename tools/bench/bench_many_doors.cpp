@@ -196,10 +196,13 @@ Pass RunDoors(const BenchOptions& o, const DoorsHost& h, bool at_once, int per_d
   } else {
     for (auto& c : calls) pass.seconds += c->Upload();
   }
+  // The logoffs side by side too: each pauses a few seconds.
+  std::vector<std::thread> leaving;
   for (auto& c : calls) {
     pass.refused += per_door - c->imported;
-    c->Goodbye();
+    leaving.emplace_back([&c] { c->Goodbye(); });
   }
+  for (std::thread& t : leaving) t.join();
   return pass;
 }
 
