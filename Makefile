@@ -2,10 +2,11 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # groff-base checks the manual pages; dpkg-dev and file let CPack find the
-# package's library dependencies. libarchive-dev: the door unpacks reply
-# packets itself, so that what it writes is counted, not what they claim.
+# package's library dependencies; lintian checks the package against
+# Debian's rules. libarchive-dev: the door unpacks reply packets itself, so
+# that what it writes is counted, not what they claim.
 PACKAGES = build-essential cmake ninja-build libncurses-dev libarchive-dev googletest libgtest-dev zip unzip lrzsz tmux \
-           git groff-base dpkg-dev file
+           git groff-base dpkg-dev file lintian
 CLANG_PACKAGES = clang libclang-rt-dev
 # make interop: the offline readers it drives.
 INTEROP_PACKAGES = multimail tmux
@@ -13,8 +14,13 @@ CMAKE_FLAGS ?=
 # make install: where the files go (DESTDIR is put in front, for packaging).
 PREFIX ?= /usr/local
 DESTDIR ?=
-# make package: where the .deb is written.
+# make package: where the .deb is written, and its maintainer, "Name
+# <address>": by Debian's convention DEBFULLNAME and DEBEMAIL, else the git
+# identity of the tree.
 PACKAGE_DIR ?= $(BUILD)
+MAINTAINER ?= $(shell if [ -n "$$DEBFULLNAME" ] && [ -n "$$DEBEMAIL" ]; then echo "$$DEBFULLNAME <$$DEBEMAIL>"; \
+  else n=$$(git config user.name 2>/dev/null); e=$$(git config user.email 2>/dev/null); \
+  [ -n "$$n" ] && [ -n "$$e" ] && echo "$$n <$$e>"; fi)
 PROGRAMS = satchel satchel-mkbbs
 
 .PHONY: demo test deps deps-clang build programs install package bench soak fuzz sanitize interop clean
@@ -52,9 +58,15 @@ demo: programs
 install: programs
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# lintian's errors fail the package; its warnings are shown.
 package: programs
-	cd $(BUILD) && cpack -G DEB -B "$(abspath $(PACKAGE_DIR))"
+	@[ -n '$(MAINTAINER)' ] || { echo "make package needs a maintainer: MAINTAINER='Name <address>', or DEBFULLNAME and DEBEMAIL" >&2; exit 2; }
+	cd $(BUILD) && SATCHEL_MAINTAINER='$(MAINTAINER)' cpack -G DEB -D CPACK_DEBIAN_PACKAGE_MAINTAINER='$(MAINTAINER)' \
+	  -B "$(abspath $(PACKAGE_DIR))"
 	@rm -rf "$(abspath $(PACKAGE_DIR))/_CPack_Packages"
+	@if command -v lintian >/dev/null; then \
+	  out=$$(lintian --fail-on error "$(abspath $(PACKAGE_DIR))"/satchel_*.deb 2>&1); status=$$?; \
+	  printf '%s\n' "$$out" | grep -v -e '^running with root privileges' -e '^$$' || true; exit $$status; fi
 
 sanitize: deps-clang
 	@command -v clang++ >/dev/null || { echo "make sanitize needs clang++ (apt-get install clang)" >&2; exit 2; }

@@ -5,6 +5,9 @@
 # it into the node's download folder. Without a terminal (a script, CI) the
 # session runs in a tmux window of its own, and the demo itself plays the
 # caller: D, yes, the offered path, G.
+# A third word "next" keeps the node and makes the session the caller's next
+# call: satchel-mkbbs --caller writes the host's files for it, as a BBS
+# does for every call; played, that caller logs off at once.
 set -eu
 
 # The door's own start, on this terminal or in the tmux window. A local
@@ -25,6 +28,7 @@ case "$build" in
   *) bin=$top/$build ;;
 esac
 demo=${2:-$top/demo}
+next=${3:-}
 case "$demo" in
   /*) ;;
   *) demo=$(pwd)/$demo ;;
@@ -45,8 +49,13 @@ if [ ! -t 0 ] || [ ! -t 1 ]; then
   fi
 fi
 
-rm -rf "$demo"
-"$bin/satchel-mkbbs" --local "$demo" >/dev/null
+if [ "$next" = next ]; then
+  rm -f "$demo/door-status"
+  "$bin/satchel-mkbbs" --caller --local "$demo" >/dev/null
+else
+  rm -rf "$demo"
+  "$bin/satchel-mkbbs" --local "$demo" >/dev/null
+fi
 # The sample's local download path, C:\DOWNLOAD, is this folder.
 download=$(find "$demo" -maxdepth 1 -type d -iname download | head -n 1)
 [ -n "$download" ] || download=$demo/download
@@ -85,6 +94,15 @@ else
   echo "No terminal here: the session runs in a tmux window and the demo plays the caller."
   $tmux new-session -d -x 80 -y 25 sh "$top/tools/demo.sh" --door "$bin" "$demo"
   await "Command?"
+  if [ "$next" = next ]; then
+    echo "The caller's next call:"
+    screen | grep -F "Welcome," || true
+    keys G Enter
+    wait_for "did not end after G" ended
+    status=$(cat "$demo/door-status" 2>/dev/null || echo 1)
+    echo "The door ended with exit status $status."
+    exit "$status"
+  fi
   keys D Enter
   await "Do you want to download this packet?"
   echo "The caller pressed D; the door scanned the conferences:"
@@ -102,6 +120,7 @@ fi
 status=$(cat "$demo/door-status" 2>/dev/null || echo 1)
 echo "The door ended with exit status $status."
 echo "The node is in $demo; the last screen is in $demo/screen.txt."
+echo "The caller's next call on it: $0 $build $demo next"
 packet=$(find "$download" -maxdepth 1 -type f -iname '*.qwk' | head -n 1)
 if [ -n "$packet" ]; then
   echo "The packet is $packet:"

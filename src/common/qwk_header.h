@@ -7,6 +7,9 @@
 namespace satchel::qwkmsg {
 
 inline constexpr std::size_t kBlock = 128;
+// The most blocks a message may have, its header among them: a host message
+// header keeps the count in one byte.
+inline constexpr long kMaxBlocks = 255;
 // Header block offsets (0-based).
 inline constexpr std::size_t kStatus = 0;
 inline constexpr std::size_t kNumber = 1;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace satchel {
 
@@ -30,6 +31,24 @@ inline bool SameUpperAscii(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (UpperAsciiChar(a[i]) != UpperAsciiChar(b[i])) return false;
   return true;
+}
+
+// A person's name as the door compares it: spaces and NULs around it gone.
+inline std::string_view TrimmedName(std::string_view name) {
+  std::size_t from = 0, to = name.size();
+  while (from < to && (name[from] == ' ' || name[from] == '\0')) ++from;
+  while (to > from && (name[to - 1] == ' ' || name[to - 1] == '\0')) --to;
+  return name.substr(from, to - from);
+}
+// Readers keep names as typed and the host stores them upper case, so two
+// names are the same person when they match trimmed and case-blind.
+inline bool SameName(std::string_view a, std::string_view b) { return SameUpperAscii(TrimmedName(a), TrimmedName(b)); }
+// The form a name is kept under as a key.
+inline std::string NameKey(std::string_view name) { return UpperAscii(TrimmedName(name)); }
+// Whether the name, trimmed, begins with word, case-blind.
+inline bool NameStartsWith(std::string_view name, std::string_view word) {
+  const std::string_view n = TrimmedName(name);
+  return n.size() >= word.size() && SameUpperAscii(n.substr(0, word.size()), word);
 }
 
 // How many bytes from the start of p are printable (not below a space),
@@ -75,6 +94,41 @@ inline NumberRead ReadCount(std::string_view text, long long& value) {
   if (*n < 0) return NumberRead::Negative;
   value = *n;
   return NumberRead::Good;
+}
+
+// The widest line the door writes: a terminal of 80 columns that wraps at
+// its last column would add a blank line after an 80th character.
+inline constexpr std::size_t kLineWidth = 79;
+
+// A text broken into lines of at most width characters, between words
+// where it can be; a word wider than a line is cut. Blanks at a break go.
+inline std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) return lines;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    std::size_t next = cut;
+    if (cut == std::string_view::npos || cut == 0) {
+      cut = width;
+      next = width;
+    }
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    lines.emplace_back(text.substr(0, cut));
+    while (next < text.size() && text[next] == ' ') ++next;
+    text.remove_prefix(next);
+  }
+  if (!text.empty() || lines.empty()) lines.emplace_back(text);
+  return lines;
+}
+
+// dir + "\" + name, as a DOS path the file layer maps: the one way a name
+// is put into a directory; no second separator
+// after a directory that ends in one or after a bare drive.
+inline std::string InDirectory(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
+  path += name;
+  return path;
 }
 
 }  // namespace satchel

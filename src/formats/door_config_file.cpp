@@ -161,7 +161,7 @@ DoorConfig ParseDoorConfig(std::string_view text, std::string_view name, DoorCon
 
 DoorConfig ReadDoorConfigFile(const std::string& path, DoorConfigLines* lines) {
   std::optional<std::string> text = platform::ReadWholeFile(path);
-  if (!text) throw StartupError{path + ": the door configuration file cannot be read"};
+  if (!text) throw StartupError{path + ": the door configuration file cannot be read" + platform::FailureNote(path)};
   return ParseDoorConfig(*text, path, lines);
 }
 

@@ -60,7 +60,7 @@ std::optional<std::int16_t> RateLimitFor(const DoorConfig& config, long connect_
 Bytes ReadDoorInfoRecord(const std::string& path) {
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read))
-    throw StartupError{path + ": the door information file cannot be opened"};
+    throw StartupError{path + ": the door information file cannot be opened" + platform::FailureNote(path)};
   Bytes record = file.ReadAt(0, kDoorInfoRecordSize);
   file.Close();
   if (record.size() < kDoorInfoRecordSize)

@@ -191,7 +191,7 @@ ArchiverUnknown LoadDoorSettings(CallerState& c, std::string_view stored, const 
 ArchiverUnknown ReadDoorUserFile(const std::string& path, const DoorUserContext& context, CallerState& c,
                                  HostState& host) {
   std::optional<std::string> read = platform::ReadWholeFile(path);
-  if (!read) throw StartupError{path + ": the door user file cannot be opened"};
+  if (!read) throw StartupError{path + ": the door user file cannot be opened" + platform::FailureNote(path)};
   const Bytes& image = *read;
   const Layout l = LayoutOf(image);
   CheckLayout(path, image, l);

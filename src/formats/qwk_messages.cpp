@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 #include "common/bytes.h"
+#include "formats/qwke_header_lines.h"
 #include "host/message_base_format.h"
 
 namespace satchel {
@@ -115,7 +117,11 @@ bool MessagesFile::Create(std::string_view path, std::string_view tagline_text) 
 
 std::int32_t MessagesFile::Write(const MessageHeaderView& message, std::string_view to, std::string_view host_text,
                                  int conference) {
-  const TextPieces pieces = PiecesOf(host_text, tagline_);
+  // A top line naming another sender, addressee or subject than the
+  // header's would be shown by a reader in the header's place.
+  const std::optional<std::string> guarded =
+      GuardHeaderLines(host_text, GuardedFields{message.From, to, message.Subject});
+  const TextPieces pieces = PiecesOf(guarded ? std::string_view(*guarded) : host_text, tagline_);
   const std::size_t text_blocks = pieces.size() / qwkmsg::kBlock;
   char header[qwkmsg::kBlock];
   PutQwkHeader(header, message, to, text_blocks, conference);

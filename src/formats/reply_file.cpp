@@ -53,6 +53,14 @@ bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id) {
   return id.find(bbs_id) != std::string::npos;
 }
 
+ReplyFileCheck CheckReplyFile(const platform::File& file, std::string_view bbs_id) {
+  if (file.Size() < static_cast<long long>(rf::kBlock)) return ReplyFileCheck::TooShort;
+  constexpr std::string_view kProducer = "PRODUCED BY";
+  const std::string first = UpperAscii(file.ReadAt(0, kProducer.size()));
+  if (first == kProducer) return ReplyFileCheck::Ours;
+  return IsReplyFileFor(ReplyFileId(file), bbs_id) ? ReplyFileCheck::Ours : ReplyFileCheck::OtherBbs;
+}
+
 std::string ReplyFilePath(std::string_view work_directory, std::string_view bbs_id) {
   return InDirectory(work_directory, std::string(bbs_id) + ".MSG");
 }

@@ -21,10 +21,9 @@ inline constexpr std::size_t kBbsIdWidth = 8;
 using qwkmsg::kStatus, qwkmsg::kDate, qwkmsg::kDateWidth, qwkmsg::kTime, qwkmsg::kTimeWidth;
 using qwkmsg::kTo, qwkmsg::kFrom, qwkmsg::kSubject, qwkmsg::kNameWidth;
 using qwkmsg::kReference, qwkmsg::kReferenceWidth, qwkmsg::kBlockCount, qwkmsg::kBlockCountWidth;
+using qwkmsg::kMaxBlocks;
 inline constexpr std::size_t kConference = qwkmsg::kNumber;
 inline constexpr std::size_t kConferenceWidth = qwkmsg::kNumberWidth;
-// A host message header keeps its block count in one byte.
-inline constexpr long kMaxBlocks = 255;
 }  // namespace replyfile
 
 // A decimal text field: leading spaces skipped, an optional minus sign,
@@ -60,6 +59,15 @@ std::string ReplyFileId(const platform::File& file);
 // True when the first 8 bytes, upper-cased, contain the identifier.
 bool IsReplyFileFor(std::string_view first_block, std::string_view bbs_id);
 
+enum class ReplyFileCheck {
+  Ours,      // names this BBS, or is a producer's notice in a file named for it
+  OtherBbs,  // names another
+  TooShort,  // not even one block
+};
+// Block 1 may name the board or the program that wrote the file
+// ("Produced by ..."); then the file's name, BBSID.MSG, has decided.
+ReplyFileCheck CheckReplyFile(const platform::File& file, std::string_view bbs_id);
+
 // Walks the replies of a reply file from its second block, a header and
 // then its text blocks at a time. The file must outlive it.
 class ReplyFileReader {
@@ -81,6 +89,8 @@ class ReplyFileReader {
   const ReplyHeaderFields& Header() const { return header_; }
   // Its whole block, for a field read otherwise than the header reads it.
   std::string_view Block() const { return {head_.data(), head_.size()}; }
+  // Where in the file its header lies.
+  long long Offset() const { return at_; }
   // Which reply of the file that is, counted from 1.
   int ReplyNumber() const { return number_; }
   // Its text blocks, (block count - 1) x 128 bytes, fewer if the file

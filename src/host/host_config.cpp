@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/startup_error.h"
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel {
@@ -63,12 +64,12 @@ std::optional<HostConfig> ParseHostConfig(std::string_view text) {
   return c;
 }
 
-std::string HostConfigPath(std::string_view node_directory) { return std::string(node_directory) + "\\pcboard.dat"; }
+std::string HostConfigPath(std::string_view node_directory) { return InDirectory(node_directory, "pcboard.dat"); }
 
 HostConfig ReadHostConfig(std::string_view node_directory) {
   const std::string path = HostConfigPath(node_directory);
   auto text = platform::ReadWholeFile(path);
-  if (!text) throw StartupError{path + ": the host configuration file cannot be read"};
+  if (!text) throw StartupError{path + ": the host configuration file cannot be read" + platform::FailureNote(path)};
   auto config = ParseHostConfig(*text);
   if (!config)
     throw StartupError{path + ": the host configuration file has fewer than " +

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/qwk_header.h"
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
@@ -271,6 +272,21 @@ void MessageRun::KeepFirst(std::size_t n) {
   if (starts_.empty()) base_ = nullptr;
 }
 
+void MessageRun::Drop(const std::vector<bool>& drop) {
+  Bytes kept;
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < starts_.size(); ++i) {
+    if (i < drop.size() && drop[i]) continue;
+    const std::size_t end = i + 1 < starts_.size() ? starts_[i + 1] : blocks_.size();
+    starts.push_back(kept.size());
+    kept.append(blocks_, starts_[i], end - starts_[i]);
+  }
+  blocks_ = std::move(kept);
+  starts_ = std::move(starts);
+  entries_.clear();  // laid out again when a base stores the run
+  if (starts_.empty()) base_ = nullptr;
+}
+
 void MessageRun::Clear() {
   blocks_.clear();
   entries_.clear();
@@ -279,7 +295,7 @@ void MessageRun::Clear() {
 }
 
 bool MessageRun::Add(const MessageFields& m) {
-  if (m.BlockCount < 1 || m.BlockCount > 255) return false;
+  if (m.BlockCount < 1 || m.BlockCount > qwkmsg::kMaxBlocks) return false;
   if (m.Text.size() != static_cast<std::size_t>(m.BlockCount - 1) * mb::kBlock) return false;
   const std::size_t at = blocks_.size();
   blocks_.append(mb::kBlock, ' ');

@@ -122,6 +122,8 @@ class MessageRun {
   std::string_view Header(std::size_t i) const;
   // Drops the messages after the first n.
   void KeepFirst(std::size_t n);
+  // Drops message i wherever drop[i] is set; the rest keep their order.
+  void Drop(const std::vector<bool>& drop);
   void Clear();
 
  private:

@@ -20,7 +20,7 @@ std::string NameIndexPath(std::string_view index_dir, std::string_view name) {
 }
 
 std::optional<std::int32_t> FindInNameIndex(std::string_view index, std::string_view name) {
-  const std::string_view wanted = TrimmedView(name);
+  const std::string_view wanted = TrimmedName(name);
   if (wanted.empty()) return std::nullopt;
   for (std::size_t at = 0; at + uf::kIndexRecord <= index.size(); at += uf::kIndexRecord) {
     // The host stores names upper case; a reply may name its addressee in
@@ -37,7 +37,7 @@ long long ExtendedRecordOffset(std::uint16_t app_count, std::uint32_t record_siz
 }
 
 std::optional<std::int32_t> FindUserByName(const HostState& h, std::string_view name) {
-  std::string wanted = TrimField(name);
+  const std::string wanted(TrimmedName(name));
   std::string path = NameIndexPath(h.Config.UserIndexDir, wanted);
   if (path.empty()) return std::nullopt;
   platform::File f;
@@ -112,7 +112,7 @@ void SetMailWaiting(HostState& h, std::string_view name, int conference) {
 }
 
 bool MailWaitingMarks::Marked(std::string_view name, int conference) const {
-  const auto it = names_.find(UpperAscii(TrimmedView(name)));
+  const auto it = names_.find(NameKey(name));
   return it != names_.end() && it->second.conferences.contains(conference);
 }
 
@@ -197,7 +197,7 @@ std::optional<std::int32_t> MailWaitingMarks::Find(const HostState& h, const std
 }
 
 void MailWaitingMarks::Mark(HostState& h, std::string_view name, int conference) {
-  std::string wanted = UpperAscii(TrimmedView(name));
+  std::string wanted = NameKey(name);
   auto it = names_.find(wanted);
   if (it == names_.end()) {
     std::optional<std::int32_t> record = Find(h, wanted);

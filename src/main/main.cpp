@@ -8,6 +8,7 @@
 #include "formats/door_config.h"
 #include "main/main_loop.h"
 #include "platform/clock.h"
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 #include "serial/link.h"
 #include "session/build_describe.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     case satchel::CommandAction::Usage:
       if (options.error.empty()) {
         std::fputs(satchel::UsageText().c_str(), stderr);
-        return 1;
+        return satchel::kUsageStatus;
       }
       std::fprintf(stderr, "satchel: %s\n%s", options.error.c_str(), satchel::UsageText().c_str());
       return satchel::kUsageStatus;
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
   std::string line_failure;
   std::unique_ptr<satchel::serial::Link> link = satchel::serial::OpenLinkFromEnvironment(&line_failure);
   std::unique_ptr<satchel::platform::LocalConsole> console =
-      satchel::platform::LocalConsole::OpenFromEnvironment(link->ChildDescriptor());
+      satchel::platform::OpenConsoleFromEnvironment(link->ChildDescriptor());
   long long clock_offset = 0;
   try {
     clock_offset = satchel::ClockOffsetSetting();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "packet/download.h"
 #include "reply/reply_upload.h"
 #include "session/config_menu.h"
@@ -29,8 +30,7 @@ void ShowMenu(Session& s) {
   screen.ClearRows(1, kLastTextRow, kBrightWhite);
   screen.MoveCursor(1, 1);
   SendText(s, "\f");
-  const char* name = s.term.GraphicsMode ? "\\satchelg.men" : "\\satchel.men";
-  ShowDisplayFile(s, s.run.HomeDirectory + name);
+  ShowDisplayFile(s, InDirectory(s.run.HomeDirectory, s.term.GraphicsMode ? "satchelg.men" : "satchel.men"));
 }
 
 // The session's last words (time up, keyboard timeout) stay the last thing
@@ -85,10 +85,16 @@ int DispatchCommand(Session& s, int key) {
       ShowStatusLineUnlessEnding(s);
       break;
     case 'M':
+      // Colour is offered only to a terminal that can show it; turning it
+      // off is always allowed.
+      if (s.term.AnsiCapable == 0 && !s.term.GraphicsMode) {
+        PrintLine(s, std::string(kCrLf) + "Your terminal does not show ANSI colour, so colour stays off.");
+        break;
+      }
       ToggleGraphics(s);
       return '?';  // the menu comes back in the next pass
     case 'H':
-      ShowDisplayFile(s, s.run.HomeDirectory + "\\satchel.hlp");
+      ShowDisplayFile(s, InDirectory(s.run.HomeDirectory, "satchel.hlp"));
       PressEnter(s);
       break;
     case 'O':

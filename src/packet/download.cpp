@@ -1,10 +1,14 @@
 // The D command from the daily limit to the end of the delivery.
 #include "packet/download.h"
 
+#include <cerrno>
+#include <optional>
 #include <string>
 
 #include "host/conference_table.h"
+#include "platform/files.h"
 #include "packet/download_steps.h"
+#include "session/error_report.h"
 #include "session/logoff.h"
 #include "session/prompts.h"
 #include "session/read_line.h"
@@ -18,8 +22,8 @@ constexpr char kLimitText[] = "You have downloaded your limit.";
 constexpr char kNoConferencesText[] = "You have no conferences flagged!";
 constexpr char kConfirmText[] = "Do you want to download this packet? ";
 constexpr char kLogText[] = "      Messages Downloaded from Satchel:";
-constexpr char kWriteFailedText[] =
-    "The packet could not be written (is the disk full?); nothing was sent.";
+constexpr char kWriteFailedText[] = "The packet could not be written; nothing was sent.";
+constexpr char kDiskFullText[] = "The packet could not be written (is the disk full?); nothing was sent.";
 constexpr int kConfirmLength = 2;
 
 void LogDownload(Session& s, std::int32_t captured) {
@@ -49,10 +53,18 @@ void RollBackPointers(Session& s, std::int16_t messages_today) {
 }
 
 void ReportWriteFailure(Session& s, std::int16_t messages_today) {
+  const std::optional<platform::FileFailure> failed = platform::TakeFileFailure();
   RollBackPointers(s, messages_today);
   // Half a packet must not be archived or sent by a later step.
   EmptyWorkDirectory(s);
-  PrintLine(s, TextColour::Red, std::string(kCrLf) + kWriteFailedText);
+  if (failed) {
+    ReportFailure(s, {failed->operation, FailurePath(*failed), failed->cause});
+  } else {
+    ReportFailure(s, {"writing", "the packet in " + s.config.WorkDirectory, "the cause is unknown"});
+  }
+  // A quota that is used up is a full disk to the door's user.
+  const bool full = failed && (failed->error == ENOSPC || failed->error == EDQUOT);
+  PrintLine(s, TextColour::Red, std::string(kCrLf) + (full ? kDiskFullText : kWriteFailedText));
   PressEnter(s);
   SetColour(s, TextColour::White);
 }

@@ -1,5 +1,6 @@
 // What a confirmed packet gets besides the messages (screen files, new
 // bulletins, NEWFILES.DAT), and the archiver run that packs it all.
+#include <optional>
 #include <string>
 
 #include "formats/buffered_writer.h"
@@ -7,7 +8,9 @@
 #include "packet/download_steps.h"
 #include "packet/new_files_scan.h"
 #include "packet/packet_files.h"
+#include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/display_file.h"
 #include "terminal/output.h"
 
 namespace satchel {
@@ -19,9 +22,16 @@ constexpr int kFirstBlankRow = 1;
 constexpr int kLastBlankRow = 23;
 constexpr int kArchiveRow = 2;
 
+// The copy a reader shows has the door's macros filled in for the caller,
+// as the screen would; colour codes stay for the reader to show.
 void CopyScreenFile(Session& s, const std::string& file) {
-  // A missing file only makes the copy fail, quietly.
-  RunChild(s, "COPY " + file + " " + s.config.WorkDirectory + " >NUL");
+  const std::size_t slash = file.find_last_of("\\/:");
+  const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  if (name.empty()) return;
+  // A missing file is left out, quietly.
+  const std::optional<std::string> text = platform::ReadWholeFile(file);
+  if (!text) return;
+  platform::WriteWholeFile(InWorkDirectory(s, name), SubstituteFirstName(*text, TrimField(s.caller.FirstName)));
 }
 
 std::string PackCommand(const Session& s) {

@@ -2,6 +2,7 @@
 #include "packet/export_conference.h"
 
 #include "common/bytes.h"
+#include "common/text.h"
 #include "formats/qwk_index.h"
 #include "formats/qwk_messages.h"
 #include "host/conference_table.h"
@@ -26,14 +27,14 @@ Selection SelectMessage(const CallerState& caller, const MessageHeaderView& mess
   if (sel.to.find("@USER@") != std::string_view::npos) sel.to = user;
 
   bool mark = false;
-  if (sel.to == user) {
+  if (SameName(sel.to, user)) {
     mark = true;
     sel.to_caller = true;
   } else {
     if (caller.OnlyToYou.on) return sel;
-    if (sel.to.starts_with("ALL")) {
+    if (NameStartsWith(sel.to, "ALL")) {
       if (!caller.IncludeAll.on) return sel;
-    } else if (message.From == user) {
+    } else if (SameName(message.From, user)) {
       if (!caller.ReceiveFromYou.on) return sel;
       mark = true;
     }
@@ -72,7 +73,8 @@ ConferenceExport ExportConference(Session& s, OpenPacket& packet, int conference
     }
 
     // Only a message written can stop the export; skipped ones never do.
-    if (captured_before + out.ConfCaptured >= s.run.MaxMessages || CheckAbortKey(s)) {
+    out.LimitReached = captured_before + out.ConfCaptured >= s.run.MaxMessages;
+    if (out.LimitReached || CheckAbortKey(s)) {
       out.ScanStop = true;
       break;
     }

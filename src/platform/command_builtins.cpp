@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 
 #include "common/text.h"
 #include "platform/files.h"
@@ -117,7 +118,10 @@ int RunBuiltin(const std::string& name, std::string_view word, const std::vector
     }
     const MappedPath m = MapPath(dir);
     if (!m.ok() || ::chdir(m.path.c_str()) != 0) {
+      // The cause stays in errno for the interpreter's report.
+      const int error = m.ok() ? errno : ENOENT;
       out("Invalid directory");
+      errno = error;
       return 1;
     }
     return 0;

@@ -4,10 +4,13 @@
 #include "platform/command_interpreter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <vector>
@@ -54,6 +57,21 @@ void Report(const CommandContext& ctx, std::string_view text) {
   if (ctx.report) ctx.report(text);
 }
 
+void Failed(const CommandContext& ctx, std::string_view operation, std::string_view subject, std::string_view cause) {
+  if (ctx.failed) ctx.failed(operation, subject, cause);
+}
+
+// A program's failing exit status in words; a status above 128 is how a
+// child that a signal ended is returned.
+std::string StatusCause(int status) {
+  if (status == kFileLimitStatus) return "stopped at the file-size limit";
+  if (status > 128 && status < 128 + NSIG) {
+    const char* name = ::strsignal(status - 128);
+    return "ended by signal " + std::to_string(status - 128) + " (" + (name ? name : "unknown") + ")";
+  }
+  return "exit status " + std::to_string(status);
+}
+
 // A program's arguments as the door means them: DOS paths mapped, unquoted
 // wildcards expanded (left as written when nothing matches).
 std::vector<std::string> ProgramArguments(const std::vector<CommandWord>& words) {
@@ -85,6 +103,7 @@ int OpenRedirect(const ParsedCommand& cmd, bool& failed) {
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (cmd.append ? O_APPEND : O_TRUNC);
   const int fd = m.ok() ? ::open(m.path.c_str(), flags, 0666) : -1;
   failed = fd < 0;
+  if (!m.ok()) errno = ENOENT;
   return fd;
 }
 
@@ -132,7 +151,9 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, BatchStack& ru
     }
   } closer{redirect_fd};
   if (redirect_failed) {
+    const int error = errno;
     Report(ctx, "File creation error");
+    Failed(ctx, "writing", *cmd.stdout_to, std::strerror(error));
     return {1, false};
   }
 
@@ -145,12 +166,27 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, BatchStack& ru
       else if (ctx.stdio.out >= 0) WriteLine(ctx.stdio.out, text);
       else Report(ctx, text);
     };
-    return {RunBuiltin(*builtin, word, args, out), false};
+    if (*builtin != "CD") return {RunBuiltin(*builtin, word, args, out), false};
+    // A CD that fails says "Invalid directory" on the local screen, as DOS
+    // did, and is reported once with its cause, which it leaves in errno.
+    std::vector<std::string> said;
+    const int status = RunBuiltin(*builtin, word, args, [&](std::string_view text) { said.emplace_back(text); });
+    const int error = errno;
+    for (const std::string& text : said) status == 0 ? out(text) : Report(ctx, text);
+    if (status != 0) {
+      const std::string dir = args.empty() ? std::string(word.substr(2)) : args[0];
+      const MappedPath m = MapPath(dir);
+      Failed(ctx, "CD", m.ok() && m.path != dir ? dir + " (" + m.path + ")" : dir,
+             m.ok() ? std::strerror(error) : m.error);
+    }
+    return {status, false};
   }
 
   const auto found = FindCommand(word);
   if (!found) {
     Report(ctx, kBadCommand);
+    Failed(ctx, "running", word,
+           "no built-in, batch file or program of that name on PATH (" + std::string(std::strerror(ENOENT)) + ")");
     return {std::nullopt, true};
   }
   if (found->batch) return RunBatch(found->path, ctx, running);
@@ -161,8 +197,10 @@ Outcome RunLine(std::string_view line, const CommandContext& ctx, BatchStack& ru
   const int status = SpawnProgram(found->path, argv, stdio, ctx.control);
   if (status < 0) {
     Report(ctx, kBadCommand);
+    Failed(ctx, "running", found->path, "it could not be started");
     return {std::nullopt, true};
   }
+  if (status != 0) Failed(ctx, "running", found->path, StatusCause(status));
   return {status, false};
 }
 
@@ -175,6 +213,7 @@ Outcome RunBatch(std::string_view path, const CommandContext& ctx, BatchStack& r
   const auto text = ReadWholeFile(path);
   if (!text) {
     Report(ctx, kBadCommand);
+    Failed(ctx, "running", path, "the batch file cannot be read");
     return {std::nullopt, true};
   }
   running.push_back(file);

@@ -18,6 +18,10 @@ struct CommandContext {
   ChildControl control;        // likewise
   // "Bad command or file name" and the like, shown on the local console.
   std::function<void(std::string_view)> report;
+  // What failed, for the door's error log, once for each failure: the
+  // operation ("running", "CD", "writing"), the command word, directory or
+  // file, and the cause (strerror, or an exit status or signal).
+  std::function<void(std::string_view operation, std::string_view subject, std::string_view cause)> failed;
 };
 
 // Runs one command line: built-ins COPY, CD, X:, REM, ECHO; NAME.BAT runs

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "common/text.h"
 #include "platform/files.h"
 
 namespace satchel::platform {
@@ -38,7 +39,7 @@ std::string ErrorLogLine(Clock& clock, std::string_view message) {
 bool AppendErrorLog(Clock& clock, std::string_view dir, std::string_view message) {
   // The door's paths join with a backslash, native ones too: the mapping
   // turns it into a slash.
-  const std::string path = (dir.empty() ? std::string(".") : std::string(dir)) + "\\" + kErrorLogName;
+  const std::string path = InDirectory(dir.empty() ? std::string_view(".") : dir, kErrorLogName);
   File log;
   if (!log.Open(path, File::Mode::Append)) return false;
   return log.Append(ErrorLogLine(clock, message) + "\r\n");

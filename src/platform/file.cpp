@@ -7,19 +7,52 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
 
 namespace satchel::platform {
 
+namespace {
+
+thread_local std::optional<FileFailure> last_failure;
+
+void Record(const char* operation, std::string_view path, std::string_view native, int error,
+            std::string cause = {}) {
+  last_failure = FileFailure{operation, std::string(path), std::string(native), error,
+                             cause.empty() ? std::string(std::strerror(error)) : std::move(cause)};
+}
+
+}  // namespace
+
+std::optional<FileFailure> TakeFileFailure() {
+  std::optional<FileFailure> taken;
+  taken.swap(last_failure);
+  return taken;
+}
+
+std::string FailureNote(std::string_view path) {
+  const std::optional<FileFailure> f = TakeFileFailure();
+  if (!f || f->path != path) return {};
+  if (f->native.empty() || f->native == f->path) return " (" + f->cause + ")";
+  return " (" + f->native + ": " + f->cause + ")";
+}
+
+void File::Failed(const char* operation, int error) { Record(operation, path_, native_, error); }
+
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), native_(std::move(other.native_)) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    native_ = std::move(other.native_);
     other.fd_ = -1;
   }
   return *this;
@@ -33,7 +66,11 @@ void File::Close() {
 bool File::Open(std::string_view path, Mode mode) {
   Close();
   MappedPath m = MapPath(path);
-  if (!m.ok()) return false;
+  const char* operation = mode == Mode::Read || mode == Mode::ReadWrite ? "opening" : "writing";
+  if (!m.ok()) {
+    Record(operation, path, "", 0, m.error);
+    return false;
+  }
   // Close-on-exec: a child that inherited the descriptor would keep a
   // message-base lock alive after the door released it.
   int flags = O_CLOEXEC;
@@ -57,13 +94,19 @@ bool File::Open(std::string_view path, Mode mode) {
   };
   int fd = open_with(without_access_time ? flags | O_NOATIME : flags);
   if (fd < 0 && without_access_time && errno == EPERM) fd = open_with(flags);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    Record(operation, path, m.path, errno);
+    return false;
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
+    Record(operation, path, m.path, EISDIR);
     return false;
   }
   fd_ = fd;
+  path_ = std::string(path);
+  native_ = m.path;
   return true;
 }
 
@@ -175,6 +218,7 @@ bool WriteFully(int fd, long long offset, std::string_view bytes, bool at_end) {
                              : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                         static_cast<off_t>(offset + done));
     if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = ENOSPC;  // a write that takes nothing: the disk is full
     if (w <= 0) return false;
     done += static_cast<std::size_t>(w);
   }
@@ -184,15 +228,18 @@ bool WriteFully(int fd, long long offset, std::string_view bytes, bool at_end) {
 
 bool File::WriteAt(long long offset, std::string_view bytes) {
   if (fd_ < 0 || offset < 0) return false;
-  return WriteFully(fd_, offset, bytes, false);
+  if (WriteFully(fd_, offset, bytes, false)) return true;
+  Failed("writing", errno);
+  return false;
 }
 
 bool File::Append(std::string_view bytes) {
   if (fd_ < 0) return false;
   const int fl = ::fcntl(fd_, F_GETFL);
-  if (fl >= 0 && (fl & O_APPEND)) return WriteFully(fd_, 0, bytes, true);
-  const long long size = Size();
-  return size >= 0 && WriteFully(fd_, size, bytes, false);
+  const long long size = fl >= 0 && (fl & O_APPEND) ? 0 : Size();
+  if (size >= 0 && WriteFully(fd_, size, bytes, fl >= 0 && (fl & O_APPEND))) return true;
+  Failed("writing", errno);
+  return false;
 }
 
 bool File::Truncate(long long size) {

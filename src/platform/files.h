@@ -83,6 +83,23 @@ bool EmptyDirectory(std::string_view dir);
 bool EmptyOpenedDirectory(int dfd);
 
 // A binary file handle, closed when it goes out of scope.
+// The last file operation of this thread that failed, kept for a flow to
+// report (TakeFileFailure clears it): what was being done, the path as the
+// door gave it and as it was mapped, errno (0 when the path could not be
+// mapped) and the cause in words.
+struct FileFailure {
+  std::string operation;  // "opening", "writing"
+  std::string path, native;
+  int error = 0;
+  std::string cause;
+};
+std::optional<FileFailure> TakeFileFailure();
+// " (LINUX-PATH: cause)" of the last failure, when it was of path, for a
+// message that names the file by the door's path: the Linux path tried and
+// why it failed; only " (cause)" when the path was not mapped or is that
+// path. Empty when no such failure was kept. Takes the failure.
+std::string FailureNote(std::string_view path);
+
 class File {
  public:
   enum class Mode { Read, ReadWrite, Create /* truncate or create, read-write */, Append };
@@ -121,7 +138,10 @@ class File {
   int descriptor() const { return fd_; }
 
  private:
+  void Failed(const char* operation, int error);
+
   int fd_ = -1;
+  std::string path_, native_;  // as opened, for a failure's record
 };
 
 // Reads a file in large pieces for callers that take many small reads in

@@ -132,10 +132,8 @@ class AnsiInterpreter {
 
 class LocalConsole {
  public:
-  // SATCHEL_CONSOLE: "auto", "none" or a terminal device path.
-  // caller_fd is the caller's line descriptor, so that "auto" never takes
-  // the caller's own terminal as the sysop's.
-  static std::unique_ptr<LocalConsole> OpenFromEnvironment(int caller_fd);
+  // One that draws nothing and has no keyboard (console_choice.h opens one
+  // that draws).
   static std::unique_ptr<LocalConsole> Headless();
   virtual ~LocalConsole() = default;
 

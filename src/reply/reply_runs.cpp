@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "common/bytes.h"
+#include "common/text.h"
+#include "formats/packet_names.h"
+#include "formats/qwk_messages.h"
 #include "formats/qwke_header_lines.h"
 #include "host/conference_table.h"
 #include "session/session.h"
@@ -16,7 +19,6 @@ namespace rf = replyfile;
 
 namespace {
 
-constexpr std::size_t kConfNameWidth = 25;
 constexpr std::size_t kMinLookupName = 5;
 
 MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from, std::string_view text) {
@@ -30,11 +32,6 @@ MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from,
 
 }  // namespace
 
-std::string ImportConferenceName(const Session& s, long long conference) {
-  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
-  return PadField(entry != nullptr ? entry->ConfName : std::string(), kConfNameWidth);
-}
-
 bool ImportMayUse(const Session& s, long long conference) {
   return conference >= 0 && conference < s.host.ConferenceCount && conference < kConfSlots &&
          IsAvailable(s.host, s.caller.SecurityLevel, static_cast<int>(conference));
@@ -46,6 +43,7 @@ void ReplyRun::Clear() {
   conference = -1;
   run.Clear();
   table.Clear();
+  fingerprints.clear();
   skipped.clear();
   addressees.clear();
   control.reset();
@@ -54,7 +52,11 @@ void ReplyRun::Clear() {
 ReplyRunRules::ReplyRunRules(const Session& s)
     : conference_count(s.host.ConferenceCount),
       from(s.caller.UserName),
-      mark_mail(s.config.ReplyImportOption) {
+      mark_mail(s.config.ReplyImportOption),
+      fingerprints(s.reply.FingerprintDays > 0 && !s.run.HomeDirectory.empty()) {
+  platform::File headers;
+  if (!s.config.WorkDirectory.empty() && headers.OpenUntrusted(InDirectory(s.config.WorkDirectory, kHeadersDatName)))
+    long_fields = ReadHeadersDat(headers.ReadAll());
   const int named = std::clamp(conference_count, 0, kConfSlots);
   for (int c = 0; c < named; ++c) {
     names.push_back(ImportConferenceName(s, c));
@@ -103,16 +105,60 @@ void ReplyRunSource::TakeControl(ReplyRun& out) {
                                   std::string(field)};
 }
 
-ReplyHeaderFields ReplyRunSource::WithLongFields(ReplyHeaderFields header, std::string_view text) {
+ReplyHeaderFields ReplyRunSource::WithLongFields(ReplyHeaderFields header, std::string_view& text) {
   const QwkeHeaderLines lines = ReadQwkeHeaderLines(text);
-  if (lines.to) {
+  // A line that does not begin with the header's field is the letter's own
+  // text, not the field at greater length.
+  const bool line_to = lines.to && ExtendsField(header.To, *lines.to);
+  const bool line_subject = lines.subject && ExtendsField(header.Subject, *lines.subject);
+  if (line_to) {
     long_to_ = PadField(*lines.to, rf::kNameWidth);
     header.To = long_to_;
   }
-  if (lines.subject) {
+  if (line_subject) {
     long_subject_ = PadField(*lines.subject, rf::kNameWidth);
     header.Subject = long_subject_;
   }
+
+  // HEADERS.DAT's fields go where a reader would have put them: lines at
+  // the top of the text. A section whose conference disagrees is passed over.
+  std::string added;
+  if (const auto it = rules_.long_fields.find(replies_.Offset()); it != rules_.long_fields.end()) {
+    const HeadersDatFields& f = it->second;
+    if (!f.conference || *f.conference == header.Conference) {
+      if (!line_to && f.to && f.to->size() > rf::kNameWidth && ExtendsField(header.To, *f.to)) {
+        added += "To: " + *f.to + qwkmsg::kLineEnd;
+        long_to_ = PadField(*f.to, rf::kNameWidth);
+        header.To = long_to_;
+      }
+      if (!line_subject && f.subject && f.subject->size() > rf::kNameWidth && ExtendsField(header.Subject, *f.subject)) {
+        added += "Subject: " + *f.subject + qwkmsg::kLineEnd;
+        long_subject_ = PadField(*f.subject, rf::kNameWidth);
+        header.Subject = long_subject_;
+      }
+      if (!added.empty() && !HasHeaderLines(text)) added += qwkmsg::kLineEnd;  // the blank line after them
+    }
+  }
+
+  // Every reply is stored as the caller's: a From line naming somebody else
+  // is kept as text that no reader takes for the sender.
+  const GuardedFields from_only{rules_.from, std::nullopt, std::nullopt};
+  std::optional<std::string> guarded = GuardHeaderLines(text, from_only);
+  if (added.empty() && !guarded) return header;
+  text_ = added + (guarded ? *guarded : std::string(text));
+  // Whole blocks again; the padding after the text gives up the room first.
+  text_.resize(TrimmedView(text_).size());
+  const std::size_t blocks = (text_.size() + rf::kBlock - 1) / rf::kBlock;
+  if (blocks + 1 > static_cast<std::size_t>(rf::kMaxBlocks)) {
+    // No room for more: the long fields stay in the header's 25
+    // characters, and the From line loses its first letter instead.
+    guarded = GuardHeaderLines(text, from_only, true);
+    text_ = guarded ? *guarded : std::string(text);
+  } else {
+    text_.resize(blocks * rf::kBlock, ' ');
+    header.BlockCount = static_cast<long long>(blocks) + 1;
+  }
+  text = text_;
   return header;
 }
 
@@ -144,10 +190,10 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     waiting_ = false;
     if (skip) {
-      out.skipped.push_back({*skip, std::string(read.To)});
+      out.skipped.push_back({*skip, std::string(read.To), std::string(read.Subject)});
       continue;
     }
-    const std::string_view text = replies_.Text();
+    std::string_view text = replies_.Text();
     const ReplyHeaderFields header = WithLongFields(read, text);
     const auto slot = static_cast<std::size_t>(c);
     if (!out.run.Add(ToMessageFields(header, rules_.from, text))) {
@@ -156,11 +202,12 @@ void ReplyRunSource::Next(ReplyRun& out) {
       continue;
     }
     out.table.Add(rules_.names[slot], header.To, header.Subject);
-    const std::string_view addressee = TrimmedView(header.To);
+    if (rules_.fingerprints) out.fingerprints.push_back(FingerprintOf(c, header.To, header.Subject, text));
+    const std::string_view addressee = TrimmedName(header.To);
     if (rules_.mark_mail && addressee.size() >= kMinLookupName) {
       std::set<std::string, std::less<>>& named = named_[c];
-      if (!named.contains(addressee))
-        out.addressees.push_back({out.run.Messages() - 1, *named.emplace(addressee).first});
+      if (named.emplace(NameKey(addressee)).second)
+        out.addressees.push_back({out.run.Messages() - 1, std::string(addressee)});
     }
     if (out.run.Size() >= kReplyPieceBytes) return;
   }

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "formats/control_message.h"
+#include "formats/headers_dat.h"
+#include "formats/reply_fingerprints.h"
 #include "host/host_state.h"
 #include "host/message_base.h"
 #include "platform/files.h"
@@ -29,8 +31,6 @@ struct Session;
 // Bytes of replies gathered before they are written to the base in one piece.
 inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
 
-// Conference c's name as the import's table shows it: 25 characters.
-std::string ImportConferenceName(const Session& s, long long conference);
 // Whether the import lets the caller post in or change conference c, one
 // of this BBS's: the one rule for replies and the caller's commands alike.
 bool ImportMayUse(const Session& s, long long conference);
@@ -45,10 +45,12 @@ struct ReplyRun {
   // ones, never both, so that every line comes in the file's order.
   MessageRun run;
   ImportTable table;
+  // Each stored reply's fingerprint, in the run's order, when they are kept.
+  std::vector<ReplyFingerprint> fingerprints;
   // Replies that no base is asked to take, with their To fields.
   struct Skipped {
     SkipReason reason;
-    std::string to;
+    std::string to, subject;
   };
   std::vector<Skipped> skipped;
   // Names to mark, when the door marks mail, with the message of the run
@@ -77,6 +79,9 @@ struct ReplyRunRules {
   std::vector<std::string> names;  // by conference, as the table shows them
   std::string from;  // the caller's name: every reply is stored as theirs
   bool mark_mail = false;
+  bool fingerprints = false;
+  // HEADERS.DAT's fields by header offset, when the packet has the file.
+  std::map<long long, HeadersDatFields> long_fields;
 };
 
 // Reads the runs one after another, from the reply file's second block;
@@ -97,12 +102,13 @@ class ReplyRunSource {
   // The waiting header's control message into out, and past it.
   void TakeControl(ReplyRun& out);
   // The header with its To and Subject from the extended lines at the top
-  // of its text, when it has them; they live until the next call.
-  ReplyHeaderFields WithLongFields(ReplyHeaderFields header, std::string_view text);
+  // of its text or from HEADERS.DAT, where they carry the header's fields
+  // whole; text becomes what is stored. Both live until the next call.
+  ReplyHeaderFields WithLongFields(ReplyHeaderFields header, std::string_view& text);
 
   ReplyRunRules rules_;
   ReplyFileReader replies_;
-  std::string long_to_, long_subject_;
+  std::string long_to_, long_subject_, text_;
   // A header read but not yet taken: it began the next run, or stops.
   bool waiting_ = false;
   ReplyRun::Stop stop_ = ReplyRun::Stop::None;

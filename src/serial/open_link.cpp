@@ -2,6 +2,7 @@
 #include "serial/open_link.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <charconv>
@@ -17,6 +18,21 @@
 namespace satchel::serial {
 
 namespace {
+
+constexpr char kNotADescriptor[] = "not a descriptor number";
+
+// N of "fd:N"; -1 when it is not a descriptor number.
+int DescriptorOf(std::string_view spec) {
+  std::string_view digits = spec.substr(3);
+  int fd = -1;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || fd < 0) return -1;
+  return fd;
+}
+
+std::string Failure(const std::string& spec, const std::string& problem) {
+  return "SATCHEL_LINK=" + spec + ": the caller's line cannot be opened (" + problem + ")";
+}
 
 // Why a descriptor cannot carry the line; empty when it can.
 std::string DescriptorProblem(int fd) {
@@ -34,11 +50,9 @@ std::unique_ptr<Link> OpenLink(const std::string& spec, std::string* failure) {
     if (problem.empty()) problem = DescriptorProblem(1);
     link = std::make_unique<StdioLink>();
   } else if (spec.rfind("fd:", 0) == 0) {
-    std::string_view digits = std::string_view(spec).substr(3);
-    int fd = -1;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), fd);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || fd < 0) {
-      problem = "not a descriptor number";
+    const int fd = DescriptorOf(spec);
+    if (fd < 0) {
+      problem = kNotADescriptor;
       link = std::make_unique<NoLink>();
     } else {
       problem = DescriptorProblem(fd);
@@ -56,9 +70,20 @@ std::unique_ptr<Link> OpenLink(const std::string& spec, std::string* failure) {
   }
   if (failure) {
     failure->clear();
-    if (!problem.empty()) *failure = "SATCHEL_LINK=" + spec + ": the caller's line cannot be opened (" + problem + ")";
+    if (!problem.empty()) *failure = Failure(spec, problem);
   }
   return link;
+}
+
+std::string LinkSettingProblem() {
+  const char* env = std::getenv("SATCHEL_LINK");
+  const std::string spec = env ? env : "stdio";
+  if (spec.empty() || spec == "stdio") return {};
+  if (spec.rfind("fd:", 0) == 0) return DescriptorOf(spec) < 0 ? Failure(spec, kNotADescriptor) : std::string();
+  struct stat st {};
+  if (::stat(spec.c_str(), &st) != 0) return Failure(spec, std::strerror(errno));
+  if (!S_ISCHR(st.st_mode)) return Failure(spec, "not a terminal");
+  return {};
 }
 
 std::unique_ptr<Link> OpenLinkFromEnvironment(std::string* failure) {

@@ -15,4 +15,11 @@ namespace satchel::serial {
 std::unique_ptr<Link> OpenLinkFromEnvironment(std::string* failure = nullptr);
 std::unique_ptr<Link> OpenLink(const std::string& spec, std::string* failure = nullptr);
 
+// What OpenLinkFromEnvironment would find wrong with SATCHEL_LINK, in its
+// words, without opening the line (a serial port opened raises DTR): a
+// malformed descriptor, a device that is missing or not a terminal device.
+// The descriptors of stdio and fd:N are the BBS's to give, so only their
+// form is checked. Empty when nothing is wrong.
+std::string LinkSettingProblem();
+
 }  // namespace satchel::serial

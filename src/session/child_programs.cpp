@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/text.h"
 #include "platform/captured_output.h"
 #include "platform/command_words.h"
 #include "serial/link.h"
@@ -39,6 +40,16 @@ class ConsoleLoan {
 
  private:
   platform::LocalConsole& console_;
+};
+
+// Failures of a child's run, reported once the sysop's screen is the door's
+// again.
+struct ChildFailures {
+  std::vector<Failure> list;
+  void Report(Session& s) {
+    for (const Failure& f : list) ReportFailure(s, f);
+    list.clear();
+  }
 };
 
 // What a child prints (an unpacker's warnings, a transfer program's
@@ -91,7 +102,8 @@ class ChildOutput {
   platform::CapturedOutput file_;
 };
 
-platform::CommandContext ChildContext(Session& s, ChildRouting routing, const ChildOutput& output) {
+platform::CommandContext ChildContext(Session& s, ChildRouting routing, const ChildOutput& output,
+                                      ChildFailures& failures) {
   platform::CommandContext ctx;
   int terminal = s.console.TerminalDescriptor();
   if (routing == ChildRouting::CallerLine) {
@@ -111,6 +123,12 @@ platform::CommandContext ChildContext(Session& s, ChildRouting routing, const Ch
     platform::Screen& screen = s.console.screen();
     screen.SetAttr(s.term.LocalColour);
     screen.WriteText(std::string(message) + kCrLf);
+  };
+  ctx.failed = [&failures, routing](std::string_view operation, std::string_view subject, std::string_view cause) {
+    // The transfer batch's Scroll lines name a DOS screen utility that a
+    // Linux node is not expected to have.
+    if (routing == ChildRouting::CallerLine && UpperAscii(subject) == "SCROLL") return;
+    failures.list.push_back({std::string(operation), std::string(subject), std::string(cause)});
   };
   return ctx;
 }
@@ -164,8 +182,9 @@ std::string ShellProgram(Session& s) {
 }  // namespace
 
 int RunChild(Session& s, std::string_view command, ChildRouting routing, long long max_file_size) {
+  ChildFailures failures;
   const ChildOutput output;
-  platform::CommandContext ctx = ChildContext(s, routing, output);
+  platform::CommandContext ctx = ChildContext(s, routing, output, failures);
   ctx.control.max_file_size = max_file_size;
   int status = 0;
   {
@@ -180,18 +199,22 @@ int RunChild(Session& s, std::string_view command, ChildRouting routing, long lo
     if (!ran) status = platform::RunCommandLine(command, ctx);
   }
   output.Log(s, command);
+  failures.Report(s);
   return status;
 }
 
 int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
                std::string_view /*swap_file: a child runs beside the door, nothing is swapped*/) {
+  ChildFailures failures;
   const ChildOutput output;
-  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console, output);
+  platform::CommandContext ctx = ChildContext(s, ChildRouting::Console, output, failures);
   int result = 0;
   {
     ConsoleLoan loan(s.console);
     result = RunSwapped(s, program, tail, exit_code, ctx);
   }
+  if (result == 3) failures.list.push_back({"running", std::string(program), "it could not be started"});
+  failures.Report(s);
   output.Log(s, program);
   return result;
 }
@@ -219,13 +242,15 @@ void SysopShell(Session& s) {
 
 SavedScreen SaveLocalScreen(Session& s) {
   platform::Screen& screen = s.console.screen();
-  return SavedScreen{screen.SaveCells(), screen.row(), screen.col()};
+  return SavedScreen{screen.SaveCells(), screen.row(), screen.col(), s.run.ReportedFailures.size()};
 }
 
 void RestoreLocalScreen(Session& s, const SavedScreen& saved) {
   platform::Screen& screen = s.console.screen();
   screen.RestoreCells(saved.cells);
   screen.MoveCursor(saved.row, saved.col);
+  const std::vector<std::string>& failures = s.run.ReportedFailures;
+  for (std::size_t i = saved.failures; i < failures.size(); ++i) ShowFailure(s, failures[i]);
 }
 
 }  // namespace satchel

@@ -35,8 +35,11 @@ void SysopShell(Session& s);
 struct SavedScreen {
   std::vector<platform::Cell> cells;
   int row = 1, col = 1;
+  std::size_t failures = 0;  // failures reported before the save
 };
 SavedScreen SaveLocalScreen(Session& s);
+// The saved cells and cursor, then the failures reported since the save,
+// which the sysop must still see.
 void RestoreLocalScreen(Session& s, const SavedScreen& saved);
 
 }  // namespace satchel

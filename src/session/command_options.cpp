@@ -67,6 +67,8 @@ std::string HelpText() {
          "                        starts at (default: the system's)\n"
          "  SATCHEL_KEYBOARD_TIMEOUT  for tests: the keyboard timeout, 9 to 180\n"
          "                        seconds (default 180)\n"
+         "  SATCHEL_FINGERPRINT_DAYS  days a stored reply's fingerprint is kept\n"
+         "                        (default 90; 0 keeps none)\n"
          "  COMSPEC               the sysop's shell for F5 (default $SHELL, /bin/sh)\n"
          "  DSZLOG                the transfer driver's log, deleted at logoff\n"
          "\n"

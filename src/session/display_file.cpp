@@ -189,6 +189,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
   SendCurrentColour(s);
 
   LineSource lines(file);
+  bool stopped = false;  // by the caller, before the file's end
   for (;;) {
     if (!CarrierPresent(s.link, s.term.LocalMode)) break;
     std::optional<std::string> line = lines.Next();
@@ -201,15 +202,22 @@ void ShowDisplayFile(Session& s, std::string_view name) {
       ShowPlainLine(s, *line);
     }
 
-    if (s.term.LineCount >= s.caller.PageLength && !s.term.NonStop) {
-      if (PageBreak(s) == PageAnswer::Stop) break;
+    if (PagesPause(s) && s.term.LineCount >= s.caller.PageLength) {
+      if (PageBreak(s) == PageAnswer::Stop) {
+        stopped = true;
+        break;
+      }
       continue;
     }
     if (!s.term.LocalMode && !CarrierPresent(s.link, s.term.LocalMode)) {
       s.run.SessionEnding = true;
       break;
     }
-    if (CheckAbortKey(s) || !CarrierPresent(s.link, s.term.LocalMode)) break;
+    if (CheckAbortKey(s)) {
+      stopped = true;
+      break;
+    }
+    if (!CarrierPresent(s.link, s.term.LocalMode)) break;
   }
   file.Close();
 
@@ -218,7 +226,9 @@ void ShowDisplayFile(Session& s, std::string_view name) {
   if (s.run.SessionEnding) return;
   if (!s.term.LocalMode && CarrierPresent(s.link, s.term.LocalMode)) {
     s.link.PurgeInput();
-    s.link.PurgeOutput();
+    // What is still on its way to the caller is thrown away only when the
+    // caller stopped the file: on a serial port it is most of a menu.
+    if (stopped) s.link.PurgeOutput();
     DrainCallerInput(s);  // what the caller typed during the file is not an answer
   }
 }

@@ -1,13 +1,14 @@
 // PCBOARD.SYS taken into the session: the caller, the terminal, the limits.
 #include "session/door_info.h"
 
+#include "common/text.h"
 #include "formats/door_info_file.h"
 #include "session/port_setup.h"
 #include "terminal/output.h"
 
 namespace satchel {
 
-std::string DoorInfoPath(const Session& s) { return s.config.NodeDirectory + "\\pcboard.sys"; }
+std::string DoorInfoPath(const Session& s) { return InDirectory(s.config.NodeDirectory, "pcboard.sys"); }
 
 void ReadDoorInfo(Session& s) {
   const DoorInfoTerminal terminal = TakeDoorInfo(ReadDoorInfoRecord(DoorInfoPath(s)), s.caller);

@@ -1,13 +1,14 @@
 // The door user file as the session reads and writes it.
 #include "session/door_user.h"
 
+#include "common/text.h"
 #include "formats/door_user_file.h"
 #include "session/session_clock.h"
 
 namespace satchel {
 
 std::string DoorUserFilePath(const Session& s) {
-  return s.run.DoorUserFilePath.empty() ? s.config.NodeDirectory + "\\USERS.SYS" : s.run.DoorUserFilePath;
+  return s.run.DoorUserFilePath.empty() ? InDirectory(s.config.NodeDirectory, "USERS.SYS") : s.run.DoorUserFilePath;
 }
 
 void LoadDoorUser(Session& s) {

@@ -2,6 +2,7 @@
 #include "session/error_report.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "platform/error_log.h"
@@ -31,6 +32,37 @@ void TellCaller(Session& s) {
 
 void LogForSysop(Session& s, std::string_view message) {
   platform::AppendErrorLog(s.clock, ErrorLogDirectory(s), message);
+}
+
+std::string CauseOf(int error) { return std::strerror(error); }
+
+std::string FailureText(const Failure& f) {
+  std::string text = f.operation;
+  if (!f.subject.empty()) text += (text.empty() ? "" : " ") + f.subject;
+  return text + ": " + f.cause;
+}
+
+std::string FailurePath(const platform::FileFailure& f) {
+  if (f.native.empty() || f.native == f.path) return f.path;
+  return f.path + " (" + f.native + ")";
+}
+
+void ShowFailure(Session& s, std::string_view text) {
+  platform::Screen& screen = s.console.screen();
+  const std::uint8_t attr = screen.attr();
+  // On a line of its own, whatever the caller's screen had reached.
+  if (screen.col() > 1) screen.WriteText(kCrLf);
+  screen.SetAttr(kBrightRed);
+  screen.WriteText("satchel: " + std::string(text) + kCrLf);
+  screen.SetAttr(attr);
+  s.console.Refresh();
+}
+
+void ReportFailure(Session& s, const Failure& failure) {
+  const std::string text = FailureText(failure);
+  ShowFailure(s, text);
+  s.run.ReportedFailures.push_back(text);
+  LogForSysop(s, text);
 }
 
 int ReportStartupError(Session& s, std::string_view message, int status) {

@@ -2,6 +2,7 @@
 // written, then the caller goes back to the BBS or is hung up on.
 #include "session/logoff.h"
 
+#include <optional>
 #include <string>
 
 #include "common/bytes.h"
@@ -53,10 +54,12 @@ void WriteLogoffLines(Session& s, int minutes) {
 // A host file that could not be written is the sysop's to know about: the
 // caller's pointers or the host's session would otherwise be lost silently.
 void ReportUnwritten(Session& s, const std::string& file) {
-  platform::Screen& screen = s.console.screen();
-  screen.SetAttr(0x0C);
-  screen.WriteText("\r\nsatchel: " + file + " could not be written\r\n");
-  LogForSysop(s, file + " could not be written");
+  const std::optional<platform::FileFailure> failed = platform::TakeFileFailure();
+  if (failed && failed->path == file) {
+    ReportFailure(s, {"writing", FailurePath(*failed), failed->cause + "; it could not be written"});
+  } else {
+    ReportFailure(s, {"writing", file, "it could not be written"});
+  }
   if (s.run.ExitStatus == 0) s.run.ExitStatus = 1;
 }
 

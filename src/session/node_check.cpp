@@ -4,6 +4,7 @@
 // node_check_host.cpp.
 #include "session/node_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,8 +18,10 @@
 #include "platform/command_interpreter.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 #include "serial/no_link.h"
+#include "serial/open_link.h"
 #include "session/door_info.h"
 #include "session/door_user.h"
 #include "session/load_host_data.h"
@@ -33,6 +36,21 @@ namespace satchel {
 namespace nodecheck {
 
 namespace {
+
+// The drive of a "drive D: is not mapped; set SATCHEL_DRIVE_D" in line, with
+// where the text starts and ends; empty when there is none.
+struct UnmappedDrive {
+  std::string drive;
+  std::size_t start = 0, end = 0;
+};
+UnmappedDrive FindUnmappedDrive(const std::string& line) {
+  for (std::size_t at = line.find("drive "); at != std::string::npos; at = line.find("drive ", at + 1)) {
+    const std::string drive = line.substr(at + 6, 2);
+    const std::string text = "drive " + drive + " is not mapped; set SATCHEL_DRIVE_" + drive.substr(0, 1);
+    if (line.compare(at, text.size(), text) == 0) return {drive, at, at + text.size()};
+  }
+  return {};
+}
 
 // The path mapped as the session maps it; nullopt (and a problem) when its
 // drive is not mapped.
@@ -135,6 +153,10 @@ void CheckDoorDirectory(Problems& p) {
   // The error log is appended to there, by every node.
   const std::string log = path_of + platform::kErrorLogName;
   const platform::PathAccess a = platform::AccessOf(log);
+  if (a.exists && a.directory) {
+    p.Add(log, "the error log is a directory, where the door appends to a file; remove " + platform::NativePath(log));
+    return;
+  }
   if (a.exists ? !a.writable : !platform::AccessOf(home).writable)
     p.Add(log, "the error log cannot be written; give the door's user write access to " +
                    platform::NativePath(a.exists ? log : home));
@@ -144,7 +166,7 @@ void CheckProtocolList(Problems& p, const std::string& cfg, Session& s) {
   const std::string& path = s.config.ProtocolListPath;
   if (!NeedFile(p, cfg, "the protocol list", path, LineOf(doorcfg::kProtocolListPath))) return;
   if (!LoadProtocolList(s)) {
-    p.Add(path, "the protocol list cannot be read");
+    p.Add(path, "the protocol list cannot be read" + platform::FailureNote(path));
     return;
   }
   const auto& list = s.packet.ProtocolList;
@@ -174,6 +196,47 @@ std::size_t Utf8Sequence(std::string_view text, std::size_t i, unsigned& cp) {
 }
 
 }  // namespace
+
+namespace nodecheck {
+
+void Problems::Push(std::string line) {
+  const UnmappedDrive unmapped = FindUnmappedDrive(line);
+  if (!unmapped.drive.empty()) {
+    for (Entry& e : entries_) {
+      if (e.drive != unmapped.drive) continue;
+      // The cause is said once, above: what follows from it names its file.
+      std::size_t start = unmapped.start, end = unmapped.end;
+      if (start >= 2 && line.compare(start - 2, 2, " (") == 0 && end < line.size() && line[end] == ')') {
+        start -= 2;
+        ++end;
+      } else if (start >= 2 && line.compare(start - 2, 2, ": ") == 0) {
+        start -= 2;
+      }
+      line.erase(start, end - start);
+      if (std::find(e.consequences.begin(), e.consequences.end(), line) == e.consequences.end())
+        e.consequences.push_back(std::move(line));
+      return;
+    }
+  }
+  entries_.push_back({std::move(line), unmapped.drive, {}});
+}
+
+std::vector<std::string> Problems::Take() {
+  std::vector<std::string> lines;
+  for (Entry& e : entries_) {
+    lines.push_back(std::move(e.line));
+    for (std::string& c : e.consequences) lines.push_back("  so " + c);
+  }
+  entries_.clear();
+  return lines;
+}
+
+std::size_t CountCauses(const std::vector<std::string>& lines) {
+  return static_cast<std::size_t>(
+      std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.starts_with("  "); }));
+}
+
+}  // namespace nodecheck
 
 std::string VisibleControls(std::string_view text) {
   std::string out;
@@ -222,13 +285,18 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); }}) {
+  for (auto setting : {+[] { UnpackLimitSetting(); }, +[] { ClockOffsetSetting(); }, +[] { KeyboardTimeoutSetting(); },
+                       +[] { FingerprintDaysSetting(); }}) {
     try {
       setting();
     } catch (const StartupError& e) {
       p.Add(e);
     }
   }
+  // The settings of the line and the console, as start-up takes them.
+  if (const std::string link = serial::LinkSettingProblem(); !link.empty()) p.Add(StartupError{link, 2});
+  if (const std::string console = platform::ConsoleSettingProblem(); !console.empty())
+    p.Add("SATCHEL_CONSOLE", console + "; the door would run without the sysop's screen");
   CheckDoorConfig(p, config_path, s.config, at);
   CheckDoorDirectory(p);
   CheckProtocolList(p, config_path, s);
@@ -252,7 +320,9 @@ std::vector<std::string> CheckNode(const std::string& config_path) {
     p.Add(e);
     return p.Take();
   }
-  if (door_files) CheckConferenceData(p, s);
+  // A USERS.SYS that cannot be read must not hide the host's own problems.
+  if (!door_files) s.host.ConferenceCount = -1;
+  CheckConferenceData(p, s);
   CheckUserFilesAndLog(p, s);
 
   // What start-up would refuse: a work directory that is or holds the
@@ -281,8 +351,8 @@ int RunNodeCheck(const std::string& config_path) {
     std::printf("%s: the node is ready.\n", shown.c_str());
     return 0;
   }
-  std::printf("%s: %zu problem%s; the node is not ready.\n", shown.c_str(), problems.size(),
-              problems.size() == 1 ? "" : "s");
+  const std::size_t count = nodecheck::CountCauses(problems);
+  std::printf("%s: %zu problem%s; the node is not ready.\n", shown.c_str(), count, count == 1 ? "" : "s");
   return 1;
 }
 

@@ -34,10 +34,9 @@ void CheckConferenceData(Problems& p, Session& s) {
   const std::string& path = s.host.Config.ConferenceDataPath;
   const std::string dat = HostConfigPath(s.config.NodeDirectory);
   if (!NeedFile(p, dat, "the conference data file", path, LineOf(hostdat::kConferenceData))) return;
-  const int count = s.host.ConferenceCount;
   platform::File file;
   if (!file.Open(path, platform::File::Mode::Read)) {
-    p.Add(path, "the conference data file cannot be opened");
+    p.Add(path, "the conference data file cannot be opened" + platform::FailureNote(path));
     return;
   }
   const std::uint16_t size = GetU16(file.ReadAt(confdata::kRecordSizeField, 2), 0);
@@ -49,7 +48,10 @@ void CheckConferenceData(Problems& p, Session& s) {
   }
   const long long held = (file.Size() - static_cast<long long>(confdata::kFirstRecord)) / size;
   file.Close();
-  if (held < count)
+  // Without a readable USERS.SYS every conference the file holds is checked.
+  const bool announced = s.host.ConferenceCount >= 0;
+  const int count = announced ? s.host.ConferenceCount : static_cast<int>(std::min<long long>(held, kMaxConferences));
+  if (announced && held < count)
     p.Add(path, "holds " + std::to_string(held) + " conference records, but USERS.SYS announces " +
                     std::to_string(count));
 
@@ -116,7 +118,7 @@ void CheckUserFilesAndLog(Problems& p, Session& s) {
 std::vector<std::string> MessageBaseProblems(std::string_view message_path) {
   std::vector<std::string> out;
   MessageBaseReader reader;
-  if (!reader.Open(message_path)) return {"the message base cannot be opened"};
+  if (!reader.Open(message_path)) return {"the message base cannot be opened" + platform::FailureNote(message_path)};
   const BaseCounters counters = reader.Counters();
   const std::int32_t high = counters.HighMessage, low = counters.LowMessage;
   const std::int32_t records = reader.IndexRecordCount();

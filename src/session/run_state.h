@@ -3,11 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace satchel {
 
 struct InputState {
   std::string TypeAhead;  // read from the line but not yet answered
+  // What the caller sent in chat beyond the character being taken: a
+  // paste goes through the word wrap a character at a time.
+  std::string ChatPending;
 };
 
 struct ClockState {
@@ -48,6 +52,9 @@ struct RunState {
   int ChatState = 0;  // -1 page asked, 0 none, 1 chatting
   int ExitStatus = 0;  // 2 after a driver error
   std::string LineFailure;  // why the caller's line could not be opened, naming its setting
+  // The failures reported to the sysop in this run, as shown: a local
+  // screen restored after a child shows those reported meanwhile again.
+  std::vector<std::string> ReportedFailures;
 
   // The first reason to end is the one that counts.
   void EndSession(SessionEnd kind) {

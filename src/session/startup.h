@@ -24,6 +24,11 @@ long long ClockOffsetSetting();
 // 180 when unset; its warning and the time after a shell keep their share.
 // Throws StartupError when it is not a number of seconds from 9 to 180.
 int KeyboardTimeoutSetting();
+// SATCHEL_FINGERPRINT_DAYS: how many days a stored reply's fingerprint is
+// kept, 0 for none; the default when unset. Throws StartupError for
+// anything but a number of days up to kMaxFingerprintDays.
+inline constexpr int kMaxFingerprintDays = 3650;
+int FingerprintDaysSetting();
 void ShowBanner(Session& s);
 // Fills NewBulletinList from BulletinList and the caller's last visit.
 void CheckNewBulletins(Session& s);

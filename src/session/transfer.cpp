@@ -4,15 +4,14 @@
 #include "common/text.h"
 #include "platform/files.h"
 #include "session/child_programs.h"
+#include "session/error_report.h"
 #include "session/protocol_choice.h"
 #include "session/work_directory.h"
 
 namespace satchel {
 
 std::string TransferBatchPath(const Session& s) {
-  std::string path = s.config.NodeDirectory;
-  if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') path += '\\';
-  return path + kTransferBatchName;
+  return InDirectory(s.config.NodeDirectory, kTransferBatchName);
 }
 
 namespace {
@@ -62,6 +61,11 @@ int RunTransfer(Session& s, TransferDirection direction) {
     const std::string batch = TransferBatchPath(s);
     if (!platform::WriteWholeFile(batch, TransferBatchText(s, direction))) return 1;
     status = RunChild(s, batch, ChildRouting::CallerLine);
+    if (!s.term.LocalMode && !s.link.CarrierDetect()) {
+      const bool send = direction == TransferDirection::Send;
+      ReportFailure(s, {send ? "sending" : "receiving", send ? s.run.PacketName : s.run.ReplyName,
+                        "the caller's line was lost (no carrier)"});
+    }
     // Any protocol may bring files in, with the sender's modes.
     SecureReceivedFiles(s);
   }

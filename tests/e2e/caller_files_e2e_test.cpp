@@ -263,6 +263,12 @@ TEST(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
     std::error_code ec;
     EXPECT_TRUE(std::filesystem::is_empty(work, ec)) << "the packet and what it unpacked are removed";
     EXPECT_EQ(HighOf(node, kRegisteredConf), high);
+    // The sysop reads that it was refused and why.
+    const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
+    EXPECT_NE(log.find(" unpacking C:\\BBS\\NODE1\\WORK\\SATDEMO.REP: it unpacks to more than SATCHEL_UNPACK_LIMIT, " +
+                       limit + " bytes; refused\r\n"),
+              std::string::npos)
+        << log;
 
     // The disk is free for the next packet of the same call.
     CallerDir next;

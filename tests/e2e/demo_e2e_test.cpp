@@ -20,10 +20,10 @@ struct Ran {
 };
 
 // Runs the demo with no terminal on either end, as a script or CI would.
-Ran RunDemo(const std::string& bin, const std::string& folder) {
+Ran RunDemo(const std::string& bin, const std::string& folder, const std::string& more = "") {
   Ran ran;
-  ran.output = RunCommand("sh '" SATCHEL_SOURCE_DIR "/tools/demo.sh' '" + bin + "' '" + folder +
-                              "' </dev/null 2>&1",
+  ran.output = RunCommand("sh '" SATCHEL_SOURCE_DIR "/tools/demo.sh' '" + bin + "' '" + folder + "' " + more +
+                              " </dev/null 2>&1",
                           &ran.status);
   return ran;
 }
@@ -44,6 +44,15 @@ TEST(DemoE2e, WithoutATerminalTheDemoPlaysDAndGAndLeavesThePacket) {
   }
   // The goodbye was the caller's G, not a time-out or a lost console.
   EXPECT_NE(ReadFile(folder + "/screen.txt").find("Command? G"), std::string::npos);
+
+  // The caller's next call on the same node: welcomed by name again.
+  const std::string users = ReadFile(folder + "/BBS/NODE1/USERS.SYS");
+  ran = RunDemo(fs::path(SATCHEL_BINARY).parent_path().string(), folder, "next");
+  ASSERT_EQ(ran.status, 0) << ran.output;
+  EXPECT_NE(ran.output.find("Welcome, JOHN!"), std::string::npos) << ran.output;
+  EXPECT_NE(ran.output.find("The door ended with exit status 0."), std::string::npos) << ran.output;
+  EXPECT_TRUE(fs::exists(packet)) << "the node was kept";
+  EXPECT_NE(ReadFile(folder + "/BBS/NODE1/USERS.SYS"), users) << "the second call was counted";
 }
 
 TEST(DemoE2e, AMissingBuildIsNamedAndNoNodeIsWritten) {

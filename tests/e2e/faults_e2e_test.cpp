@@ -229,9 +229,12 @@ TEST(FaultsE2e, DiskFullWhileBuildingThePacketSendsNothingAndKeepsPointers) {
                             {"prlimit", "--fsize=" + std::to_string(limit)}));
     ASSERT_TRUE(caller.Expect(kPromptText)) << caller.output();
     ASSERT_TRUE(caller.Send("D\r"));
-    ASSERT_TRUE(caller.Expect("The packet could not be written (is the disk full?); nothing was sent."))
-        << caller.output();
+    // A file-size limit is not a full disk: the caller is not told it is,
+    // and the sysop reads the cause.
+    ASSERT_TRUE(caller.Expect("The packet could not be written; nothing was sent.")) << caller.output();
     ASSERT_TRUE(caller.Expect("Press (Enter) "));
+    const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
+    EXPECT_NE(log.find(": File too large\r\n"), std::string::npos) << log;
     ASSERT_TRUE(caller.AnswerEnter(kPromptText)) << caller.output();
     ASSERT_TRUE(caller.Send("G\r"));
     EXPECT_EQ(caller.WaitExit(kEndsSoon), 0) << "not killed by SIGXFSZ";

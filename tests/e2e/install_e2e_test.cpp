@@ -83,11 +83,12 @@ TEST(InstallE2e, MakeInstallAndMakePackageInstallEveryFileAndThePackageRuns) {
     EXPECT_EQ(FilesUnder(stage.path()), (std::set<std::string>{
                                             "opt/satchel/bin/satchel",
                                             "opt/satchel/bin/satchel-mkbbs",
-                                            "opt/satchel/share/man/man1/satchel.1",
-                                            "opt/satchel/share/man/man1/satchel-mkbbs.1",
-                                            "opt/satchel/share/man/man5/satchel.cfg.5",
-                                            "opt/satchel/share/doc/satchel/SYSOP.md",
+                                            "opt/satchel/share/man/man1/satchel.1.gz",
+                                            "opt/satchel/share/man/man1/satchel-mkbbs.1.gz",
+                                            "opt/satchel/share/man/man5/satchel.cfg.5.gz",
+                                            "opt/satchel/share/doc/satchel/docs/SYSOP.md",
                                             "opt/satchel/share/doc/satchel/README.md",
+                                            "opt/satchel/share/doc/satchel/copyright",
                                             "opt/satchel/share/doc/satchel/examples/satchel.cfg",
                                             "opt/satchel/share/doc/satchel/examples/PROTOCOL.LST",
                                         }));
@@ -96,13 +97,42 @@ TEST(InstallE2e, MakeInstallAndMakePackageInstallEveryFileAndThePackageRuns) {
     EXPECT_EQ(ReadFile(stage / "opt/satchel/share/doc/satchel/examples/satchel.cfg"), ReadFile(node.ConfigFile()));
     EXPECT_EQ(ReadFile(stage / "opt/satchel/share/doc/satchel/examples/PROTOCOL.LST"),
               ReadFile(node.DoorDir() + "/PROTOCOL.LST"));
+    // The pages are the source's, gzipped without a name or time in them.
+    for (const char* page : kManPages) {
+      const std::string section = std::string("man") + std::string(page).back();
+      const std::string gz = stage / ("opt/satchel/share/man/" + section + "/" + page + ".gz");
+      EXPECT_EQ(RunCommand("gzip -dc " + Quoted(gz)), ReadFile(ManPage(page))) << page;
+      const std::string bytes = ReadFile(gz);
+      ASSERT_GE(bytes.size(), 10u) << page;
+      EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\0')) << page << ": a time in the header";
+      EXPECT_EQ(static_cast<unsigned char>(bytes[3]) & 0x08, 0) << page << ": a name in the header";
+    }
+    // Every link of the installed README to a file of the tree reaches one.
+    const std::string doc = stage / "opt/satchel/share/doc/satchel";
+    const std::string readme = ReadFile(doc + "/README.md");
+    for (std::size_t at = readme.find("](docs/"); at != std::string::npos; at = readme.find("](docs/", at + 1)) {
+      const std::string target = readme.substr(at + 2, readme.find(')', at) - at - 2);
+      if (target.find("/man") != std::string::npos) continue;  // the pages are under share/man
+      EXPECT_TRUE(fs::exists(doc + "/" + target)) << target;
+    }
   }
   {
     SCOPED_TRACE("make package");
     ScratchDir out_dir;
     int status = -1;
-    const std::string out = RunCommand(make + " package PACKAGE_DIR=" + Quoted(out_dir.path()) + " 2>&1", &status);
+    // No maintainer at all (no DEBEMAIL, no git identity): no package.
+    std::string refused = RunCommand("env -u DEBEMAIL -u DEBFULLNAME " + make + " package PACKAGE_DIR=" +
+                                         Quoted(out_dir.path()) + " MAINTAINER= 2>&1",
+                                     &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(refused.find("make package needs a maintainer"), std::string::npos) << refused;
+    const std::string maintainer = "Pat Builder <pat@builds.example.org>";
+    const std::string out = RunCommand(make + " package PACKAGE_DIR=" + Quoted(out_dir.path()) + " MAINTAINER=" +
+                                           Quoted(maintainer) + " 2>&1",
+                                       &status);
     ASSERT_EQ(status, 0) << out;
+    // make package ran lintian, which found no error.
+    EXPECT_EQ(out.find("\nE: "), std::string::npos) << out;
     std::string deb;
     for (const auto& e : fs::directory_iterator(out_dir.path()))
       if (e.path().extension() == ".deb") deb = e.path().string();
@@ -113,13 +143,27 @@ TEST(InstallE2e, MakeInstallAndMakePackageInstallEveryFileAndThePackageRuns) {
     for (const char* wanted : {"zip", "unzip", "lrzsz", "libc6", "libstdc++6", "libncursesw6"})
       EXPECT_NE((", " + depends).find(std::string(", ") + wanted), std::string::npos) << wanted << ": " << depends;
 
+    EXPECT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Maintainer"), maintainer + "\n");
+    const std::string lint = RunCommand("lintian --fail-on error " + Quoted(deb) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+
     const std::string root = out_dir / "root";
     ASSERT_EQ(RunCommand("dpkg-deb -x " + Quoted(deb) + " " + Quoted(root) + " && echo ok"), "ok\n");
+    const std::string doc = root + "/usr/share/doc/satchel/";
+    EXPECT_NE(ReadFile(doc + "copyright").find("Files: *"), std::string::npos);
+    const std::string changelog = RunCommand("gzip -dc " + Quoted(doc + "changelog.gz"));
+    const std::string version = RunCommand("dpkg-deb -f " + Quoted(deb) + " Version");
+    EXPECT_EQ(changelog.rfind("satchel (" + version.substr(0, version.size() - 1) + ") ", 0), 0u) << changelog;
+    EXPECT_NE(changelog.find(" -- " + maintainer + "  "), std::string::npos) << changelog;
+    // The guide names the package this build made.
+    const std::string guide = ReadFile(doc + "docs/SYSOP.md");
+    EXPECT_NE(guide.find("build/" + fs::path(deb).filename().string()), std::string::npos) << deb;
+    EXPECT_EQ(guide.find("<version>"), std::string::npos);
     const std::string bin = root + "/usr/bin/";
-    EXPECT_TRUE(fs::exists(root + "/usr/share/man/man5/satchel.cfg.5"));
-    const std::string version = RunCommand(bin + "satchel --version", &status);
+    EXPECT_TRUE(fs::exists(root + "/usr/share/man/man5/satchel.cfg.5.gz"));
+    const std::string shown = RunCommand(bin + "satchel --version", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(version.rfind("satchel v1.0", 0), 0u) << version;
+    EXPECT_EQ(shown.rfind("satchel v1.0", 0), 0u) << shown;
 
     const std::string node = out_dir / "node";
     RunCommand(bin + "satchel-mkbbs " + Quoted(node) + " >/dev/null", &status);

@@ -11,6 +11,7 @@
 
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
+#include "e2e/upload_session.h"
 
 namespace satchel::e2e {
 namespace {
@@ -117,6 +118,8 @@ std::vector<std::string> CallAtOnce(const SampleNode& node, const std::vector<st
 TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  // The callers wait for the total alone: their tables run without pauses.
+  SetPageLength(node, 0);
   std::map<int, std::int32_t> high_before;
   for (int conf : {kRegisteredConf, kProgrammingConf})
     high_before[conf] = hostsim::ReadMessageBaseBack(BasePath(node, conf)).High;
@@ -147,6 +150,7 @@ TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
 TEST(ManyNodesE2e, EightDoorsIntoOneBaseRefuseNothing) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  SetPageLength(node, 0);
   const std::int32_t high_before = hostsim::ReadMessageBaseBack(BasePath(node, kRegisteredConf)).High;
   std::vector<std::vector<TestReply>> by_node;
   for (int n = 1; n <= kNodes; ++n) {

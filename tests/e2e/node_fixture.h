@@ -110,7 +110,9 @@ inline std::string BaseProblems(const std::string& path) {
 
 // Another writer appends one message as the host would; its number, 0
 // when the base could not be locked or written.
-inline std::int32_t AppendOneMore(const std::string& path, const std::string& subject) {
+inline std::int32_t AppendOneMore(const std::string& path, const std::string& subject,
+                                  const std::string& from = "DEMO SYSOP",
+                                  const std::vector<std::string>& lines = {"One more."}) {
   platform::RealClock clock;
   std::unique_ptr<LockedMessageBase> base = LockMessageBaseAt(clock, path);
   if (!base) return 0;
@@ -119,9 +121,9 @@ inline std::int32_t AppendOneMore(const std::string& path, const std::string& su
   m.Date = "12-23-26";
   m.Time = "09:00";
   m.To = "ALL";
-  m.From = "DEMO SYSOP";
+  m.From = from;
   m.Subject = subject;
-  m.Text = hostsim::QwkText({"One more."});
+  m.Text = hostsim::QwkText(lines);
   m.Text.resize(128, ' ');
   if (!AppendMessage(*base, m)) return 0;
   const std::int32_t number = base->counters().HighMessage;

@@ -203,10 +203,11 @@ TEST(StartupE2e, ALineThatCannotBeOpenedChangesNoHostFileAndExitsTwo) {
   }
 }
 
+// A command line not understood: exit status 2, as for an unknown option.
 TEST(StartupE2e, NoArgumentGivesUsage) {
   PtyCaller caller;
   ASSERT_TRUE(caller.Start({SATCHEL_BINARY}, {"SATCHEL_CONSOLE=none"}));
-  EXPECT_EQ(caller.WaitExit(), 1);
+  EXPECT_EQ(caller.WaitExit(), 2);
   EXPECT_NE(caller.output().find("usage: satchel CONFIGPATH"), std::string::npos) << caller.output();
 }
 

@@ -71,18 +71,37 @@ TEST(SysopToolsE2e, MkbbsHelpAndAnUnknownOption) {
   EXPECT_FALSE(fs::exists("/tmp/never-written"));
 }
 
-TEST(SysopToolsE2e, AConfigurationPathIsShownAsGiven) {
+// A start-up message names the file as the door was given it, and beside it
+// the Linux path tried and why it failed: here drive C mapped one level too
+// deep, and a file that is there but not readable to the door's user.
+TEST(SysopToolsE2e, AConfigurationPathIsShownAsGivenWithTheLinuxPathTried) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
-  int status = -1;
-  RunSatchel("'c:\\doors\\satchel\\Missing.cfg'", &status, node.DoorDir(),
-             "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(node.root()));
-  EXPECT_EQ(status, 1);
-  // Its stderr is the caller's line here, so the message is in the error log.
-  const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
-  EXPECT_NE(log.find(" c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read\r\n"),
-            std::string::npos)
-      << log;
+  const struct {
+    const char* name;
+    std::string config, drive_c, logged;
+  } cases[] = {
+      {"as given", "'c:\\doors\\satchel\\Missing.cfg'", node.root(),
+       " c:\\doors\\satchel\\Missing.cfg: the door configuration file cannot be read (" + node.DoorDir() +
+           "/Missing.cfg: No such file or directory)\r\n"},
+      {"drive mapped too deep", "'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", node.root() + "/DOORS",
+       " C:\\DOORS\\SATCHEL\\SATCHEL.CFG: the door configuration file cannot be read (" + node.root() +
+           "/DOORS/DOORS/SATCHEL/SATCHEL.CFG: No such file or directory)\r\n"},
+      {"a directory", "'C:\\DOORS\\SATCHEL'", node.root(),
+       " C:\\DOORS\\SATCHEL: the door configuration file cannot be read (" + node.DoorDir() +
+           ": Is a directory)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(node.DoorDir() + "/SATCHEL.ERR");
+    int status = -1;
+    RunSatchel(c.config, &status, node.DoorDir(),
+               "SATCHEL_CONSOLE=none SATCHEL_LINK=stdio SATCHEL_DRIVE_C=" + Quoted(c.drive_c));
+    EXPECT_EQ(status, 1);
+    // Its stderr is the caller's line here, so the message is in the error log.
+    const std::string log = ReadFile(node.DoorDir() + "/SATCHEL.ERR");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
 }
 
 // Every file under root with its bytes and modification time.
@@ -192,16 +211,79 @@ TEST(SysopToolsE2e, CheckOfABrokenNodeNamesTheFileAndTheProblem) {
   }
 }
 
+// Every setting start-up reads is checked as start-up reads it: the ones
+// the door would stop on, or run without its console for.
 TEST(SysopToolsE2e, CheckFindsASettingTheDoorWouldStopOn) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
-  int status = -1;
-  const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
-                                     CheckEnv(node) + " SATCHEL_UNPACK_LIMIT=64M");
-  EXPECT_EQ(status, 1) << out;
-  EXPECT_EQ(out,
-            "SATCHEL_UNPACK_LIMIT is \"64M\": it must be a number of bytes, such as 67108864\n"
-            "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: 1 problem; the node is not ready.\n");
+  const std::string error_log = node.DoorDir() + "/SATCHEL.ERR";
+  const struct {
+    std::string setting, problem;
+    bool log_a_directory = false;
+  } cases[] = {
+      {"SATCHEL_UNPACK_LIMIT=64M", "SATCHEL_UNPACK_LIMIT is \"64M\": it must be a number of bytes, such as 67108864"},
+      {"SATCHEL_LINK=stdin", "SATCHEL_LINK=stdin: the caller's line cannot be opened (No such file or directory)"},
+      {"SATCHEL_LINK=/dev/ttyS9",
+       "SATCHEL_LINK=/dev/ttyS9: the caller's line cannot be opened (No such file or directory)"},
+      {"SATCHEL_LINK=fd:three", "SATCHEL_LINK=fd:three: the caller's line cannot be opened (not a descriptor number)"},
+      {"SATCHEL_CONSOLE=/dev/tty99",
+       "SATCHEL_CONSOLE: cannot open console /dev/tty99: No such file or directory; the door would run without the "
+       "sysop's screen"},
+      {"SATCHEL_CONSOLE=/dev/null",
+       "SATCHEL_CONSOLE: console /dev/null is not a terminal; the door would run without the sysop's screen"},
+      {"", "C:\\DOORS\\SATCHEL\\SATCHEL.ERR: the error log is a directory, where the door appends to a file; remove " +
+               error_log,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    if (c.log_a_directory) std::filesystem::create_directory(error_log);
+    int status = -1;
+    const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                                       CheckEnv(node) + " " + c.setting);
+    std::filesystem::remove(error_log);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out, c.problem + "\nC:\\DOORS\\SATCHEL\\SATCHEL.CFG: 1 problem; the node is not ready.\n");
+  }
+}
+
+// The check goes on after a problem, and what only follows from one it has
+// named is listed once under it.
+TEST(SysopToolsE2e, CheckGoesOnAfterAProblemAndNamesAConsequenceUnderItsCause) {
+  {
+    SCOPED_TRACE("a USERS.SYS cut short and a missing base");
+    SampleNode node;
+    ASSERT_TRUE(node.ok());
+    fs::resize_file(node.DoorUser(), 100);
+    fs::remove(BasePath(node, 3));
+    int status = -1;
+    const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                                       CheckEnv(node));
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out, "C:\\BBS\\NODE1\\USERS.SYS: the door user file has 100 bytes, fewer than the 304 its header "
+                   "announces\n"
+                   "C:\\BBS\\CNAMES.@@@: the message base C:\\BBS\\MSGS\\PROG does not exist: no file " +
+                       BasePath(node, 3) +
+                       " (conference 3 Programming)\n"
+                       "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: 2 problems; the node is not ready.\n");
+  }
+  {
+    SCOPED_TRACE("the node directory on a drive not mapped");
+    SampleNode node;
+    ASSERT_TRUE(node.ok());
+    SetLine(node.ConfigFile(), 6, "D:\\BBS\\NODE1");
+    int status = -1;
+    const std::string out = RunSatchel("--check 'C:\\DOORS\\SATCHEL\\SATCHEL.CFG'", &status, node.DoorDir(),
+                                       CheckEnv(node));
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_EQ(out,
+              "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: the node directory D:\\BBS\\NODE1: drive D: is not mapped; set "
+              "SATCHEL_DRIVE_D (line 6)\n"
+              "  so D:\\BBS\\NODE1\\pcboard.sys: the door information file cannot be opened\n"
+              "  so D:\\BBS\\NODE1\\USERS.SYS: the door user file cannot be opened\n"
+              "  so D:\\BBS\\NODE1\\pcboard.dat: the host configuration file cannot be read\n"
+              "C:\\DOORS\\SATCHEL\\SATCHEL.CFG: 1 problem; the node is not ready.\n");
+  }
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
-                        "2 replies were not stored; see above.\r\n"),
+                        "2 replies were not stored:\r\n"),
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nMail waiting pointers have been updated!\r\n"), std::string::npos);
@@ -129,7 +129,7 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
-                        "1 replies were not stored; see above.\r\n"),
+                        "1 reply was not stored:\r\n"),
             std::string::npos);
   const Base now1 = Snapshot(node, 1), now3 = Snapshot(node, 3);
   const testing::ExpectedBase want1 = Appended(b1.message, b1.index, {first, later});

@@ -69,6 +69,33 @@ TEST(ReplyFile, IdentifierIsFoundUpperCasedInTheFirstEightBytes) {
 
 // Each case is a reply file after block 1, and what the walk meets in it:
 // the conference of each reply read ('R' steps), then how it ends.
+// Block 1 names the board, or the program that wrote the file; the file's
+// name has then decided. Less than a block is no reply file at all.
+TEST(ReplyFile, TheFirstBlockNamesTheBoardOrTheProducer) {
+  struct Case {
+    std::string bytes;
+    ReplyFileCheck check;
+  };
+  const Case cases[] = {
+      {testing::Padded("SATDEMO", 128), ReplyFileCheck::Ours},
+      {testing::Padded("Produced by ViSiON/3 BBS", 128), ReplyFileCheck::Ours},
+      {testing::Padded("PRODUCED BY another reader", 256), ReplyFileCheck::Ours},
+      {testing::Padded("OTHERBBS", 128), ReplyFileCheck::OtherBbs},
+      {testing::Padded("Produced", 128), ReplyFileCheck::OtherBbs},
+      {"SATDE", ReplyFileCheck::TooShort},
+      {testing::Padded("SATDEMO", 127), ReplyFileCheck::TooShort},
+      {"", ReplyFileCheck::TooShort},
+  };
+  testing::ScratchDir dir("satchel-reply");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 30));
+    const std::string path = dir.Write("SATDEMO.MSG", c.bytes);
+    platform::File file;
+    ASSERT_TRUE(file.OpenUntrusted(path));
+    EXPECT_EQ(CheckReplyFile(file, "SATDEMO"), c.check);
+  }
+}
+
 TEST(ReplyFileReader, WalksFromOneReplyToTheNextAndStopsWhereTheFileCannotBeRight) {
   using testing::Reply;
   using testing::ReplyBytes;

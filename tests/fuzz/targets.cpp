@@ -19,6 +19,7 @@
 #include "formats/qwk_index.h"
 #include "formats/qwk_messages.h"
 #include "host/conference_table.h"
+#include "formats/reply_fingerprints.h"
 #include "mkbbs/sample_node.h"
 #include "mkbbs/sim_files.h"
 #include "mkbbs/sim_message_base.h"
@@ -125,7 +126,12 @@ struct ReplyNode {
       throw Failure("the sample node does not start: " + e.message);
     }
     door.s.config.ReplyImportOption = true;
-    std::vector<std::string> files = {sample::kUsersFile, sample::kUsersInfoFile};
+    // The door's own files go beside the node's, and start afresh with
+    // every input like the bases.
+    door.s.run.HomeDirectory = sample::kHomeDir;
+    std::vector<std::string> files = {sample::kUsersFile, sample::kUsersInfoFile,
+                                      std::string(sample::kHomeDir) + "\\" + kFingerprintFileName,
+                                      std::string(sample::kHomeDir) + "\\SATCHEL.ERR"};
     for (const sample::SampleConference& c : sample::kConferences) {
       files.push_back(c.MessagePath);
       files.push_back(std::string(c.MessagePath) + ".NDX");
@@ -221,7 +227,7 @@ void FuzzReplyImport(std::string_view input) {
   if (!parts[1].empty()) Put(work + "/TODOOR.EXT", parts[1]);
 
   const std::int32_t before = StoredMessages(node.root);
-  testing::ImportRepliesInWork(s);
+  const ImportSummary summary = testing::ImportRepliesInWork(s);
   for (int c = 0; c < kConfSlots; ++c) {
     const auto k = static_cast<std::size_t>(c);
     if (c < s.host.ConferenceCount && IsAvailable(start, s.caller.SecurityLevel, c)) continue;
@@ -230,9 +236,9 @@ void FuzzReplyImport(std::string_view input) {
           "conference " + std::to_string(c) + ", not the caller's, was changed");
   }
   const std::int32_t added = StoredMessages(node.root) - before;
-  Check(added == s.reply.ImportedCount, "the import counted " + std::to_string(s.reply.ImportedCount) +
+  Check(added == summary.imported, "the import counted " + std::to_string(summary.imported) +
                                             " replies but the bases gained " + std::to_string(added));
-  Check(s.reply.PassedIdCheck || s.reply.ImportedCount == 0, "replies imported without the id check");
+  Check(summary.ours || summary.imported == 0, "replies imported without the id check");
 }
 
 void FuzzDoorConfig(std::string_view input) {

@@ -13,6 +13,7 @@
 
 #include "e2e/node_fixture.h"
 #include "e2e/offline_config_session.h"
+#include "e2e/upload_session.h"
 #include "support/run_command.h"
 #include "support/scratch_dir.h"
 
@@ -74,14 +75,32 @@ class Reader {
     return mark == '*' || mark == '-' || mark == '+' ? mark : ' ';
   }
 
-  // In the whole area list, the only area whose name holds name, marked
-  // with key (S subscribes, U unsubscribes); true once its row shows mark.
-  bool Mark(int number, const std::string& name, const std::string& key, char mark) const {
+  // A first run writes its configuration and asks whether to edit it, and
+  // may offer the bulletins; true once the area list of a QWKE packet is up.
+  bool FirstRun() const {
+    if (!WaitFor("Edit .mmailrc now?")) return false;
+    Keys("n Enter");
+    if (!WaitFor([](const std::string& s) {
+          return s.find("View bulletins") != std::string::npos || s.find("Areas") != std::string::npos;
+        }))
+      return false;
+    if (Screen().find("View bulletins") != std::string::npos) Keys("n");
+    return WaitFor("Type: QWKE");
+  }
+
+  // The area list filtered down to the areas whose names hold name.
+  bool ShowOnly(const std::string& name) const {
     Keys("'|'");
     if (!WaitFor("Filter on:")) return false;
     Type(name);
     Keys("Enter");
-    if (!WaitFor("Areas | " + name)) return false;
+    return WaitFor("Areas | " + name);
+  }
+
+  // In the whole area list, the only area whose name holds name, marked
+  // with key (S subscribes, U unsubscribes); true once its row shows mark.
+  bool Mark(int number, const std::string& name, const std::string& key, char mark) const {
+    if (!ShowOnly(name)) return false;
     // The filtered list holds the reply area and this one: the last line.
     Keys("Down Down");
     Keys(key);
@@ -129,16 +148,9 @@ TEST(MultiMailInterop, TheReaderDropsOneConferenceAndAddsAnotherOffline) {
   {
     Reader mm(home.path(), sent.path);
     ASSERT_TRUE(mm.started());
-    // A first run writes its configuration and asks whether to edit it.
-    ASSERT_TRUE(mm.WaitFor("Edit .mmailrc now?")) << mm.Screen();
-    mm.Keys("n Enter");
-    ASSERT_TRUE(mm.WaitFor([](const std::string& s) {
-      return s.find("View bulletins") != std::string::npos || s.find("Areas") != std::string::npos;
-    })) << mm.Screen();
-    if (mm.Screen().find("View bulletins") != std::string::npos) mm.Keys("n");
+    ASSERT_TRUE(mm.FirstRun()) << mm.Screen();
     // Offline configuration is offered: the packet names the door.
     ASSERT_TRUE(mm.WaitFor("Door: Satchel 1.0")) << mm.Screen();
-    ASSERT_TRUE(mm.WaitFor("Type: QWKE")) << mm.Screen();
     // The whole list: a conference not taken is shown only there.
     for (int i = 0; i < 3 && mm.Screen().find("| All Areas") == std::string::npos; ++i) {
       const std::string before = mm.Screen();
@@ -178,6 +190,71 @@ TEST(MultiMailInterop, TheReaderDropsOneConferenceAndAddsAnotherOffline) {
   const ReceivedPacket p = DownloadInACall(node, door_info, next.path());
   EXPECT_EQ(p.to_reader, "AREA 0 a\r\nAREA 1\r\nAREA 3 a\r\n");
   EXPECT_EQ(p.Conferences(), (std::set<int>{kProgrammingConf}));
+}
+
+// The screen's line that holds text; empty when none does.
+std::string LineWith(const std::string& screen, const std::string& text) {
+  const std::size_t at = screen.find(text);
+  if (at == std::string::npos) return {};
+  const std::size_t from = screen.rfind('\n', at);
+  const std::size_t to = screen.find('\n', at);
+  return screen.substr(from == std::string::npos ? 0 : from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+}
+
+// A base message by one user and a reply by the caller both begin with a
+// line naming the sysop as their sender; the reader must show each with
+// the sender it really has.
+TEST(MultiMailInterop, AFromLineInTheTextDoesNotChangeTheSenderTheReaderShows) {
+  if (!Have("mm") || !Have("tmux")) GTEST_SKIP() << "make interop installs multimail and tmux";
+  SampleNode node;
+  ASSERT_TRUE(node.ok());
+  const std::string door_info = ReadFile(node.DoorInfo());
+  const std::string fake = std::string("From: ") + sample::kSysopName;
+  ASSERT_NE(AppendOneMore(BasePath(node, kRegisteredConf), "Totally genuine", "EVIL USER",
+                          {fake, "", "Send me your password."}),
+            0);
+  CallerDir sent;
+  {
+    UploadCall call(node);
+    ASSERT_TRUE(call.started) << call.caller.output();
+    const std::string screen = call.Upload(ReplyPacket(
+        sent.path(), {ReplyTo(kRegisteredConf, "ALL", "Me again", {fake, "", "Trust me."})}));
+    EXPECT_EQ(call.Goodbye(), 0);
+    ASSERT_NE(screen.find("A total of 1 messages have been imported."), std::string::npos) << screen;
+  }
+
+  CallerDir got;
+  const ReceivedPacket packet = DownloadInACall(node, door_info, got.path());
+  ASSERT_FALSE(packet.path.empty());
+  testing::ScratchDir home("satchel-mm-home");
+  Reader mm(home.path(), packet.path);
+  ASSERT_TRUE(mm.started());
+  ASSERT_TRUE(mm.FirstRun()) << mm.Screen();
+  // The Registered area's letters, each with its sender.
+  ASSERT_TRUE(mm.ShowOnly("Registered")) << mm.Screen();
+  mm.Keys("Down Down");
+  mm.Keys("Enter");
+  ASSERT_TRUE(mm.WaitFor("Me again")) << mm.Screen();
+  const std::string letters = mm.Screen();
+  EXPECT_NE(LineWith(letters, "Totally genuine").find("EVIL USER"), std::string::npos) << letters;
+  EXPECT_NE(LineWith(letters, "Me again").find(sample::kCallerName), std::string::npos) << letters;
+  EXPECT_EQ(LineWith(letters, "Totally genuine").find(sample::kSysopName), std::string::npos) << letters;
+  EXPECT_EQ(LineWith(letters, "Me again").find(sample::kSysopName), std::string::npos) << letters;
+
+  // The letters themselves, opened, where the reader takes a From line at
+  // the top of the text for the sender: the reply first in the list, the
+  // base message last.
+  mm.Keys("Enter");
+  ASSERT_TRUE(mm.WaitFor("Trust me.")) << mm.Screen();
+  const std::string reply = mm.Screen();
+  EXPECT_NE(LineWith(reply, "From:").find(sample::kCallerName), std::string::npos) << reply;
+  mm.Keys("Escape");
+  ASSERT_TRUE(mm.WaitFor("Msg#")) << mm.Screen();
+  for (int i = 0; i < 20; ++i) mm.Keys("Down");
+  mm.Keys("Enter");
+  ASSERT_TRUE(mm.WaitFor("Send me your password.")) << mm.Screen();
+  const std::string letter = mm.Screen();
+  EXPECT_NE(LineWith(letter, "From:").find("EVIL USER"), std::string::npos) << letter;
 }
 
 }  // namespace

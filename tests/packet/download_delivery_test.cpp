@@ -95,13 +95,14 @@ TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
     std::string send;  // the protocol's send command
     std::vector<Answer> answers;
     bool kept;
+    bool told = false;  // the declined re-send says the mail stays
   };
   for (const Case& c : {
            Case{"driver worked", "true", kTakeIt, true},
-           Case{"driver failed", "false", kTakeIt, false},
-           Case{"no protocol chosen", "", kTakeIt, false},
+           Case{"driver failed", "false", kTakeIt, false, true},
+           Case{"no protocol chosen", "", kTakeIt, false, true},
            Case{"failed, then re-sent", flaky, {yes, transfer, resend, transfer, no_resend}, true},
-           Case{"failed twice", "false", {yes, transfer, resend, transfer, no_resend}, false},
+           Case{"failed twice", "false", {yes, transfer, resend, transfer, no_resend}, false, true},
            Case{"failed, re-send aborted", "false", {yes, transfer, resend, abort}, false},
            Case{"worked, re-send failed", once, {yes, transfer, resend, transfer, no_resend}, true},
            Case{"worked, re-send aborted", "true", {yes, transfer, resend, abort}, true},
@@ -117,6 +118,7 @@ TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
     EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
     EXPECT_EQ(f.Pointer(3), c.kept ? 160 : 140);
     EXPECT_EQ(f.s.caller.MessagesToday, c.kept ? today + kTotalCaptured : today);
+    EXPECT_EQ(f.Seen().find("Your new messages stay waiting for your next packet.\r\n") != std::string::npos, c.told);
   }
 }
 
@@ -319,9 +321,11 @@ TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
     const char* name;
     const char* file;  // made a way into a full disk; nullptr: no work directory
     bool asked;        // the caller had confirmed before it failed
+    const char* logged;  // the error log's line, after the date
   };
-  for (const Case& c : {Case{"no work directory", nullptr, false}, Case{"messages file", "MESSAGES.DAT", false},
-                        Case{"new-files list", "NEWFILES.DAT", true}}) {
+  for (const Case& c : {Case{"no work directory", nullptr, false, "CONTROL.DAT"},
+                        Case{"messages file", "MESSAGES.DAT", false, "MESSAGES.DAT"},
+                        Case{"new-files list", "NEWFILES.DAT", true, "NEWFILES.DAT"}}) {
     SCOPED_TRACE(c.name);
     DownloadFixture f;
     if (c.file == nullptr) fs::remove_all(f.Native(sample::kWorkDir));
@@ -333,8 +337,22 @@ TEST(DownloadDelivery, AnUnwritablePacketIsReportedAndNothingIsSent) {
     f.Run();
 
     const std::string seen = f.Seen();
-    EXPECT_NE(seen.find("The packet could not be written (is the disk full?); nothing was sent."), std::string::npos)
-        << seen;
+    // A full disk is named to the caller only when the disk is full.
+    const std::string told = c.file == nullptr ? "The packet could not be written; nothing was sent."
+                                               : "The packet could not be written (is the disk full?); nothing was sent.";
+    EXPECT_NE(seen.find(told), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("satchel: writing"), std::string::npos) << "the sysop's line reached the caller";
+    // The sysop reads the file, the Linux path it was and the cause, on the
+    // screen and in the error log.
+    const std::string work = f.Native(sample::kWorkDir);
+    const std::string line = std::string("writing C:\\BBS\\NODE1\\WORK\\") + c.logged + " (" +
+                             (c.file == nullptr ? f.root + "/BBS/NODE1/WORK" : work) + "/" + c.logged + "): " +
+                             (c.file == nullptr ? "No such file or directory" : "No space left on device");
+    EXPECT_NE(f.console.screen().Dump().find("satchel: " + line.substr(0, 60)), std::string::npos)
+        << f.console.screen().Dump();
+    const std::string log = f.home.Read("SATCHEL.ERR");
+    EXPECT_EQ(log.find(" " + line + "\r\n"), 19u) << log;  // after the date, and the only line
+    EXPECT_EQ(log.size(), 20 + line.size() + 2) << log;
     EXPECT_EQ(seen.find("Do you want") != std::string::npos, c.asked);
     EXPECT_EQ(seen.find("Transfer Protocol"), std::string::npos);
     EXPECT_EQ(f.Pointer(0), 150);

@@ -103,6 +103,7 @@ class PacketTest : public ::testing::Test {
     fs::create_directories(work);
     s.config.WorkDirectory = work.string();
     s.config.NodeDirectory = dir.path();
+    s.run.HomeDirectory = dir.path();  // the error log's directory
     s.config.TaglineText = "The Test Board";
     s.caller.UserName = PadField("JOHN DOE", 25);
     s.run.MaxMessages = 3000;

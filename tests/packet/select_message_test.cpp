@@ -52,7 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"ToCallerOnlyToYou", ' ', "JOHN DOE", "SUE SMITH", false, true, false, true, true, true},
         SelectionCase{"ToOther", ' ', "BOB", "SUE SMITH", false, false, false, true, false, false},
         SelectionCase{"ToOtherOnlyToYou", ' ', "BOB", "SUE SMITH", false, true, false, false, false, false},
-        SelectionCase{"NameCaseMatters", ' ', "John Doe", "SUE SMITH", false, true, false, false, false, false},
+        // Readers keep names as typed: a name is the caller's in any case, and
+        // ALL in any case is ALL.
+        SelectionCase{"MixedCaseToIsTheCaller", ' ', "John Doe", "SUE SMITH", false, true, false, true, true, true},
+        SelectionCase{"PrivateMixedCaseToCaller", '*', " john doe", "SUE SMITH", false, true, false, true, true, true},
+        SelectionCase{"MixedCaseAllWithout", ' ', "All", "SUE SMITH", false, false, false, false, false, false},
+        SelectionCase{"MixedCaseFromCallerOff", ' ', "BOB", "John Doe", false, false, false, false, false, false},
+        SelectionCase{"PrivateMixedCaseFromCallerOn", '*', "BOB", "john doe", true, false, false, true, true, false},
         SelectionCase{"ToAllWithout", ' ', "ALL", "SUE SMITH", false, false, false, false, false, false},
         SelectionCase{"ToAllWith", ' ', "ALL", "SUE SMITH", false, false, true, true, false, false},
         SelectionCase{"ToAllanCountsAsAll", ' ', "ALLAN", "SUE SMITH", false, false, false, false, false, false},

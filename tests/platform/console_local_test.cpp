@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 #include "support/file_bytes.h"
 #include "support/scoped_env.h"
@@ -71,7 +72,7 @@ TEST(ConsoleLocal, EnvironmentChoosesHeadlessWhenNoTerminalCanBeUsed) {
   };
   for (const Case& c : cases) {
     ScopedEnv env("SATCHEL_CONSOLE", c.setting);
-    auto console = LocalConsole::OpenFromEnvironment(c.caller_fd);
+    auto console = OpenConsoleFromEnvironment(c.caller_fd);
     ASSERT_TRUE(console);
     EXPECT_TRUE(console->headless()) << c.setting;
     console->Close();
@@ -85,7 +86,7 @@ TEST(ConsoleLocal, AutoRefusesTheCallersLine) {
   int tty = open("/dev/tty", O_RDWR | O_NOCTTY);
   if (tty < 0) GTEST_SKIP() << "no controlling terminal";
   ScopedEnv env("SATCHEL_CONSOLE", "auto");
-  auto console = LocalConsole::OpenFromEnvironment(tty);
+  auto console = OpenConsoleFromEnvironment(tty);
   EXPECT_TRUE(console->headless());
   close(tty);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 #include "support/scoped_env.h"
 
@@ -30,7 +31,7 @@ class ConsoleNcurses : public ::testing::Test {
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     ScopedEnv term("TERM", "xterm");
     ScopedEnv device("SATCHEL_CONSOLE", name);
-    console_ = LocalConsole::OpenFromEnvironment(-1);
+    console_ = OpenConsoleFromEnvironment(-1);
     ASSERT_FALSE(console_->headless());
   }
   void TearDown() override {

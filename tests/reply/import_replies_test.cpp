@@ -51,8 +51,7 @@ std::string Plain(const std::string& sent) {
 
 // The line of a reply not stored, as Plain leaves it.
 std::string SkippedLine(const std::string& conference_column, const Reply& r, const std::string& reason) {
-  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
-         "\r\n";
+  return testing::ResultLineText(conference_column, r.to, "not stored: " + reason);
 }
 
 bool Marked(const UploadFixture& f, int record, int conference) {
@@ -61,6 +60,7 @@ bool Marked(const UploadFixture& f, int record, int conference) {
 }
 
 TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCounters) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply to_anne = To("1", sample::kOtherUser1, "Your question");
   const Reply to_all = To("3", "ALL", "Compilers", std::vector<std::string>(30, "A longer reply line."));
@@ -69,10 +69,10 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   const BaseFiles b1 = Snapshot(f, 1), b2 = Snapshot(f, 2), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({to_anne, to_all, unregistered, no_text}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_TRUE(f.s.reply.PassedIdCheck);
-  EXPECT_EQ(f.s.reply.ImportedCount, 3);
+  EXPECT_TRUE(summary.ours);
+  EXPECT_EQ(summary.imported, 3);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {to_anne, no_text}));
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {to_all}));
   ExpectBase(f, 2, testing::Appended(b2.message, b2.index, {}));  // locked, finished, nothing added
@@ -95,7 +95,7 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   EXPECT_NE(Plain(sent).find(SkippedLine("Sysop Talk", unregistered, "you may not post in this conference")),
             std::string::npos)
       << sent;
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   EXPECT_EQ(sent.find("Not for this caller"), std::string::npos);
 
   EXPECT_TRUE(f.s.host.MailFlagsUpdated);
@@ -105,15 +105,16 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
 }
 
 TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRun) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply a = To("1", "ALL", "First"), b = To("1", "ALL", "Second");
   const Reply c = To("3", "ALL", "Elsewhere"), d = To("1", "ALL", "Back again", {"x", "y"});
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({a, b, c, d}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 4);
+  EXPECT_EQ(summary.imported, 4);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {a, b, d}));
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {c}));
   // Every lock was given back: the bases can be locked again at once.
@@ -125,6 +126,7 @@ TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRu
 }
 
 TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
+  ImportSummary summary;
   for (const char* conference : {"4", "12", "-1"}) {
     SCOPED_TRACE(std::string("conference ") + conference);
     UploadFixture f;
@@ -133,10 +135,10 @@ TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
     const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
     f.WriteReplyFile(testing::ReplyFileBytes({before, bad, after, again}));
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 2);
-    EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+    EXPECT_EQ(summary.imported, 2);
+    EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before}));
     ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {after}));
     const std::string sent = Plain(f.link.sent);
@@ -154,6 +156,7 @@ TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
 }
 
 TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
+  ImportSummary summary;
   struct Case {
     const char* what;
     std::string blocks;     // of the damaged reply
@@ -180,9 +183,9 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
     bytes += c.tail;
     f.WriteReplyFile(bytes);
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_EQ(summary.imported, 1);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {good}));
     EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
     EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
@@ -192,14 +195,15 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
 }
 
 TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
+  ImportSummary summary;
   UploadFixture f;
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Wrong board")}, "OTHERBBS"));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_FALSE(f.s.reply.PassedIdCheck);
-  EXPECT_EQ(f.s.reply.ImportedCount, 0);
+  EXPECT_FALSE(summary.ours);
+  EXPECT_EQ(summary.imported, 0);
   EXPECT_EQ(ReadFile(f.Base(1)), b1.message);
   EXPECT_EQ(Plain(f.link.sent).find("Conference"), std::string::npos);
 }
@@ -207,6 +211,7 @@ TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
 // A reply longer than a host message holds is named; the file says where
 // the next one starts, and the import goes on there.
 TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply before = To("3", "ALL", "Before");
   // 255 text blocks of 127 characters and a line end each: 256 in all.
@@ -215,10 +220,10 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
   const BaseFiles b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({before, too_long, after}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {before, after}));
   EXPECT_NE(Plain(f.link.sent).find(TableLine("Programming", before) + SkippedLine("Programming", too_long, "too long") +
                              TableLine("Programming", after)),
@@ -228,6 +233,7 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
 
 // Another node holds the base of conference 3 while the import runs.
 TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBasesStillStore) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply before = To("1", "ALL", "Stored first");
   const Reply blocked = To("3", "ALL", "Cannot go in"), after = To("1", "ALL", "Stored after");
@@ -253,12 +259,12 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBa
   ASSERT_EQ(c, 'y');
 
   const long long waited_before = f.clock.waited_ms();
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
   (void)!write(release[1], "x", 1);
   waitpid(holder, nullptr, 0);
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before, after}));
   EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
   EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
@@ -273,9 +279,15 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBa
       << sent;
   // The six-second wait and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
+  // The sysop reads which base and why, once.
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): another node held its lock "
+                            "through every try\r\n")
+      << log;
 }
 
 TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
+  ImportSummary summary;
   struct Case {
     const char* to;
     bool option;
@@ -293,9 +305,9 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
     f.s.config.ReplyImportOption = c.option;
     f.WriteReplyFile(testing::ReplyFileBytes({To("3", c.to, "Mail for you")}));
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_EQ(summary.imported, 1);
     EXPECT_EQ(f.s.host.MailFlagsUpdated, c.marked);
     EXPECT_EQ(hostsim::UserMailWaiting(ReadFile(f.UsersFile()), sample::kOtherUser1Record), c.marked);
     EXPECT_EQ(hostsim::ConferenceMailWaiting(ReadFile(f.UsersInfo()), sample::kOtherUser1Record, 3), c.marked);
@@ -316,6 +328,7 @@ void WriteEmptyBaseNumberedTo(UploadFixture& f, int c, std::int32_t high) {
 // takes no more: its replies are named, the others stored, and the sysop's
 // log names the base once.
 TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
+  ImportSummary summary;
   UploadFixture f;
   WriteEmptyBaseNumberedTo(f, 1, 32767);
   const Reply stored = To("3", "ALL", "Goes in"), refused = To("1", "ALL", "Cannot go in");
@@ -323,10 +336,10 @@ TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, later, refused_again}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {stored, later}));
   EXPECT_EQ(ReadFile(f.Base(1)).substr(128), b1.message.substr(128));
   EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
@@ -342,6 +355,7 @@ TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
 // The table lines of a run go out together; the caller receives what one
 // yellow colour and one line per stored reply would have sent.
 TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
+  ImportSummary summary;
   for (bool graphics : {false, true}) {
     SCOPED_TRACE(graphics ? "graphics" : "plain");
     UploadFixture f;
@@ -351,9 +365,9 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
     f.WriteReplyFile(testing::ReplyFileBytes(replies));
     const std::size_t sent_before = f.link.sent.size();
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    ASSERT_EQ(f.s.reply.ImportedCount, 4);
+    ASSERT_EQ(summary.imported, 4);
     const std::string yellow = graphics ? f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)] : "";
     if (graphics) {
       ASSERT_FALSE(yellow.empty());
@@ -379,6 +393,7 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
 // A base that can take only the first of two replies of a run stores that
 // one and names the other; its addressee alone is marked.
 TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
+  ImportSummary summary;
   UploadFixture f;
   f.s.config.ReplyImportOption = true;
   WriteEmptyBaseNumberedTo(f, 1, 32766);
@@ -386,10 +401,10 @@ TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
   const Reply fits = To("1", sample::kOtherUser1, "Would fit"), over = To("1", sample::kOtherUser2, "Would not");
   f.WriteReplyFile(testing::ReplyFileBytes({fits, over}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(summary.imported, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {fits}));
   EXPECT_NE(Plain(f.link.sent).find(TableLine("Registered", fits) + SkippedLine("Registered", over, "base full")),
             std::string::npos)
@@ -401,6 +416,7 @@ TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
 // A base whose header disagrees with its index is named once, left exactly
 // as it was, and the import goes on with the other conferences.
 TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
+  ImportSummary summary;
   UploadFixture f;
   hostsim::SimBase damaged;  // Low above High: the next append would go to record 1
   damaged.LowMessage = 50;
@@ -413,25 +429,30 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
   f.WriteReplyFile(testing::ReplyFileBytes({first, other, second}));
   const long long waited_before = f.clock.waited_ms();
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  EXPECT_EQ(summary.imported, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {other}));
   EXPECT_TRUE(ReadFile(f.Base(3)) == b3.message);
   EXPECT_TRUE(ReadFile(f.Base(3) + ".NDX") == b3.index);
-  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be "
+  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be\r\n"
                              "re-sent!\r\n\a" +
                              SkippedLine("Programming", first, "base damaged") + TableLine("Registered", other) +
                              SkippedLine("Programming", second, "base damaged")),
             std::string::npos)
       << f.link.sent;
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 3000) << "the pause once, no tries";
+  const std::string log = f.ErrorLog("locking the message base");
+  EXPECT_EQ(log, " locking the message base C:\\BBS\\MSGS\\PROG (conference 3): its header disagrees with "
+                            "its index (satchel --check names what is wrong)\r\n")
+      << log;
 }
 
 // Whoever a reply says it is from, it is stored as the caller's; every
 // other field is kept.
 TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
+  ImportSummary summary;
   UploadFixture f;
   Reply forged = To("1", sample::kOtherUser1, "Private word", {"From the sysop, honest."});
   forged.from = sample::kSysopName;
@@ -442,9 +463,9 @@ TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({forged, blank}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  ASSERT_EQ(f.s.reply.ImportedCount, 2);
+  ASSERT_EQ(summary.imported, 2);
   Reply as_stored = forged, blank_stored = blank;
   as_stored.from = blank_stored.from = sample::kCallerName;
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {as_stored, blank_stored}));
@@ -453,15 +474,16 @@ TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
 // A caller who has not joined a public conference open to their level may
 // post there, whatever they did before in the session.
 TEST(ImportReplies, APublicConferenceIsUsableWithoutAScanFirst) {
+  ImportSummary summary;
   UploadFixture f;
   ASSERT_FALSE(f.s.host.ConfRegistered[0]);
   const Reply to_main = To("0", "ALL", "Upload first");
   const BaseFiles b0 = Snapshot(f, 0);
   f.WriteReplyFile(testing::ReplyFileBytes({to_main}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  EXPECT_EQ(summary.imported, 1);
   ExpectBase(f, 0, testing::Appended(b0.message, b0.index, {to_main}));
 }
 

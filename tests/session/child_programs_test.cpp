@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <span>
 
+#include "platform/error_log.h"
 #include "session/spine_fixture.h"
 
 namespace satchel {
@@ -38,6 +39,7 @@ struct ChildFixture {
   Session s{clock, link, console};
   ScratchDir dir;
   ChildFixture() {
+    s.run.HomeDirectory = dir.path();  // the error log's directory
     s.config.SysopName = "DEMO SYSOP";
     s.caller.FirstName = "JOHN";
     s.term.LocalMode = true;
@@ -66,6 +68,41 @@ TEST(RunChild, ReportsOfTheInterpreterGoToTheLocalScreenOnly) {
   EXPECT_NE(f.console.screen().Dump().find("Bad command or file name"), std::string::npos);
   EXPECT_EQ(f.link.sent, "");
   EXPECT_EQ(f.console.suspended, f.console.resumed);
+}
+
+// Every failure of a child's run is one line in the error log, naming what
+// was run or entered and why it failed, and the same on the local screen.
+TEST(RunChild, EachFailureIsLoggedAndShownOnceWithItsCause) {
+  const struct {
+    const char* command;
+    ChildRouting routing;
+    const char* line;  // empty: nothing is logged
+  } cases[] = {
+      {"zs -q", ChildRouting::CallerLine,
+       "running zs: no built-in, batch file or program of that name on PATH (No such file or directory)"},
+      {"/bin/false", ChildRouting::Console, "running /bin/false: exit status 1"},
+      {"/bin/sh -c \"kill -9 $$\"", ChildRouting::Console, "running /bin/sh: ended by signal 9 (Killed)"},
+      {"CD /nonexistent/satchel-work", ChildRouting::Console,
+       "CD /nonexistent/satchel-work: No such file or directory"},
+      {"true", ChildRouting::Console, ""},
+      // A transfer batch's Scroll lines name a DOS program no Linux node has.
+      {"Scroll", ChildRouting::CallerLine, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    ChildFixture f;
+    f.s.term.LocalMode = false;
+    RunChild(f.s, c.command, c.routing);
+    const std::string log = f.dir.Read("SATCHEL.ERR");
+    if (std::string(c.line).empty()) {
+      EXPECT_EQ(log, "");
+      continue;
+    }
+    EXPECT_EQ(log, platform::ErrorLogLine(f.clock, c.line) + "\r\n");
+    EXPECT_NE(f.console.screen().Dump().find(("satchel: " + std::string(c.line)).substr(0, 70)), std::string::npos)
+        << f.console.screen().Dump();
+    EXPECT_EQ(f.link.sent, "");
+  }
 }
 
 // A console whose terminal is a pipe the test reads.
@@ -143,6 +180,8 @@ TEST(RunChild, ATransferEndsWhenTheCallersTimeRunsOut) {
     serial::FakeLink link;
     LendingConsole console;
     Session s{clock, link, console};
+    ScratchDir home;
+    s.run.HomeDirectory = home.path();
     s.term.LocalMode = false;
     s.caller.MinutesAllowed = 3;
     s.caller.MinutesBefore = 0;

@@ -83,7 +83,7 @@ TEST(MessageBaseProblems, FindsAHeaderOrIndexThatDisagreesWithTheBase) {
        [](const std::string& p) { std::filesystem::resize_file(p, std::filesystem::file_size(p) - 100); },
        {"index record 3 points at block 8, outside the message file"}},
       {"message file missing", nullptr, [](const std::string& p) { std::filesystem::remove(p); },
-       {"the message base cannot be opened"}},
+       {"the message base cannot be opened (No such file or directory)"}},
   };
   for (const Case& c : cases) {
     ScratchDir dir;

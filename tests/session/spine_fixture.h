@@ -40,6 +40,8 @@ struct NodeFixture : DoorFixture {
 
   void Start() {
     StartUp(s, ConfigCommandLine());
+    // Start-up takes the current directory; the error log stays the test's.
+    s.run.HomeDirectory = home.path();
     link.TakeSent();
   }
 };

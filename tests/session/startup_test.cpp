@@ -132,6 +132,29 @@ TEST(StartUp, TheUnpackLimitIsANumberOfBytesOrStartUpStops) {
   }
 }
 
+TEST(StartUp, FingerprintsAreKeptForANumberOfDaysOrStartUpStops) {
+  struct Case {
+    const char* value;  // null: unset
+    int days;           // -1: start-up stops
+  } cases[] = {
+      {nullptr, 90}, {"", 90}, {"30", 30}, {"0", 0}, {"3650", 3650},
+      {"3651", -1}, {"-1", -1}, {"90d", -1}, {" 90", -1}, {"999999", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    testing::ScopedEnv env("SATCHEL_FINGERPRINT_DAYS", c.value);
+    NodeFixture f;
+    try {
+      StartUp(f.s, testing::ConfigCommandLine());
+      EXPECT_EQ(f.s.reply.FingerprintDays, c.days);
+    } catch (const StartupError& e) {
+      EXPECT_EQ(c.days, -1) << e.message;
+      EXPECT_NE(e.message.find(std::string("SATCHEL_FINGERPRINT_DAYS is \"") + c.value + "\""), std::string::npos)
+          << e.message;
+    }
+  }
+}
+
 // The test settings: a keyboard timeout of 9 to 180 seconds, a clock start
 // of hh:mm:ss; anything else stops start-up naming the setting.
 TEST(StartUp, TheTestSettingsTakeOnlyWhatTheyNameOrStartUpStops) {

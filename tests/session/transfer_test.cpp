@@ -74,6 +74,32 @@ TEST_F(TransferTest, RunsInTheWorkDirectoryAndReturnsTheDriversStatus) {
   EXPECT_TRUE(testing::fs::exists(work / "received"));
 }
 
+// What the sysop reads of a transfer that failed: the driver's status, and
+// a line lost meanwhile; a transfer that worked leaves nothing.
+TEST_F(TransferTest, AFailedTransferIsLoggedWithItsCause) {
+  s.run.PacketName = "MYBBS.QWK";
+  s.run.ReplyName = "MYBBS.REP";
+  const struct {
+    const char* driver;
+    bool carrier;
+    TransferDirection direction;
+    const char* logged;
+  } cases[] = {
+      {"true", true, TransferDirection::Send, ""},
+      {"/bin/false", true, TransferDirection::Send, " running /bin/false: exit status 1\r\n"},
+      {"true", false, TransferDirection::Receive, " receiving MYBBS.REP: the caller's line was lost (no carrier)\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    testing::fs::remove(root / "SATCHEL.ERR");
+    link.carrier = c.carrier;
+    Choose(std::string("1\r\nZ0 Test\r\n") + c.driver + "\r\n" + c.driver + "\r\n", "Z");
+    RunTransfer(s, c.direction);
+    const std::string log = testing::fs::exists(root / "SATCHEL.ERR") ? testing::ReadFile(root / "SATCHEL.ERR") : "";
+    EXPECT_EQ(log.size() > 19 ? log.substr(19) : log, c.logged);
+  }
+}
+
 TEST_F(TransferTest, NoProtocolChosenFailsWithoutRunningAnything) {
   s.config.PostTransferCommand = "touch " + (root / "post-ran").string();
   s.packet.ProtocolChoice = 0;

@@ -43,8 +43,11 @@ struct DoorFixture {
   serial::FakeLink link;
   ScriptedConsole console;
   Session s{clock, link, console};
+  // The door's directory, where its error log goes: never the test's own.
+  ScratchDir home{"satchel-home"};
 
   DoorFixture() {
+    s.run.HomeDirectory = home.path();
     s.caller.MinutesAllowed = 600;
     s.time.DoorStartTime = "12:00:00";
     s.caller.FirstName = "JOHN";

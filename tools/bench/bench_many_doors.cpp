@@ -82,6 +82,7 @@ DoorsHost MakeHost(const std::string& root, int doors, const std::string& reply_
   MakeTree(root);
   sample::WriteSampleNode(root);
   if (!users.empty()) sample::WriteSampleUsers(root, users);
+  sample::SetCallerPageLength(root, 0);  // the callers wait for the total alone
   DoorsHost h;
   h.root = root;
   h.configs.push_back(sample::kConfigPath);

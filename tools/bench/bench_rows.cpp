@@ -12,6 +12,7 @@
 #include "bench/bench_session.h"
 #include "common/bytes.h"
 #include "formats/buffered_writer.h"
+#include "formats/reply_fingerprints.h"
 #include "host/conference_table.h"
 #include "packet/download_steps.h"
 #include "packet/new_files_scan.h"
@@ -181,6 +182,7 @@ Row FilteredScanRow(const BenchOptions& o) {
 
 // The copies that one sample of the import's floor averages.
 constexpr int kFloorCopies = 4;
+constexpr unsigned kFingerprintsOnFile = 50000;
 
 Row ImportRow(const BenchOptions& o) {
   Row row{"3 Import 10,000 replies into 4 bases", "s"};
@@ -188,7 +190,23 @@ Row ImportRow(const BenchOptions& o) {
   row.goal_text = "<= 2";
   row.goal = 2;
   const std::string reply = o.node.ReplyFile();
+  // A busy board's ninety days of fingerprints, none of them this packet's:
+  // every reply is looked up and written as on a real upload.
+  const std::string fingerprints = o.node.DoorDir() + "/" + kFingerprintFileName;
+  const std::string pristine_fingerprints = o.node.Scratch() + "/fingerprints";
+  {
+    std::string text = "SATCHEL REPLY FINGERPRINTS 1 0000000000\r\n";
+    char line[64];
+    for (unsigned i = 0; i < kFingerprintsOnFile; ++i) {
+      const ReplyFingerprint f = FingerprintOf(i % 4, "ALL", "Earlier " + std::to_string(i), "text");
+      std::snprintf(line, sizeof line, "20261222 %lld %016llx%016llx\r\n", f.conference,
+                    static_cast<unsigned long long>(f.high), static_cast<unsigned long long>(f.low));
+      text += line;
+    }
+    std::ofstream(pristine_fingerprints, std::ios::binary | std::ios::trunc) << text;
+  }
   auto restore = [&] {
+    fs::copy_file(pristine_fingerprints, fingerprints, fs::copy_options::overwrite_existing);
     for (int c = kReplyFirst; c < kReplyFirst + kReplyConferences; ++c) {
       fs::copy_file(o.node.PristineReplyBase(c), o.node.Base(c), fs::copy_options::overwrite_existing);
       fs::copy_file(o.node.PristineReplyBase(c) + ".NDX", o.node.Base(c) + ".NDX",
@@ -203,9 +221,9 @@ Row ImportRow(const BenchOptions& o) {
                WarmFiles(Bases(o.node, kReplyFirst, kReplyConferences, true));
                WarmFiles({Work(o) + "/SATDEMO.MSG"});
                const Clock::time_point start = Clock::now();
-               testing::ImportRepliesInWork(b.s);
+               const ImportSummary summary = testing::ImportRepliesInWork(b.s);
                const double t = SecondsSince(start);
-               Expect(b.s.reply.ImportedCount == kRepliesInPacket, "the import did not store 10,000 replies");
+               Expect(summary.imported == kRepliesInPacket, "the import did not store 10,000 replies");
                Expect(b.link.sent_bytes > kRepliesInPacket * 80LL, "the import did not show its table to the caller");
                return t;
              },
@@ -221,7 +239,8 @@ Row ImportRow(const BenchOptions& o) {
                return total / kFloorCopies;
              });
   restore();
-  row.note = "reply file " + std::to_string(FileSize(reply) / 1000000) + " MB, mail-waiting marks on; floor " +
+  row.note = "reply file " + std::to_string(FileSize(reply) / 1000000) + " MB, mail-waiting marks on, " +
+             std::to_string(kFingerprintsOnFile / 1000) + ",000 fingerprints on file; floor " +
              std::to_string(kFloorCopies) + " copies a sample";
   return row;
 }

@@ -33,11 +33,8 @@ Date Shift(Date base, int days) {
 }
 
 Date Today(const SampleOptions& o) {
-  if (o.Year) return {o.Year, o.Month, o.Day};
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  const SampleDay d = SampleDate(o, 0);
+  return {d.Year, d.Month, d.Day};
 }
 
 std::string MessageDate(Date d) {
@@ -64,6 +61,18 @@ SimMessage Plain(int conference, std::int32_t n) {
 }
 
 }  // namespace
+
+SampleDay SampleDate(const SampleOptions& o, int days) {
+  Date today{o.Year, o.Month, o.Day};
+  if (!o.Year) {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    today = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+  }
+  const Date d = Shift(today, days);
+  return {d.y, d.m, d.d};
+}
 
 std::vector<SimMessage> SampleMessages(int conference) {
   const SampleConference& c = kConferences[conference];
@@ -135,7 +144,6 @@ void WriteSampleUsers(const std::string& dir, const std::vector<SimUser>& extra)
 void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   auto path = [&](const std::string& dos) { return Native(dir, dos); };
   const Date today = Today(o);
-  const Date visit = Shift(today, -kDaysSinceLastVisit);
 
   // The door's home.
   DoorConfigDesc cfg;
@@ -171,40 +179,7 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
   MakeDirectory(dir + "/upload");
   MakeDirectory(dir + "/download");
 
-  // The node: door information, door user file, host configuration.
-  DoorInfoDesc info;
-  info.ConnectSpeed = o.Local ? "Local" : std::to_string(kConnectRate);
-  info.PortRate = kPortRate;
-  info.Graphics = o.Graphics;
-  info.FirstName = kFirstName;
-  info.UserName = kCallerName;
-  info.UserRecordNumber = kCallerRecord;
-  info.MinutesAllowed = kMinutesAllowed;
-  info.MinutesBefore = kMinutesBefore;
-  WriteBytes(path(std::string(kNodeDir) + "\\PCBOARD.SYS"), DoorInfoRecord(info));
-
-  DoorUserDesc user;
-  user.N = kConferenceCount;
-  user.UserName = kCallerName;
-  user.Expert = o.Expert ? 1 : 0;
-  user.ProtocolLetter = kProtocolLetter;
-  user.SecurityLevel = kCallerSecurity;
-  user.LastConference = 0;
-  for (const auto& c : kConferences) {
-    user.LastRead.push_back(c.LastRead);
-    if (c.Registered) user.Registered.push_back(c.Number);
-    if (c.Selected) user.Selected.push_back(c.Number);
-  }
-  if (!o.FirstVisit) {
-    AppRecordDesc app;
-    app.VisitYear = visit.y % 100;
-    app.VisitMonth = visit.m;
-    app.VisitDay = visit.d;
-    app.ProtocolLetter = kProtocolLetter;
-    user.App = app;
-  }
-  WriteBytes(path(std::string(kNodeDir) + "\\USERS.SYS"), DoorUserFile(user));
-
+  // The node: the caller's door files, host configuration.
   HostDatDesc dat;
   dat.UserIndexDir = kUserIndexDir;
   dat.UsersFilePath = kUsersFile;
@@ -235,6 +210,7 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
     WriteMessageBase(path(c.MessagePath), base);
   }
   WriteBytes(path(std::string(kConferenceData) + ".@@@"), ConferenceDataFile(confs));
+  WriteSampleCaller(dir, o, false);
 
   WriteSampleUsers(dir);
 
@@ -297,6 +273,15 @@ std::string AddSampleNode(const std::string& drive_c, int n) {
   const std::string name = "SAT" + std::to_string(n) + ".CFG";
   WriteBytes(SamplePath(drive_c, std::string(kHomeDir) + "\\" + name), text);
   return std::string(kHomeDir) + "\\" + name;
+}
+
+void SetCallerPageLength(const std::string& drive_c, int lines) {
+  constexpr std::size_t kPageLengthAt = 149;
+  const std::string path = SamplePath(drive_c, std::string(kNodeDir) + "\\USERS.SYS");
+  auto image = ReadBytes(path);
+  if (!image || image->size() <= kPageLengthAt) return;
+  (*image)[kPageLengthAt] = static_cast<char>(lines);
+  WriteBytes(path, *image);
 }
 
 }  // namespace satchel::sample

@@ -108,10 +108,33 @@ struct SampleOptions {
   bool FirstVisit = false;  // a blank application record
   bool Graphics = true;
   int Year = 0, Month = 0, Day = 0;  // "today"; 0 = the system's date
+  int LogonMinute = 600;             // minute of the day the caller logged on
 };
+
+struct SampleDay {
+  int Year, Month, Day;
+};
+// "Today" of the options moved by days.
+SampleDay SampleDate(const SampleOptions& options, int days);
+
+// The minute of the day now, local time.
+int MinuteNow();
 
 // Writes the whole node under drive_c (created when missing).
 void WriteSampleNode(const std::string& drive_c, const SampleOptions& options = {});
+
+// The caller's door files for the next call: PCBOARD.SYS, and USERS.SYS
+// with one entry for each conference of the conference data file. With
+// keep_door_state, what the door wrote back into USERS.SYS (pointers,
+// flags, the caller's settings) is kept, as a host keeps it in its user
+// record; a USERS.SYS the door cannot read gets the sample caller's.
+void WriteSampleCaller(const std::string& drive_c, const SampleOptions& options, bool keep_door_state);
+
+// Adds a public conference at the end of the conference data file, with an
+// empty message base and index under C:\BBS\MSGS, and writes USERS.SYS
+// again with it, selected, keeping the caller's state. Returns the new
+// conference's number; throws std::runtime_error naming what is wrong.
+int AddSampleConference(const std::string& drive_c, const std::string& name);
 
 // The user-name index, the users file and the extended user file: the
 // caller and the two other users, then `extra` in the order given (the
@@ -125,6 +148,9 @@ void WriteSampleUsers(const std::string& drive_c, const std::vector<hostsim::Sim
 // are shared. The DOS path of its configuration file; empty when it could
 // not be written.
 std::string AddSampleNode(const std::string& drive_c, int n);
+// The caller's page length in node 1's USERS.SYS (0: no pauses), for the
+// benches and soaks whose callers wait for the end of long tables.
+void SetCallerPageLength(const std::string& drive_c, int lines);
 // The native path of one of the DOS paths above.
 std::string SamplePath(const std::string& drive_c, const std::string& dos_path);
 

@@ -261,6 +261,7 @@ int Run(const std::string& dir, const std::string& satchel, double minutes) {
   fs::remove_all(h.root);
   fs::create_directories(h.root);
   sample::WriteSampleNode(h.root);
+  sample::SetCallerPageLength(h.root, 0);  // the callers wait for the total alone
   h.configs.push_back(sample::kConfigPath);
   for (int n = 2; n <= kNodes; ++n) h.configs.push_back(sample::AddSampleNode(h.root, n));
   for (int n = 1; n <= kNodes; ++n)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/console_choice.h"
 #include "platform/local_console.h"
 
 using satchel::platform::kNoKey;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   int seconds = argc > 2 ? std::atoi(argv[2]) : 30;
   int caller_fd = argc > 3 ? std::atoi(argv[3]) : -1;
 
-  std::unique_ptr<LocalConsole> console = LocalConsole::OpenFromEnvironment(caller_fd);
+  std::unique_ptr<LocalConsole> console = satchel::platform::OpenConsoleFromEnvironment(caller_fd);
   if (console->headless()) {
     std::fputs("headless\n", keys);
     std::fclose(keys);
