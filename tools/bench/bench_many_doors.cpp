@@ -4,6 +4,7 @@
 // so that no transfer time is measured.
 #include <barrier>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -55,6 +56,9 @@ struct DoorsHost {
     for (const std::string& f : files) fs::copy_file(f, f + ".pristine", fs::copy_options::overwrite_existing);
   }
   void Restore() const {
+    // The door keeps what it stored before: the same replies again would
+    // be refused as already stored.
+    fs::remove(root + "/DOORS/SATCHEL/SATCHEL.FPR");
     std::vector<std::string> files = NodeFiles();
     files.push_back(base);
     files.push_back(base + ".NDX");
@@ -62,21 +66,22 @@ struct DoorsHost {
   }
 };
 
-std::string ReplyFile(const std::vector<std::string>& addressees, int count) {
+// Node node's replies: each its own, as different callers' are.
+std::string ReplyFile(const std::vector<std::string>& addressees, int count, int node) {
   std::vector<testing::Reply> replies;
   replies.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     testing::Reply r;
     r.conference = std::to_string(kBaseConference);
     r.to = addressees.empty() ? "ALL" : addressees[static_cast<std::size_t>(i) % addressees.size()];
-    r.subject = "Reply " + std::to_string(i + 1);
+    r.subject = "Node " + std::to_string(node) + " reply " + std::to_string(i + 1);
     r.lines = {"A reply of one text block, number " + std::to_string(i + 1) + "."};
     replies.push_back(std::move(r));
   }
   return testing::ReplyFileBytes(replies);
 }
 
-DoorsHost MakeHost(const std::string& root, int doors, const std::string& reply_file,
+DoorsHost MakeHost(const std::string& root, int doors, const std::function<std::string(int)>& reply_file,
                    const std::vector<hostsim::SimUser>& users) {
   RemoveTree(root);
   MakeTree(root);
@@ -96,12 +101,10 @@ DoorsHost MakeHost(const std::string& root, int doors, const std::string& reply_
   hostsim::WriteBytes(sample::SamplePath(root, sample::kProtocolListPath),
                       hostsim::ProtocolListFile({{sample::kProtocolLetter, '0', "Copy", "cp @FILE@ ..",
                                                   "cp ../@FILE@ @FILE@"}}));
-  const std::string packet = root + "/SATDEMO.REP";
-  if (!testing::ZipPacket(packet, {{"SATDEMO.MSG", reply_file}}, root + "/packet"))
-    throw std::runtime_error("zip failed");
   for (int n = 1; n <= doors; ++n)
-    fs::copy_file(packet, root + "/BBS/NODE" + std::to_string(n) + "/SATDEMO.REP",
-                  fs::copy_options::overwrite_existing);
+    if (!testing::ZipPacket(root + "/BBS/NODE" + std::to_string(n) + "/SATDEMO.REP",
+                            {{"SATDEMO.MSG", reply_file(n)}}, root + "/packet" + std::to_string(n)))
+      throw std::runtime_error("zip failed");
   h.base = sample::SamplePath(root, sample::kConferences[kBaseConference].MessagePath);
   h.Save();
   return h;
@@ -213,7 +216,7 @@ Row DoorsRow(const BenchOptions& o, const char* name, int doors, double goal, co
   row.goal_text = goal_text;
   row.goal = goal;
   const std::string root = o.node.Scratch() + "/doors" + std::to_string(doors);
-  const DoorsHost h = MakeHost(root, doors, ReplyFile({}, kRepliesPerDoor), {});
+  const DoorsHost h = MakeHost(root, doors, [](int n) { return ReplyFile({}, kRepliesPerDoor, n); }, {});
   std::vector<double> together, apart;
   int refused = 0;
   for (int run = 0; run < o.runs; ++run) {
@@ -264,7 +267,7 @@ Row AddresseeRow(const BenchOptions& o) {
     if (i < kFewExtra) few.push_back({name, record, 0});
     if (i < kAddressees) addressees.push_back(name);
   }
-  const std::string reply = ReplyFile(addressees, kAddressees);
+  const auto reply = [&](int n) { return ReplyFile(addressees, kAddressees, n); };
   const DoorsHost big = MakeHost(o.node.Scratch() + "/users-many", 1, reply, many);
   const DoorsHost small = MakeHost(o.node.Scratch() + "/users-few", 1, reply, few);
   std::vector<double> with_many, with_few;
