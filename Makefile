@@ -23,7 +23,7 @@ MAINTAINER ?= $(shell if [ -n "$$DEBFULLNAME" ] && [ -n "$$DEBEMAIL" ]; then ech
   [ -n "$$n" ] && [ -n "$$e" ] && echo "$$n <$$e>"; fi)
 PROGRAMS = satchel satchel-mkbbs
 
-.PHONY: demo test deps deps-clang build programs install package bench fuzz sanitize interop clean
+.PHONY: demo test deps deps-clang build programs install package bench soak fuzz sanitize interop clean
 
 deps-clang:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(CLANG_PACKAGES)"
@@ -81,6 +81,14 @@ interop:
 
 bench: build
 	tools/bench/run.sh $(BUILD)
+
+# Eight nodes, callers in a loop doing D, U and G with faults at random
+# points, every base and node checked after every call; SOAK_MINUTES
+# (default 2) sets the length.
+SOAK_MINUTES ?= 2
+soak: build
+	cmake --build $(BUILD) -j $(JOBS) --target satchel-soak
+	SOAK_MINUTES=$(SOAK_MINUTES) $(BUILD)/satchel-soak $(BUILD)/soak-host $(BUILD)/satchel
 
 # FUZZ_SECONDS per target (default 60); crashers land in tests/fuzz/regressions.
 fuzz: deps-clang

@@ -14,12 +14,13 @@ std::optional<KeptBaseFiles::Kept> KeptBaseFiles::Take(std::string_view path) {
   return kept;
 }
 
-bool KeptBaseFiles::StillNamed(const Names& names, long long& size) {
+bool KeptBaseFiles::StillNamed(const Names& names, long long& message_size, long long& index_size) {
   const auto message = platform::StatFile(names.message_native);
   if (!message || message->id != names.message_id) return false;
   const auto index = platform::StatFile(names.index_native);
   if (!index || index->id != names.index_id) return false;
-  size = message->size;
+  message_size = message->size;
+  index_size = index->size;
   return true;
 }
 

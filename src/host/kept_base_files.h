@@ -43,9 +43,9 @@ class KeptBaseFiles {
   // The files kept for path, taken out; nullopt when none are kept.
   std::optional<Kept> Take(std::string_view path);
   void Put(Kept kept);
-  // Whether the paths still name the same files; then size is the message
-  // file's.
-  static bool StillNamed(const Names& names, long long& size);
+  // Whether the paths still name the same files; then the sizes are
+  // theirs, so that a lock looks at each file once.
+  static bool StillNamed(const Names& names, long long& message_size, long long& index_size);
 
   std::vector<Kept> kept_;
 };

@@ -9,6 +9,7 @@
 #include "host/mbf.h"
 #include "host/message_base_check.h"
 #include "host/message_base_format.h"
+#include "host/message_base_lock.h"
 
 namespace satchel {
 
@@ -154,14 +155,14 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   std::optional<KeptBaseFiles::Kept> kept;
   if (keep != nullptr) kept = keep->Take(message_path);
   bool locked = false;
-  long long size = -1;
-  int attempt = 0;
+  long long size = -1, index_size = -1;
+  LockRetry retry(clock);
   if (kept) {
     base->message_ = std::move(kept->message);
     if (base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
       // Checked under the lock: a base renamed over meanwhile would take
       // the replies into a file no reader sees any more.
-      if (KeptBaseFiles::StillNamed(kept->names, size)) {
+      if (KeptBaseFiles::StillNamed(kept->names, size, index_size)) {
         locked = true;
       } else {
         base->message_.UnlockRegion(mb::kLockField, mb::kLockFieldWidth);
@@ -169,21 +170,22 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
       }
     } else {
       // Held elsewhere: the holder may be replacing the base, so the next
-      // attempts open it by its path.
+      // tries open it by its path.
       kept.reset();
-      clock.WaitSeconds(1);
-      attempt = 1;
+      retry.Pause();
     }
     if (!locked) base->message_.Close();
   }
-  for (; attempt < kLockAttempts && !locked; ++attempt) {
+  // Each try opens the file afresh, so a base replaced while it was held
+  // is the one locked.
+  while (!locked) {
     if (base->message_.Open(message_path, platform::File::Mode::ReadWrite) &&
         base->message_.TryLockRegion(mb::kLockField, mb::kLockFieldWidth)) {
       locked = true;
       break;
     }
-    clock.WaitSeconds(1);
     base->message_.Close();
+    if (!retry.Pause()) break;
   }
   if (!locked) {
     base->finished_ = true;  // nothing to finish
@@ -231,7 +233,7 @@ std::unique_ptr<LockedMessageBase> LockMessageBaseAt(platform::Clock& clock, std
   long long p = static_cast<long long>(c.HighMessage) - c.LowMessage + 1;
   if (p < 1) p = 0;
   // Read under the lock, like the counters.
-  const long long index_size = base->index_.Size();
+  if (index_size < 0) index_size = base->index_.Size();
   if (CheckBaseConsistency(c, index_size / static_cast<long long>(mb::kIndexRecord)) != BaseDamage::None) {
     // Numbered from this header, the next message would go over a live
     // one's index record: the base is left exactly as it is.
@@ -337,9 +339,11 @@ bool LockedMessageBase::Store(MessageRun& run) {
   // once both are on disk; after a failed write the next append overwrites
   // the same blocks and index records.
   const long long offset = (next_block_ - 1LL) * static_cast<long long>(mb::kBlock);
-  const bool stored = message_.WriteAt(offset, run.blocks_) &&
-                      index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, run.entries_);
-  if (!stored) return false;
+  ReachedWritePoint(WritePoint::BeforeBlocks);
+  if (!message_.WriteAt(offset, run.blocks_)) return false;
+  ReachedWritePoint(WritePoint::BeforeIndex);
+  if (!index_.WriteAt((index_record_ - 1LL) * mb::kIndexRecord, run.entries_)) return false;
+  ReachedWritePoint(WritePoint::BeforeHeader);
   counters_.HighMessage += static_cast<std::int32_t>(count);
   counters_.ActiveMessages += static_cast<std::int32_t>(count);
   index_record_ += static_cast<std::int32_t>(count);

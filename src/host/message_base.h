@@ -101,7 +101,7 @@ class LockedMessageBase;
 // Why LockMessageBaseAt gave no base.
 enum class LockFailure {
   None,
-  Locked,   // held by another writer for all six tries, or not to be opened
+  Locked,   // held by another writer for the whole wait, or not to be opened
   Damaged,  // the header disagrees with the index (message_base_check.h)
 };
 
@@ -190,13 +190,12 @@ class LockedMessageBase {
   bool finished_ = false;
 };
 
-inline constexpr int kLockAttempts = 6;
-
 // The index position is a signed 16-bit count on the host.
 inline constexpr std::int32_t kMaxIndexPosition = 32767;
 
-// Six attempts one second apart; nullptr when the base stays locked by
-// someone else (or cannot be opened), or when its header disagrees with its
+// Tries for about six seconds, a few milliseconds apart
+// (message_base_lock.h); nullptr when the base stays locked by someone
+// else (or cannot be opened), or when its header disagrees with its
 // index, and then nothing is left open and nothing written; failure, when
 // given, says which. With keep, files kept there are used when their paths
 // still name them, and the finish hands the files back instead of closing

@@ -9,7 +9,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/files.h"
 #include "host/host_state.h"
 
 namespace satchel {
@@ -49,8 +51,27 @@ std::optional<std::int32_t> FindUserByName(const HostState& h, std::string_view 
 // extended user file; sets MailFlagsUpdated when a mark was written.
 void SetMailWaiting(HostState& h, std::string_view name, int conference);
 
-// The marks of one upload: a name is looked up in the name index once, and
-// marked once for each conference.
+// The users file and the extended user file, opened at the first mark and
+// kept open for the marks that follow.
+struct ExtendedLayout {
+  std::uint16_t fixed = 0, apps = 0;
+  std::uint32_t area = 0, size = 0;
+};
+class UserMarkFiles {
+ public:
+  // Both marks of record in conference; sets MailFlagsUpdated when one was
+  // written.
+  void Mark(HostState& h, const std::optional<std::int32_t>& record, int conference);
+
+ private:
+  bool opened_ = false;
+  platform::File users_, ext_;
+  long long users_size_ = -1, ext_size_ = -1;  // as last looked at
+  ExtendedLayout layout_;
+};
+
+// The marks of one upload: each name index is read once and a name is
+// looked up once, then marked once for each conference.
 class MailWaitingMarks {
  public:
   bool Marked(std::string_view name, int conference) const;
@@ -58,11 +79,28 @@ class MailWaitingMarks {
   void Mark(HostState& h, std::string_view name, int conference);
 
  private:
+  // wanted: trimmed, upper case.
+  std::optional<std::int32_t> Find(const HostState& h, const std::string& wanted);
+
   struct Name {
     std::optional<std::int32_t> record;
     std::set<int> conferences;  // marked for
   };
   std::map<std::string, Name, std::less<>> names_;  // by trimmed name, upper case
+  // A letter's index as read, with an open-addressed table of where the
+  // first entry of each name lies.
+  struct Letter {
+    struct Slot {
+      std::uint32_t hash = 0;
+      std::uint32_t at = 0;  // offset of the entry + 1; 0 = empty
+    };
+    std::string bytes;
+    std::vector<Slot> slots;
+    void Build();
+    std::optional<std::int32_t> Find(std::string_view wanted) const;
+  };
+  std::map<char, Letter> letters_;  // by initial
+  UserMarkFiles files_;
 };
 
 }  // namespace satchel

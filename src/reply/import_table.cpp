@@ -76,15 +76,16 @@ void ImportTable::ShowLocal(Session& s, std::size_t first, std::size_t end) cons
 void ImportTable::Show(Session& s, std::size_t first, std::size_t count) const {
   if (first >= ends_.size() || count == 0) return;
   const std::size_t end = std::min(ends_.size(), first + count);
-  SetColour(s, kImportTableColour);  // the first line's colour goes out here
+  // One write for the lines shown, the first line's colour in it: each
+  // write costs a switch of the line's mode and a drain.
+  const std::string colour(ChangeColour(s, kImportTableColour));
   ShowLocal(s, first, end);
-  const std::string& colour = s.term.CurrentColour;
   const std::size_t begin = first == 0 ? 0 : ends_[first - 1].end;
   std::string sent;
   sent.reserve(ends_[end - 1].end - begin + colour.size() * (end - first));
   std::size_t from = begin;
   for (std::size_t i = first; i < end; ++i) {
-    if (i > first) sent += colour;
+    sent += colour;
     sent.append(lines_, from, ends_[i].end - from);
     from = ends_[i].end;
   }

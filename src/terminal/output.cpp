@@ -127,17 +127,19 @@ std::string_view ColourSequence(const Terminal& s, TextColour colour) {
   return s.term.GraphicsMode ? std::string_view(s.term.ColourSequences[static_cast<int>(colour)]) : std::string_view();
 }
 
-void SetColour(Terminal& s, TextColour colour) {
+std::string_view ChangeColour(Terminal& s, TextColour colour) {
   if (s.term.GraphicsMode) {
     s.term.LocalColour = static_cast<std::uint8_t>(LocalColourNumber(colour));
     s.term.CurrentColour = ColourSequence(s, colour);
-    SendText(s, s.term.CurrentColour);
   } else {
     s.term.LocalColour = kGrey;
     s.term.CurrentColour.clear();
   }
   s.console.screen().SetAttr(s.term.LocalColour);
+  return s.term.CurrentColour;
 }
+
+void SetColour(Terminal& s, TextColour colour) { SendText(s, ChangeColour(s, colour)); }
 
 void ToggleGraphics(Terminal& s) {
   s.term.GraphicsMode = !s.term.GraphicsMode;

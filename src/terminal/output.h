@@ -32,6 +32,9 @@ void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in i
 void PrintShown(Terminal& s, std::string_view text);
 void SendLine(Terminal& s, std::string_view text);    // caller only, + CR LF
 void SetColour(Terminal& s, TextColour colour);
+// SetColour without sending: the sequence the caller is still to be sent
+// (empty without graphics), for a sender that sends it with its text.
+std::string_view ChangeColour(Terminal& s, TextColour colour);
 // What SetColour sends the caller for a colour: nothing with graphics off.
 std::string_view ColourSequence(const Terminal& s, TextColour colour);
 void ToggleGraphics(Terminal& s);

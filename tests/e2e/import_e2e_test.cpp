@@ -251,7 +251,7 @@ TEST(ImportE2e, AReplyIsStoredFromTheCallerWhateverItsFromFieldSays) {
 
 // The caller stops reading while the table of a long import goes out. The
 // door waits on the line, but holds no base meanwhile: another node locks
-// and appends within its six tries, and when the caller reads again every
+// and appends within its wait for the lock, and when the caller reads again every
 // reply goes in after that node's message.
 TEST(ImportE2e, ACallerWhoStopsReadingHoldsNoBaseLocked) {
   SampleNode node;

@@ -130,32 +130,9 @@ inline std::int32_t AppendOneMore(const std::string& path, const std::string& su
   return base->Finish() ? number : 0;
 }
 
-// Node n of the host beside the sample's node 1: its own NODEn directory
-// (door files, host configuration, work directory) and door configuration
-// file; message bases, user files and caller log are shared. The DOS path
-// of its configuration file.
-inline std::string AddNode(const SampleNode& node, int n) {
-  namespace fs = std::filesystem;
-  const std::string dir = "NODE" + std::to_string(n);
-  const fs::path from = fs::path(node.root()) / "BBS" / "NODE1";
-  const fs::path to = fs::path(node.root()) / "BBS" / dir;
-  fs::create_directories(to / "WORK");
-  for (const char* name : {"PCBOARD.SYS", "USERS.SYS", "PCBOARD.DAT"})
-    fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing);
-
-  // Positional lines: 6 node directory, 7 work directory, 18 node number.
-  std::vector<std::string> lines;
-  std::istringstream in(ReadFile(node.ConfigFile()));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  lines[5] = "C:\\BBS\\" + dir + "\r";
-  lines[6] = "C:\\BBS\\" + dir + "\\WORK\r";
-  lines[17] = std::to_string(n) + "\r";
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  const std::string name = "SAT" + std::to_string(n) + ".CFG";
-  hostsim::WriteBytes(node.DoorDir() + "/" + name, text);
-  return std::string(sample::kHomeDir) + "\\" + name;
-}
+// Node n of the host beside the sample's node 1 (sample::AddSampleNode):
+// the DOS path of its configuration file.
+inline std::string AddNode(const SampleNode& node, int n) { return sample::AddSampleNode(node.root(), n); }
 
 inline std::string NodeDirOf(const SampleNode& node, int n) {
   return node.root() + "/BBS/NODE" + std::to_string(n);

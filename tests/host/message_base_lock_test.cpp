@@ -1,5 +1,6 @@
 // The writer's lock between processes: a held lock makes LockMessageBase
-// give up after six tries, and four appending processes never collide.
+// give up after six seconds, a lock freed meanwhile is taken within a few
+// milliseconds, and four appending processes never collide.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -7,9 +8,12 @@
 #include <unistd.h>
 
 #include <set>
+#include <span>
+#include <vector>
 
 #include "host/mbf.h"
 #include "host/message_base.h"
+#include "host/message_base_lock.h"
 #include "host_fixture.h"
 #include "mkbbs/sim_message_base.h"
 #include "one_block_message.h"
@@ -35,7 +39,7 @@ std::string EmptyBase(const ScratchDir& dir) {
   return dir / "MSGS";
 }
 
-TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
+TEST(MessageBaseLock, HeldElsewhereFailsAfterSixSecondsWithNothingOpen) {
   ScratchDir dir;
   std::string path = EmptyBase(dir);
   int ready[2], release[2];
@@ -58,7 +62,7 @@ TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
   platform::FakeClock clock;
   int before = OpenDescriptors();
   EXPECT_FALSE(LockMessageBaseAt(clock, path));
-  EXPECT_EQ(clock.waited_ms(), 6000);  // six one-second waits
+  EXPECT_EQ(clock.waited_ms(), 6000);  // the whole budget, not a moment more
   EXPECT_EQ(OpenDescriptors(), before);
 
   (void)!write(release[1], "x", 1);
@@ -67,6 +71,85 @@ TEST(MessageBaseLock, HeldElsewhereFailsAfterSixTriesWithNothingOpen) {
   auto base = LockMessageBaseAt(clock, path);
   EXPECT_TRUE(base);
   EXPECT_EQ(clock.waited_ms(), 6000);  // got it at the first try
+}
+
+// A fake clock that frees the lock, held by another process, at its nth
+// wait, and keeps every pause asked of it.
+class ReleasingClock final : public platform::Clock {
+ public:
+  ReleasingClock(int release_at, int release_fd) : release_at_(release_at), release_fd_(release_fd) {}
+  platform::TimeOfDay Now() override { return inner_.Now(); }
+  platform::CalendarDate Today() override { return inner_.Today(); }
+  long long Milliseconds() override { return inner_.Milliseconds(); }
+  void WaitSeconds(int seconds) override {
+    pauses.push_back(seconds * 1000);
+    inner_.WaitSeconds(seconds);
+  }
+  bool WaitForInput(std::span<const int> fds, int max_ms) override {
+    pauses.push_back(max_ms);
+    if (static_cast<int>(pauses.size()) == release_at_) {
+      (void)!write(release_fd_, "x", 1);
+      int status = 0;
+      ::wait(&status);  // the holder is gone, and its lock with it
+    }
+    return inner_.WaitForInput(fds, max_ms);
+  }
+  std::vector<int> pauses;
+
+ private:
+  platform::FakeClock inner_;
+  int release_at_, release_fd_;
+};
+
+TEST(MessageBaseLock, ALockFreedWhileWaitingIsTakenAtTheNextShortTry) {
+  ScratchDir dir;
+  std::string path = EmptyBase(dir);
+  for (const int release_at : {1, 5, 40}) {
+    SCOPED_TRACE(release_at);
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      platform::FakeClock clock;
+      auto base = LockMessageBaseAt(clock, path);
+      char c = base ? 'y' : 'n';
+      (void)!write(ready[1], &c, 1);
+      (void)!read(release[0], &c, 1);
+      _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    ReleasingClock clock(release_at, release[1]);
+    EXPECT_TRUE(LockMessageBaseAt(clock, path));
+    // Taken at the try after the release; the pauses before it were short,
+    // and not all alike, so that writers that met once part.
+    ASSERT_EQ(clock.pauses.size(), static_cast<std::size_t>(release_at));
+    std::set<int> lengths(clock.pauses.begin(), clock.pauses.end());
+    for (int p : clock.pauses) {
+      EXPECT_GE(p, 1);
+      EXPECT_LE(p, 16);
+    }
+    if (release_at >= 40) {
+      EXPECT_GT(lengths.size(), 1u);
+    }
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+  }
+}
+
+TEST(MessageBaseLock, TheWaitTakesNoMoreThanItsBudget) {
+  // Pauses end exactly at the budget, and every try before then is made.
+  platform::FakeClock clock;
+  LockRetry retry(clock);
+  int pauses = 0;
+  while (retry.Pause()) ++pauses;
+  EXPECT_EQ(clock.waited_ms(), kLockBudgetMs);
+  EXPECT_GT(pauses, static_cast<int>(kLockBudgetMs / kLockRetryCapMs));
+  EXPECT_FALSE(retry.Pause());
+  EXPECT_EQ(clock.waited_ms(), kLockBudgetMs);
 }
 
 TEST(MessageBaseLock, FourProcessesAppendWithoutGapsOrDuplicates) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "host/user_records.h"
 #include "host_fixture.h"
@@ -172,6 +174,45 @@ TEST_F(MailWaitingTest, AnUploadsMarksLookEachNameUpOnce) {
   EXPECT_FALSE(hostsim::ConferenceMailWaiting(ext_after, 1, 9));
   EXPECT_TRUE(hostsim::UserMailWaiting(dir.Read("USERS"), 2));
   EXPECT_FALSE(hostsim::UserMailWaiting(dir.Read("USERS"), 1));
+}
+
+// An upload's marks read each letter's index once, and find in it what a
+// lookup of each name on its own would find.
+TEST_F(MailWaitingTest, AnUploadsMarksReadEachNameIndexOnceAndFindWhatALookupFinds) {
+  // A fourth user whose entry the host left in mixed case, with a name
+  // that fills the field.
+  const std::string mixed = "Mary Mixed-Case Longname";
+  dir.Write("USERS", hostsim::UsersFile({{"JOHN SMITH", 1}, {"ANNE OTHER", 2}, {"JOHN SMITHSON", 3}, {mixed, 4}}));
+  ext.Users = 4;
+  dir.Write("USERS.INF", hostsim::ExtendedUserFile(ext));
+  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"JOHN SMITHS", 2}, {"JOHN SMITH", 1}, {"JOHN SMITH", 2},
+                                                  {"ANNE OTHER", 2}, {"ZED ZERO", 0}, {mixed, 4}});
+  const char* const names[] = {"JOHN SMITH",  "john smith  ", "JOHN SMITHSON", "JOHN",
+                               "ANNE OTHER",  "ZED ZERO",     "NOBODY HERE",   "9LIVES",
+                               "",            "Anne Other",   "MARY MIXED-CASE LONGNAME", "MARY MIXED-CASE LONGNAMEX"};
+  std::map<std::string, std::optional<std::int32_t>> alone;
+  for (const char* name : names) alone[name] = FindUserByName(s.host, name);
+  EXPECT_EQ(alone["JOHN SMITH"], 1);  // the first of two entries
+  EXPECT_EQ(alone["MARY MIXED-CASE LONGNAME"], 4);
+
+  MailWaitingMarks marks;
+  for (const char* name : names) marks.Mark(s.host, name, 1);
+  // Every index the marks needed is read now: changed, it changes nothing,
+  // for the names looked up already and for a new one alike.
+  hostsim::WriteNameIndexFiles(dir.path() + "/", {{"JOHN SMITH", 3}, {"ANNE OTHER", 3}, {"NOBODY HERE", 3},
+                                                  {"JANE NEW", 3}});
+  for (const char* name : names) marks.Mark(s.host, name, 2);
+  marks.Mark(s.host, "JANE NEW", 2);
+  EXPECT_FALSE(hostsim::UserMailWaiting(dir.Read("USERS"), 3));
+  const Bytes info = dir.Read("USERS.INF");
+  for (int record = 1; record <= 4; ++record) {
+    SCOPED_TRACE(record);
+    bool wanted = false;
+    for (const auto& [name, found] : alone) wanted = wanted || found == record;
+    EXPECT_EQ(hostsim::UserMailWaiting(dir.Read("USERS"), record), wanted);
+    EXPECT_EQ(hostsim::ConferenceMailWaiting(info, record, 1), wanted);
+    EXPECT_EQ(hostsim::ConferenceMailWaiting(info, record, 2), wanted);
+  }
 }
 
 TEST_F(MailWaitingTest, RecordsThatDoNotExistAreNotWrittenNorReported) {

@@ -231,7 +231,7 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
 }
 
 // Another node holds the base of conference 3 while the import runs.
-TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesStillStore) {
+TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedForSixSecondsAndTheOtherBasesStillStore) {
   ImportSummary summary;
   UploadFixture f;
   const Reply before = To("1", "ALL", "Stored first");
@@ -265,7 +265,7 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
                       SkippedLine("Programming", blocked_again, "base locked by another node")),
             std::string::npos)
       << sent;
-  // Six tries and the pause once: the base is not tried again.
+  // The six-second wait and the pause once: the base is not tried again.
   EXPECT_EQ(f.clock.waited_ms() - waited_before, 6000 + 3000);
   // The sysop reads which base and why, once.
   const std::string log = f.ErrorLog("locking the message base");

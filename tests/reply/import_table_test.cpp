@@ -1,6 +1,6 @@
 // The import's table: on the local screen, every cell, colour and the
 // cursor as writing each line would leave them; for the caller, the colour
-// before every line.
+// before every line, all in one write.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,8 +124,13 @@ TEST(ImportTable, TheCallerGetsTheColourBeforeEveryLine) {
   table.KeepFirst(2);
   want.resize(want.rfind(yellow));
   const std::size_t before = f.link.sent.size();
+  int writes = 0;
+  f.link.on_write = [&] { ++writes; };
   table.Show(f.s);
+  f.link.on_write = nullptr;
   EXPECT_EQ(f.link.sent.substr(before), want);
+  EXPECT_EQ(writes, 1) << "the table goes out in one write, its first colour in it";
+  EXPECT_EQ(f.s.term.CurrentColour, yellow);
 }
 
 }  // namespace

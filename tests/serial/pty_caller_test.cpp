@@ -5,10 +5,15 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
@@ -21,6 +26,29 @@ using Ms = PtyCaller::Ms;
 
 using satchel::testing::ReadFile;
 using satchel::testing::ScratchDir;
+
+// The eight-node tests make their callers on eight threads at once: each
+// must get the terminal of its own master, never another caller's.
+TEST(PtyCaller, CallersMadeOnManyThreadsAtOnceEachHoldTheirOwnTerminal) {
+  constexpr int kThreads = 16, kEach = 300;
+  std::atomic<int> wrong{0}, made{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kEach; ++i) {
+        PtyCaller caller;
+        if (!caller.ok()) continue;
+        unsigned number = 0;
+        ++made;
+        if (ioctl(caller.master_fd(), TIOCGPTN, &number) != 0 ||
+            caller.slave_path() != "/dev/pts/" + std::to_string(number))
+          ++wrong;
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_GT(made.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+}
 
 TEST(PtyCaller, EveryByteValuePassesUnchangedBothWays) {
   PtyCaller caller;

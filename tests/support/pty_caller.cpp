@@ -135,12 +135,16 @@ int ReapBy(pid_t pid, SteadyClock::time_point deadline, const std::function<void
 PtyCaller::PtyCaller() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0) return;
-  if (grantpt(master_) != 0 || unlockpt(master_) != 0 || !ptsname(master_)) {
+  // ptsname_r, not ptsname: callers made on several threads at once would
+  // read each other's name out of ptsname's one static buffer, and open
+  // another caller's terminal.
+  char name[128];
+  if (grantpt(master_) != 0 || unlockpt(master_) != 0 || ptsname_r(master_, name, sizeof name) != 0) {
     close(master_);
     master_ = -1;
     return;
   }
-  slave_path_ = ptsname(master_);
+  slave_path_ = name;
   slave_ = open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_ < 0) {
     close(master_);

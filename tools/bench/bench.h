@@ -97,7 +97,8 @@ struct Row {
   bool absolute = false;     // goal on the satchel figure itself
   std::string note;
   int runs = 0;              // the runs the medians are of; 0 when the row is not a series
-  bool ok() const { return absolute ? satchel <= goal : floor > 0 && satchel / floor <= goal; }
+  int refused = 0;           // replies a row of imports saw refused (goal 0)
+  bool ok() const { return refused == 0 && (absolute ? satchel <= goal : floor > 0 && satchel / floor <= goal); }
 };
 
 struct BenchOptions {
@@ -114,6 +115,9 @@ Row NewFilesRow(const BenchOptions& o);
 Row WholeDownloadRow(const BenchOptions& o);
 Row IdleRow(const BenchOptions& o);
 Row MemoryRow(const BenchOptions& o);
+Row EightDoorsRow(const BenchOptions& o);
+Row FifteenDoorsRow(const BenchOptions& o);
+Row AddresseeRow(const BenchOptions& o);
 
 // The child of the memory row: one export of at most `limit` messages.
 int ExportOnce(const NodePaths& node, int limit, const std::string& out_dir);

@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
       Row (*run)(const BenchOptions&);
     } entries[] = {{"export", ExportRow},      {"filtered", FilteredScanRow}, {"import", ImportRow},
                    {"newfiles", NewFilesRow},  {"download", WholeDownloadRow}, {"idle", IdleRow},
-                   {"memory", MemoryRow}};
+                   {"memory", MemoryRow},        {"doors8", EightDoorsRow},    {"doors15", FifteenDoorsRow},
+                   {"addressees", AddresseeRow}};
     std::vector<Row> rows;
     int failures = 0;
     for (const Entry& e : entries) {

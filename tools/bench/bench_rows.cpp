@@ -180,6 +180,8 @@ Row FilteredScanRow(const BenchOptions& o) {
   return row;
 }
 
+// The copies that one sample of the import's floor averages.
+constexpr int kFloorCopies = 4;
 constexpr unsigned kFingerprintsOnFile = 50000;
 
 Row ImportRow(const BenchOptions& o) {
@@ -226,13 +228,20 @@ Row ImportRow(const BenchOptions& o) {
                return t;
              },
              [&] {
+               // A copy takes a few milliseconds, of which starting cp is a
+               // good part: one sample is the mean of several, so that one
+               // slow start does not move the floor.
                FreshDir(FloorDir(o));
                WarmFiles({reply});
-               return RunTimed({"cp", reply, FloorDir(o) + "/copy.msg"});
+               double total = 0;
+               for (int i = 0; i < kFloorCopies; ++i)
+                 total += RunTimed({"cp", reply, FloorDir(o) + "/copy" + std::to_string(i) + ".msg"});
+               return total / kFloorCopies;
              });
   restore();
   row.note = "reply file " + std::to_string(FileSize(reply) / 1000000) + " MB, mail-waiting marks on, " +
-             std::to_string(kFingerprintsOnFile / 1000) + ",000 fingerprints on file";
+             std::to_string(kFingerprintsOnFile / 1000) + ",000 fingerprints on file; floor " +
+             std::to_string(kFloorCopies) + " copies a sample";
   return row;
 }
 

@@ -2,8 +2,9 @@
 # make bench: writes the large bench node once (cached as BUILD/bench-node,
 # written again only when missing or from an older generator), then prints
 # the table of Satchel beside its floors. Extra arguments pick rows
-# (export filtered import newfiles download idle memory) or set the least
-# number of runs of a row with --runs N (5 by default; quick rows run more).
+# (export filtered import newfiles download idle memory doors8 doors15
+# addressees) or set the least number of runs of a row with --runs N (5 by
+# default; quick rows run more).
 set -eu
 
 BUILD=${1:-build}

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <sstream>
 
 #include "mkbbs/sim_door_files.h"
 #include "mkbbs/sim_files.h"
@@ -244,6 +246,42 @@ void WriteSampleNode(const std::string& dir, const SampleOptions& o) {
                                              {"Line two", "Line three", "Line four"})}));
   WriteBytes(path(kUploadListing),
              ListingFile("Recent uploads", {entry("UPLOAD1.ZIP", 999, 2, "Uploaded two days ago", {})}));
+}
+
+std::string AddSampleNode(const std::string& drive_c, int n) {
+  namespace fs = std::filesystem;
+  const std::string dir = "NODE" + std::to_string(n);
+  const fs::path from = fs::path(SamplePath(drive_c, kNodeDir));
+  const fs::path to = from.parent_path() / dir;
+  std::error_code ec;
+  fs::create_directories(to / "WORK", ec);
+  for (const char* name : {"PCBOARD.SYS", "USERS.SYS", "PCBOARD.DAT"})
+    if (!ec) fs::copy_file(from / name, to / name, fs::copy_options::overwrite_existing, ec);
+  const auto config = ReadBytes(SamplePath(drive_c, std::string(kHomeDir) + "\\satchel.cfg"));
+  if (ec || !config) return "";
+
+  // Positional lines: 6 node directory, 7 work directory, 18 node number.
+  std::vector<std::string> lines;
+  std::istringstream in(*config);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  if (lines.size() < 18) return "";
+  lines[5] = "C:\\BBS\\" + dir + "\r";
+  lines[6] = "C:\\BBS\\" + dir + "\\WORK\r";
+  lines[17] = std::to_string(n) + "\r";
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const std::string name = "SAT" + std::to_string(n) + ".CFG";
+  WriteBytes(SamplePath(drive_c, std::string(kHomeDir) + "\\" + name), text);
+  return std::string(kHomeDir) + "\\" + name;
+}
+
+void SetCallerPageLength(const std::string& drive_c, int lines) {
+  constexpr std::size_t kPageLengthAt = 149;
+  const std::string path = SamplePath(drive_c, std::string(kNodeDir) + "\\USERS.SYS");
+  auto image = ReadBytes(path);
+  if (!image || image->size() <= kPageLengthAt) return;
+  (*image)[kPageLengthAt] = static_cast<char>(lines);
+  WriteBytes(path, *image);
 }
 
 }  // namespace satchel::sample

@@ -142,6 +142,15 @@ int AddSampleConference(const std::string& drive_c, const std::string& name);
 // users; a test may write them again with some.
 void WriteSampleUsers(const std::string& drive_c, const std::vector<hostsim::SimUser>& extra = {});
 
+// Node n of the host beside the sample's node 1: its own NODEn directory
+// (door files, host configuration, work directory) and door configuration
+// file DOORS\SATCHEL\SATn.CFG; message bases, user files and caller log
+// are shared. The DOS path of its configuration file; empty when it could
+// not be written.
+std::string AddSampleNode(const std::string& drive_c, int n);
+// The caller's page length in node 1's USERS.SYS (0: no pauses), for the
+// benches and soaks whose callers wait for the end of long tables.
+void SetCallerPageLength(const std::string& drive_c, int lines);
 // The native path of one of the DOS paths above.
 std::string SamplePath(const std::string& drive_c, const std::string& dos_path);
 
