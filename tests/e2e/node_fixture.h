@@ -76,7 +76,11 @@ inline std::string WriteReplyPacket(const std::string& dir, const std::vector<Te
 // Low + r - 1 and no record above High holds a message; walking the file
 // from block 2 by the block counts meets every message once, whole, and
 // no number twice (a renumbering or packing tool walks it that way).
-inline std::string BaseProblems(const std::string& path) {
+// kill_leftovers: a writer killed after its blocks and before its header
+// leaves blocks no index record names, with the number the next message
+// takes; they are dead space, not a message twice, and the walk passes
+// over a number seen again there.
+inline std::string BaseProblems(const std::string& path, bool kill_leftovers = false) {
   std::vector<std::string> problems;
   auto problem = [&](const std::string& text) { problems.push_back(text + "\n"); };
   const hostsim::ReadBackBase base = hostsim::ReadMessageBaseBack(path);
@@ -96,7 +100,8 @@ inline std::string BaseProblems(const std::string& path) {
       problem("block " + std::to_string(at / 128 + 1) + ": a message cut short or no header");
       break;
     }
-    if (!seen.insert(number).second) problem("message " + std::to_string(number) + " stored twice");
+    if (!seen.insert(number).second && !kill_leftovers)
+      problem("message " + std::to_string(number) + " stored twice");
     at += static_cast<std::size_t>(blocks) * 128;
   }
   if (at != file.size()) problem("file ends inside a block");

@@ -267,7 +267,8 @@ TEST(ReplyOnceE2e, AKillDuringAnImportNeverLeavesAReplyNamedStoredThatIsNot) {
     const auto it = times.find(r.subject);
     EXPECT_TRUE(it != times.end() && it->second >= 1) << r.subject << " is in no base";
   }
-  for (int conference : {kRegisteredConf, kProgrammingConf}) EXPECT_EQ(BaseProblems(BasePath(node, conference)), "");
+  for (int conference : {kRegisteredConf, kProgrammingConf})
+    EXPECT_EQ(BaseProblems(BasePath(node, conference), true), "");
   EXPECT_EQ(screen.find("damaged"), std::string::npos) << screen;
   EXPECT_NE(screen.find("already stored"), std::string::npos) << "what the kills left stored is known";
 }
