@@ -1,4 +1,6 @@
-// The shared file of stored replies' fingerprints.
+// make bench row 3 (Import 10,000 replies into 4 bases): the shared file of
+// stored replies' fingerprints, read whole once an upload and then only what
+// was added, and the fingerprint of each reply, hashed as it is read.
 #include "formats/reply_fingerprints.h"
 
 #include <algorithm>
@@ -180,7 +182,7 @@ ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::s
   out += 16;
   for (const char c : name) *out++ = UpperAsciiChar(c);
   Store64(out, topic.size());
-  std::memcpy(out + 8, topic.data(), topic.size());
+  topic.copy(out + 8, topic.size());
   const std::uint64_t fields = Hash64(bytes.data(), 3 * 8 + name.size() + topic.size(), 0);
   const char* const words = PutWords(body, bytes.data());
   const std::uint64_t h = Hash64(bytes.data(), static_cast<std::size_t>(words - bytes.data()), fields);
