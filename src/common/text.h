@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace satchel {
 
@@ -93,6 +94,31 @@ inline NumberRead ReadCount(std::string_view text, long long& value) {
   if (*n < 0) return NumberRead::Negative;
   value = *n;
   return NumberRead::Good;
+}
+
+// The widest line the door writes: a terminal of 80 columns that wraps at
+// its last column would add a blank line after an 80th character.
+inline constexpr std::size_t kLineWidth = 79;
+
+// A text broken into lines of at most width characters, between words
+// where it can be; a word wider than a line is cut. Blanks at a break go.
+inline std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) return lines;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    std::size_t next = cut;
+    if (cut == std::string_view::npos || cut == 0) {
+      cut = width;
+      next = width;
+    }
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    lines.emplace_back(text.substr(0, cut));
+    while (next < text.size() && text[next] == ' ') ++next;
+    text.remove_prefix(next);
+  }
+  if (!text.empty() || lines.empty()) lines.emplace_back(text);
+  return lines;
 }
 
 // dir + "\" + name, as a DOS path the file layer maps: the one way a name

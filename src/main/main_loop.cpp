@@ -85,6 +85,12 @@ int DispatchCommand(Session& s, int key) {
       ShowStatusLineUnlessEnding(s);
       break;
     case 'M':
+      // Colour is offered only to a terminal that can show it; turning it
+      // off is always allowed.
+      if (s.term.AnsiCapable == 0 && !s.term.GraphicsMode) {
+        PrintLine(s, std::string(kCrLf) + "Your terminal does not show ANSI colour, so colour stays off.");
+        break;
+      }
       ToggleGraphics(s);
       return '?';  // the menu comes back in the next pass
     case 'H':

@@ -27,6 +27,7 @@ namespace {
 constexpr char kTransferPrompt[] =
     "(C)hange protocol, (G)oodbye after d/l, (A)bort, (ENTER)=being transfer? ";
 constexpr char kResendPrompt[] = "Re-send file (N, y)? ";
+constexpr char kMailKeptText[] = "Your new messages stay waiting for your next packet.";
 constexpr char kCopyFailedText[] = "The packet could not be copied there.";
 constexpr int kLocalPathLength = 40;
 constexpr int kFirstTransferBlankRow = 8;
@@ -199,6 +200,8 @@ DownloadResult DeliverPacket(Session& s, std::int16_t messages_today) {
     if (!s.run.GoodbyeAfterTransfer) {
       PrintText(s, TextColour::Red, std::string(kCrLf) + kCrLf + kResendPrompt);
       if (Ask(s, 2).key == 'Y' && !s.run.SessionEnding) continue;
+      // The caller declined: a packet that never got through takes nothing.
+      if (!delivered && !s.run.SessionEnding) PrintLine(s, TextColour::Yellow, kMailKeptText);
     }
     roll_back_unless_delivered();
     break;

@@ -2,7 +2,9 @@
 // TOREADER.EXT, the on-screen table, the export of each selected
 // conference and the pointers it moves.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "host/conference_table.h"
@@ -56,6 +58,41 @@ bool HasTables(const HostState& h, std::size_t element) {
          element < h.ConfLowMsg.size() && element < h.ConfLastRead.size();
 }
 
+// Whether a selected conference still has messages above its pointer.
+bool HasNewMail(HostState& h, int conference) {
+  const auto element = static_cast<std::size_t>(conference) + 1;
+  if (conference < 0 || conference >= kMaxConferences || !h.ConfSelected[static_cast<std::size_t>(conference)])
+    return false;
+  if (!HasTables(h, element)) return false;
+  if (h.ConfHighMsg[element] < 1) ReadMessageRange(h, static_cast<int>(element));
+  return h.ConfLastRead[element] < h.ConfHighMsg[element];
+}
+
+// The message limit filled the packet in the conference at position i of
+// the ScanList: the caller reads where, and what waits for the next one.
+void ShowMailLeft(Session& s, std::size_t at) {
+  HostState& h = s.host;
+  const int conference = h.ScanList[at];
+  const auto element = static_cast<std::size_t>(conference) + 1;
+  const std::string name = element < h.ConferenceTable.size() ? TrimField(h.ConferenceTable[element].ConfName) : "";
+  int left = 0;
+  for (std::size_t i = at; i < h.ScanList.size(); ++i)
+    if (HasNewMail(h, h.ScanList[i])) ++left;
+  SetColour(s, TextColour::Yellow);
+  PrintWrappedLine(s, std::string(kCrLf) + "The limit of " + std::to_string(s.run.MaxMessages) +
+                          " messages stopped the scan in conference " + std::to_string(conference) + " (" + name +
+                          ").");
+  if (left == 0) {
+    PrintLine(s, "No conference with new mail is left.");
+  } else {
+    PrintLine(s, std::to_string(left) + (left == 1 ? " conference with new mail is" : " conferences with new mail are") +
+                     " left for your next packet.");
+  }
+  // The messages of this packet count towards the day's limit as well.
+  if (s.caller.MessagesToday >= s.run.MaxMessages) PrintLine(s, "This packet also reaches your limit for today.");
+  SetColour(s, TextColour::White);
+}
+
 // One conference of the ScanList, after `captured` messages of the packet.
 // WriteFailed when the packet could not be written.
 ConferenceExport ScanConference(Session& s, OpenPacket& packet, int conference, std::int32_t captured) {
@@ -106,18 +143,22 @@ ScanTotals ScanConferences(Session& s) {
     return failed;
   }
 
-  for (int conference : s.host.ScanList) {
-    const ConferenceExport e = ScanConference(s, packet, conference, totals.captured);
+  const std::vector<int>& list = s.host.ScanList;
+  std::optional<std::size_t> stopped_at;  // where the message limit stopped the scan
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const ConferenceExport e = ScanConference(s, packet, list[i], totals.captured);
     if (e.result == ExportResult::WriteFailed) {
       ClosePacketFiles(packet);
       return failed;
     }
     totals.captured += e.ConfCaptured;
     totals.personal += e.ConfPersonal;
+    if (e.LimitReached) stopped_at = i;
     if (e.ScanStop) break;
   }
 
   ShowTotals(s, totals);
+  if (stopped_at) ShowMailLeft(s, *stopped_at);
   if (!ClosePacketFiles(packet)) return failed;
   totals.outcome = totals.captured == 0 ? ScanOutcome::Nothing : ScanOutcome::Captured;
   return totals;

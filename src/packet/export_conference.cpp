@@ -73,7 +73,8 @@ ConferenceExport ExportConference(Session& s, OpenPacket& packet, int conference
     }
 
     // Only a message written can stop the export; skipped ones never do.
-    if (captured_before + out.ConfCaptured >= s.run.MaxMessages || CheckAbortKey(s)) {
+    out.LimitReached = captured_before + out.ConfCaptured >= s.run.MaxMessages;
+    if (out.LimitReached || CheckAbortKey(s)) {
       out.ScanStop = true;
       break;
     }

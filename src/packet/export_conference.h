@@ -39,6 +39,7 @@ struct ConferenceExport {
   std::int32_t ConfPersonal = 0;  // of these, addressed to the caller
   std::int32_t LastExported = 0;  // number of the last message written; 0 for none
   bool ScanStop = false;          // the message limit or the abort key ends the scan here
+  bool LimitReached = false;      // it was the message limit
 };
 
 // Writes the messages at host index positions first..last (1-based) of a

@@ -1,6 +1,8 @@
 // The import's table of stored replies.
 #include "reply/import_table.h"
 
+#include <algorithm>
+
 #include "terminal/output.h"
 
 namespace satchel {
@@ -52,15 +54,15 @@ void ImportTable::Drop(const std::vector<bool>& drop) {
 // Bench row 3: every line ends in CR LF, so once enough lines have come to
 // take the cursor to the window's bottom and then scroll all of it out,
 // nothing of what came before stays: only the lines after those are drawn.
-void ImportTable::ShowLocal(Session& s) const {
+void ImportTable::ShowLocal(Session& s, std::size_t first, std::size_t end) const {
   platform::Screen& screen = s.console.screen();
   screen.SetAttr(s.term.LocalColour);
   const int top = screen.window_top(), bottom = screen.window_bottom(), row = screen.row();
   const auto kept = static_cast<std::size_t>((bottom - top + 1) + (bottom - row) + 1);
   const bool in_window = row >= top && row <= bottom;
-  const std::size_t first = in_window && ends_.size() > kept ? ends_.size() - kept : 0;
+  if (in_window && end - first > kept) first = end - kept;
   const std::string_view all(lines_);
-  for (std::size_t i = first; i < ends_.size(); ++i) {
+  for (std::size_t i = first; i < end; ++i) {
     const Line& line = ends_[i];
     const std::size_t from = i == 0 ? 0 : ends_[i - 1].end;
     screen.WriteText(all.substr(from, line.to - from));
@@ -71,18 +73,20 @@ void ImportTable::ShowLocal(Session& s) const {
   }
 }
 
-void ImportTable::Show(Session& s) const {
-  if (ends_.empty()) return;
+void ImportTable::Show(Session& s, std::size_t first, std::size_t count) const {
+  if (first >= ends_.size() || count == 0) return;
+  const std::size_t end = std::min(ends_.size(), first + count);
   SetColour(s, kImportTableColour);  // the first line's colour goes out here
-  ShowLocal(s);
+  ShowLocal(s, first, end);
   const std::string& colour = s.term.CurrentColour;
+  const std::size_t begin = first == 0 ? 0 : ends_[first - 1].end;
   std::string sent;
-  sent.reserve(lines_.size() + colour.size() * ends_.size());
-  std::size_t from = 0;
-  for (const Line& line : ends_) {
-    if (from > 0) sent += colour;
-    sent.append(lines_, from, line.end - from);
-    from = line.end;
+  sent.reserve(ends_[end - 1].end - begin + colour.size() * (end - first));
+  std::size_t from = begin;
+  for (std::size_t i = first; i < end; ++i) {
+    if (i > first) sent += colour;
+    sent.append(lines_, from, ends_[i].end - from);
+    from = ends_[i].end;
   }
   SendText(s, sent);
 }

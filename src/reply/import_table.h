@@ -26,10 +26,13 @@ class ImportTable {
   // one colour and one line per reply would have sent, in one write. The
   // local screen draws the control characters of To and Subject, which
   // the caller wrote, as symbols.
-  void Show(Session& s) const;
+  void Show(Session& s) const { Show(s, 0, ends_.size()); }
+  // The same for count lines from first.
+  void Show(Session& s, std::size_t first, std::size_t count) const;
+  std::size_t Lines() const { return ends_.size(); }
 
  private:
-  void ShowLocal(Session& s) const;
+  void ShowLocal(Session& s, std::size_t first, std::size_t end) const;
 
   struct Line {
     std::size_t to, subject, end;  // where To and Subject begin, where the CR LF ends

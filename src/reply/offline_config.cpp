@@ -58,11 +58,11 @@ std::int32_t ResetPointer(Session& s, long long conference, long long message) {
 
 }  // namespace
 
-void CarryOutControlMessage(Session& s, const ControlCommand& command, std::string_view to,
-                            std::string_view conference_field) {
+void CarryOutControlMessage(Session& s, ImportScreen& screen, const ControlCommand& command,
+                            std::string_view to, std::string_view conference_field) {
   using Kind = ControlCommand::Kind;
   const std::string column = Column(s, command.conference_number, command.conference, conference_field);
-  auto show = [&](std::string_view result, bool refused) { ShowResultLine(s, column, to, result, refused); };
+  auto show = [&](std::string_view result, bool refused) { ShowResultLine(s, screen, column, to, result, refused); };
   if (command.kind == Kind::Unknown) {
     show("unknown command", true);
     return;
@@ -70,7 +70,7 @@ void CarryOutControlMessage(Session& s, const ControlCommand& command, std::stri
   const std::string word = command.kind == Kind::Add ? "ADD" : command.kind == Kind::Drop ? "DROP" : "RESET";
   const char* refusal = RefusalOf(s, command.conference_number, command.conference);
   if (refusal == nullptr && command.kind == Kind::Reset) {
-    if (command.message_number == NumberRead::NotANumber) refusal = "the first line is not a message number";
+    if (command.message_number == NumberRead::NotANumber) refusal = "no message number on its first line";
     if (command.message_number == NumberRead::Negative) refusal = "a negative message number";
   }
   if (refusal != nullptr) {
@@ -93,7 +93,7 @@ void CarryOutControlMessage(Session& s, const ControlCommand& command, std::stri
   }
 }
 
-void CarryOutToDoorFile(Session& s) {
+void CarryOutToDoorFile(Session& s, ImportScreen& screen) {
   platform::File file;
   if (s.config.WorkDirectory.empty() || !file.OpenUntrusted(InDirectory(s.config.WorkDirectory, kToDoorName))) return;
   const std::string text = file.ReadAt(0, kToDoorLimit + 1);
@@ -103,14 +103,14 @@ void CarryOutToDoorFile(Session& s) {
     const std::string column = Column(s, r.number, r.conference, r.written);
     const char* refusal = RefusalOf(s, r.number, r.conference);
     if (refusal != nullptr) {
-      ShowResultLine(s, column, kToDoorName, flag + ": refused: " + refusal, true);
+      ShowResultLine(s, screen, column, kToDoorName, flag + ": refused: " + refusal, true);
       continue;
     }
     const bool select = r.action == AreaRequest::Action::Select;
     Select(s, r.conference, select);
     // The door has no personal-only packets per conference: p and g take it all.
     const std::string result = !select ? kDropped : r.flag == 'a' ? kAdded : std::string(kAdded) + " with all its mail";
-    ShowResultLine(s, column, kToDoorName, flag + ": " + result, false);
+    ShowResultLine(s, screen, column, kToDoorName, flag + ": " + result, false);
   }
 }
 

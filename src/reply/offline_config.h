@@ -7,16 +7,17 @@
 #include <string_view>
 
 #include "formats/control_message.h"
+#include "reply/import_screen.h"
 #include "session/session.h"
 
 namespace satchel {
 
 // A control message: to is its To field as it came, conference_field its
 // header's conference field.
-void CarryOutControlMessage(Session& s, const ControlCommand& command, std::string_view to,
-                            std::string_view conference_field);
+void CarryOutControlMessage(Session& s, ImportScreen& screen, const ControlCommand& command,
+                            std::string_view to, std::string_view conference_field);
 
 // The work directory's TODOOR.EXT, found in any case, when the packet had one.
-void CarryOutToDoorFile(Session& s);
+void CarryOutToDoorFile(Session& s, ImportScreen& screen);
 
 }  // namespace satchel

@@ -2,6 +2,7 @@
 // the work directory, and the summary of the import.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/text.h"
@@ -12,7 +13,9 @@
 #include "platform/command_interpreter.h"
 #include "platform/command_words.h"
 #include "platform/files.h"
+#include "reply/reply_runs.h"
 #include "reply/reply_upload.h"
+#include "reply/skipped_reply.h"
 #include "session/child_programs.h"
 #include "session/error_report.h"
 #include "session/logoff.h"
@@ -30,6 +33,11 @@ constexpr int kNoReception = 2;  // the reply came with the download's own trans
 constexpr int kLocalPathLength = 40;
 constexpr int kAfterTransferRow = 5;
 constexpr int kAfterUnpackRow = 8;
+// The list after the total: at most a screenful of lines, each with the
+// fields cut to fit 79 columns.
+constexpr std::size_t kListRows = 18;
+constexpr std::size_t kListConference = 15, kListTo = 15, kListSubject = 20;
+constexpr std::size_t kShownNameLength = 40;
 
 void AskLocalCopy(Session& s) {
   SetColour(s, TextColour::White);
@@ -90,24 +98,56 @@ void RefuseTooLarge(Session& s) {
                     "it unpacks to more than SATCHEL_UNPACK_LIMIT, " + std::to_string(s.reply.UnpackLimit) +
                         " bytes; refused"});
   EmptyWorkDirectory(s);
-  PrintLine(s, TextColour::Red,
-            std::string(kCrLf) + "Your reply packet unpacks to more than " + std::to_string(s.reply.UnpackLimit) +
-                " bytes; nothing was imported.");
+  SetColour(s, TextColour::Red);
+  PrintWrappedLine(s, std::string(kCrLf) + "Your reply packet unpacks to more than " +
+                          std::to_string(s.reply.UnpackLimit) + " bytes; nothing was imported.");
+}
+
+// What the caller sent, as their screen may show it.
+std::string Shown(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
+  return text;
 }
 
 // The identifier the packet carries, as the caller's screen may show it.
-std::string PacketBbsId(const platform::File& reply_file) {
-  std::string id = TrimField(ReplyFileId(reply_file));
-  for (char& c : id)
-    if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
-  return id;
+std::string PacketBbsId(const platform::File& reply_file) { return Shown(TrimField(ReplyFileId(reply_file))); }
+
+// A file that came instead of the reply packet: the caller's reader or
+// transfer program named it otherwise. The caller is told the name that
+// was wanted.
+void ShowOtherName(Session& s) {
+  for (const platform::FoundFile& f : platform::FindFiles(s.config.WorkDirectory + "\\*.*")) {
+    if (UpperAscii(f.name) == s.run.ReplyName) continue;
+    PrintWrappedLine(s, "Your upload arrived as " + Shown(f.name.substr(0, kShownNameLength)) +
+                            "; a reply packet must be sent as " + s.run.ReplyName + ".");
+    return;
+  }
 }
 
-void ShowSummary(Session& s) {
-  const std::string count = PrintedNumber(s.reply.ImportedCount);
+std::string NotStoredLine(const Session& s, const NotStoredReply& r) {
+  return PadField(TrimField(ImportConferenceColumn(s, r.conference)), kListConference) + "  " +
+         PadField(r.to, kListTo) + "  " + PadField(r.subject, kListSubject) + "  " + r.reason;
+}
+
+// The replies the table named as not stored, again, where the caller is
+// still looking: a long table has scrolled them away.
+void ShowNotStored(Session& s, const std::vector<NotStoredReply>& list) {
+  const std::size_t count = list.size();
+  if (count == 0) return;
+  PrintLine(s, count == 1 ? std::string("1 reply was not stored:")
+                          : std::to_string(count) + " replies were not stored:");
+  const std::size_t shown = list.size() <= kListRows ? list.size() : kListRows - 1;
+  for (std::size_t i = 0; i < shown; ++i) PrintLine(s, NotStoredLine(s, list[i]));
+  if (count > shown) PrintLine(s, "and " + std::to_string(count - shown) + " more.");
+}
+
+
+
+void ShowSummary(Session& s, const ImportSummary& summary) {
+  const std::string count = PrintedNumber(summary.imported);
   PrintLine(s, TextColour::White, std::string(kCrLf) + "A total of" + count + " messages have been imported.");
-  if (s.reply.NotStoredCount > 0)
-    PrintLine(s, std::to_string(s.reply.NotStoredCount) + " replies were not stored; see above.");
+  ShowNotStored(s, summary.not_stored);
   WriteCallerLog(s, "      Messages Uploaded to Satchel:" + count + " ");
   EndLogLine(s);
   if (s.host.MailFlagsUpdated) {
@@ -132,27 +172,28 @@ void ReceiveAndImport(Session& s, bool receive) {
   const Unpacked unpacked = Unpack(s);
   s.console.screen().MoveCursor(kAfterUnpackRow, 1);
 
-  s.reply.ClearResults();
   platform::File reply_file;
   if (unpacked == Unpacked::TooLarge) {
     RefuseTooLarge(s);
   } else if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, reply_file)) {
     PrintLine(s, TextColour::Red, std::string(kCrLf) + s.caller.FirstName + ", no packet was received.");
+    ShowOtherName(s);
   } else {
     SetColour(s, TextColour::White);
     s.host.MailFlagsUpdated = false;
-    ImportReplies(s, reply_file);
+    const ImportSummary summary = ImportReplies(s, reply_file);
     const std::string id = PacketBbsId(reply_file);
     reply_file.Close();
     ++s.caller.PacketsUploaded;
-    if (s.reply.PassedIdCheck) {
-      ShowSummary(s);
-    } else if (s.reply.TooShort) {
+    if (summary.ours) {
+      ShowSummary(s, summary);
+    } else if (summary.too_short) {
       PrintLine(s, TextColour::Red,
                 std::string(kCrLf) + "That file is too short to be a reply packet; nothing was imported.");
     } else {
-      PrintLine(s, TextColour::Red,
-                std::string(kCrLf) + "That reply packet is for another BBS (" + id + "); nothing was imported.");
+      SetColour(s, TextColour::Red);
+      PrintWrappedLine(s, std::string(kCrLf) + "That reply packet is for another BBS (" + id +
+                              "); nothing was imported.");
     }
   }
 

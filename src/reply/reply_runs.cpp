@@ -19,7 +19,6 @@ namespace rf = replyfile;
 
 namespace {
 
-constexpr std::size_t kConfNameWidth = 25;
 constexpr std::size_t kMinLookupName = 5;
 
 MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from, std::string_view text) {
@@ -32,11 +31,6 @@ MessageFields ToMessageFields(const ReplyHeaderFields& h, std::string_view from,
 }
 
 }  // namespace
-
-std::string ImportConferenceName(const Session& s, long long conference) {
-  const ConferenceEntry* entry = ConferenceAt(s.host, conference);
-  return PadField(entry != nullptr ? entry->ConfName : std::string(), kConfNameWidth);
-}
 
 bool ImportMayUse(const Session& s, long long conference) {
   return conference >= 0 && conference < s.host.ConferenceCount && conference < kConfSlots &&
@@ -196,7 +190,7 @@ void ReplyRunSource::Next(ReplyRun& out) {
     }
     waiting_ = false;
     if (skip) {
-      out.skipped.push_back({*skip, std::string(read.To)});
+      out.skipped.push_back({*skip, std::string(read.To), std::string(read.Subject)});
       continue;
     }
     std::string_view text = replies_.Text();

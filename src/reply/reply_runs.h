@@ -31,8 +31,6 @@ struct Session;
 // Bytes of replies gathered before they are written to the base in one piece.
 inline constexpr std::size_t kReplyPieceBytes = 256 * 1024;
 
-// Conference c's name as the import's table shows it: 25 characters.
-std::string ImportConferenceName(const Session& s, long long conference);
 // Whether the import lets the caller post in or change conference c, one
 // of this BBS's: the one rule for replies and the caller's commands alike.
 bool ImportMayUse(const Session& s, long long conference);
@@ -52,7 +50,7 @@ struct ReplyRun {
   // Replies that no base is asked to take, with their To fields.
   struct Skipped {
     SkipReason reason;
-    std::string to;
+    std::string to, subject;
   };
   std::vector<Skipped> skipped;
   // Names to mark, when the door marks mail, with the message of the run

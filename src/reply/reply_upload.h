@@ -2,7 +2,10 @@
 // receive_reply.cpp and import_replies.cpp.
 #pragma once
 
+#include <vector>
+
 #include "platform/files.h"
+#include "reply/import_screen.h"
 #include "session/session.h"
 
 namespace satchel {
@@ -15,10 +18,17 @@ void ReceiveReplyPacket(Session& s);
 // both-ways protocol: unpacked and imported without a reception of its own.
 void ReceiveReplyOfSameRun(Session& s);
 
+// What one import did, for the summary after it.
+struct ImportSummary {
+  bool ours = false;       // the reply file is this BBS's, so it was imported
+  bool too_short = false;  // not even one block
+  int imported = 0;
+  std::vector<NotStoredReply> not_stored;
+};
+
 // Stores the replies of the reply file in the host's message bases and
-// carries out the caller's control messages and TODOOR.EXT. Leaves
-// ImportedCount and PassedIdCheck. The reply file is the packet's, opened
-// and checked to be a regular file.
-void ImportReplies(Session& s, const platform::File& reply_file);
+// carries out the caller's control messages and TODOOR.EXT. The reply file
+// is the packet's, opened and checked to be a regular file.
+ImportSummary ImportReplies(Session& s, const platform::File& reply_file);
 
 }  // namespace satchel

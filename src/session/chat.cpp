@@ -30,6 +30,7 @@ void Chat(Session& s) {
   }
   s.term.ChatMode = false;
   s.term.EraseCount = 0;
+  s.input.ChatPending.clear();
 }
 
 }  // namespace satchel

@@ -48,6 +48,9 @@ class SelectScreen {
   void SelectAll();
   // True when the caller asked for the page again.
   bool Toggle(std::int32_t v);
+  // Whether the answer is the number of a conference the caller may use.
+  bool Selectable(const std::string& answer) const;
+  void Refuse(const std::string& answer);
   bool ShowSelected(int conference);
   bool AskYes(TextColour colour, std::string_view question);
   void Rule();
@@ -182,6 +185,27 @@ bool SelectScreen::Toggle(std::int32_t v) {
   return selected && ShowSelected(v);
 }
 
+bool SelectScreen::Selectable(const std::string& answer) const {
+  if (answer.empty() || !std::isdigit(static_cast<unsigned char>(answer[0]))) return false;
+  const std::int32_t v = NumericValue(answer);
+  const auto& list = s_.host.ScanList;
+  return !list.empty() && v >= 0 && v <= list.back() && s_.host.ConfRegistered[static_cast<std::size_t>(v)];
+}
+
+// A word that names no conference the caller may use changes nothing and
+// says so, with the numbers that would.
+void SelectScreen::Refuse(const std::string& answer) {
+  const auto& list = s_.host.ScanList;
+  SetColour(s_, TextColour::Red);
+  if (list.empty()) {
+    PrintLine(s_, std::string(kCrLf) + "There are no conferences you may select.");
+    return;
+  }
+  const bool number = std::isdigit(static_cast<unsigned char>(answer[0]));
+  PrintLine(s_, std::string(kCrLf) + answer + (number ? " is not a conference you may use" : " is not a conference number") +
+                    "; choose from " + std::to_string(list.front()) + " to " + std::to_string(list.back()) + ".");
+}
+
 bool SelectScreen::ShowSelected(int c) {
   const int element = c + 1;
   if (HighOf(s_, c) == 0) ReadMessageRange(s_.host, element);
@@ -235,6 +259,9 @@ void SelectScreen::Run() {
       answered_ = true;
     } else if (answer == "S") {
       SelectAll();
+      answered_ = true;
+    } else if (!Selectable(answer)) {
+      Refuse(answer);
       answered_ = true;
     } else if (Toggle(NumericValue(answer))) {
       ShowPage();

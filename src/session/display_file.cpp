@@ -202,7 +202,7 @@ void ShowDisplayFile(Session& s, std::string_view name) {
       ShowPlainLine(s, *line);
     }
 
-    if (s.term.LineCount >= s.caller.PageLength && !s.term.NonStop) {
+    if (PagesPause(s) && s.term.LineCount >= s.caller.PageLength) {
       if (PageBreak(s) == PageAnswer::Stop) {
         stopped = true;
         break;

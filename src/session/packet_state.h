@@ -21,23 +21,12 @@ struct PacketState {
 // What a reply packet may unpack to unless SATCHEL_UNPACK_LIMIT says.
 inline constexpr long long kDefaultUnpackLimit = 64LL * 1024 * 1024;
 
+// The upload's settings; what one import did is its ImportSummary.
 struct ReplyState {
-  int ImportedCount = 0;
-  int NotStoredCount = 0;  // replies the import named as not stored
-  bool PassedIdCheck = false;
-  bool TooShort = false;  // the reply file is not even one block
   long long UnpackLimit = kDefaultUnpackLimit;  // bytes
   // Days a stored reply's fingerprint is kept (SATCHEL_FINGERPRINT_DAYS);
   // 0 keeps none. Off until start-up has read it.
   int FingerprintDays = 0;
-
-  // Before each import: nothing imported, named or checked yet.
-  void ClearResults() {
-    ImportedCount = 0;
-    NotStoredCount = 0;
-    PassedIdCheck = false;
-    TooShort = false;
-  }
 };
 
 }  // namespace satchel

@@ -11,6 +11,7 @@ namespace {
 constexpr char kMoreText[] = "More Y,n, (D)=Don't Stop? ";
 constexpr char kPressEnterText[] = "Press (Enter) ";
 constexpr std::uint8_t kBrightWhite = 0x0F;
+constexpr int kShortestPage = 3;
 
 }  // namespace
 
@@ -34,6 +35,8 @@ std::string MorePrompt(Session& s) {
   }
   return answer.text;
 }
+
+bool PagesPause(const Session& s) { return !s.term.NonStop && s.caller.PageLength >= kShortestPage; }
 
 void PressEnter(Session& s) {
   s.term.SavedColour = s.term.CurrentColour;

@@ -230,13 +230,18 @@ Outcome LineReader::Append(std::string piece) {
       Echo(s_, piece);
       return Outcome::Finished;
     }
-    std::string carried = text_.substr(space + 1);
-    s_.input.TypeAhead = carried;
-    text_.resize(space);
-    if (carried.size() > 1) {
-      s_.term.EraseCount = static_cast<int>(carried.size() - 1);
+    // The line keeps what stands before the last space; the word after it
+    // starts the next line. What is already on the screens beyond the space
+    // is rubbed out, what is not yet there before it is shown.
+    const std::size_t shown = text_.size() - piece.size();
+    s_.input.TypeAhead = text_.substr(space + 1);
+    if (space > shown) {
+      Echo(s_, std::string_view(text_).substr(shown, space - shown));
+    } else if (shown > space + 1) {
+      s_.term.EraseCount = static_cast<int>(shown - space - 1);
       EraseBack(s_);
     }
+    text_.resize(space);
     return Outcome::Finished;
   }
   if (s_.term.ChatMode && !prompt_.hot_key) {
@@ -307,10 +312,15 @@ Answer LineReader::Run() {
       skip_checks = false;
 
       Piece piece;
-      int key = s_.console.PollKey();
+      const bool pending = s_.term.ChatMode && !in.ChatPending.empty();
+      int key = pending ? platform::kNoKey : s_.console.PollKey();
       // Any key on the sysop's keyboard is activity, whether it does anything or not.
       if (key != platform::kNoKey) s_.time.KeyboardDeadline = SecondsNow(s_) + s_.time.KeyboardTimeout;
-      if (key >= platform::kExtendedKey) {
+      if (pending) {
+        found = true;
+        piece.text.assign(1, in.ChatPending.front());
+        in.ChatPending.erase(0, 1);
+      } else if (key >= platform::kExtendedKey) {
         found = true;
         if (HandleExtendedKey(key) == Outcome::Return) return {text_, key_};
       } else if (key != platform::kNoKey) {
@@ -321,7 +331,11 @@ Answer LineReader::Run() {
       } else {
         found = TakeCallerPiece(piece);
         std::size_t cr = piece.text.find('\r');
-        if (cr != std::string::npos && cr > 0) {
+        if (s_.term.ChatMode && piece.text.size() > 1) {
+          // A paste in chat is wrapped like typing, a character at a time.
+          in.ChatPending = piece.text.substr(1);
+          piece.text.resize(1);
+        } else if (cr != std::string::npos && cr > 0) {
           // A line sent whole: taken as it stands, without a length check.
           in.TypeAhead = piece.text.substr(cr + 1);
           std::string before = piece.text.substr(0, cr);

@@ -9,6 +9,9 @@ namespace satchel {
 
 struct InputState {
   std::string TypeAhead;  // read from the line but not yet answered
+  // What the caller sent in chat beyond the character being taken: a
+  // paste goes through the word wrap a character at a time.
+  std::string ChatPending;
 };
 
 struct ClockState {

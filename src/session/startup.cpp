@@ -3,7 +3,9 @@
 #include "session/startup.h"
 
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/text.h"
 #include "formats/door_config_file.h"
@@ -22,10 +24,19 @@ namespace satchel {
 
 namespace {
 
-
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// A setting's value written in decimal digits only, at most max_digits of
+// them; nullopt for anything else.
+std::optional<long long> DigitsValue(std::string_view text, std::size_t max_digits) {
+  if (text.empty() || text.size() > max_digits || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  long long value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
+  return value;
 }
 
 }  // namespace
@@ -33,27 +44,21 @@ std::string Environment(const char* name) {
 long long UnpackLimitSetting() {
   const std::string text = Environment("SATCHEL_UNPACK_LIMIT");
   if (text.empty()) return kDefaultUnpackLimit;
-  long long value = 0;
-  const bool digits = text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits)
-    for (char c : text) value = value * 10 + (c - '0');
-  if (value <= 0)
+  const std::optional<long long> value = DigitsValue(text, 18);
+  if (!value || *value <= 0)
     throw StartupError{"SATCHEL_UNPACK_LIMIT is \"" + text + "\": it must be a number of bytes, such as " +
                        std::to_string(kDefaultUnpackLimit)};
-  return value;
+  return *value;
 }
 
 int FingerprintDaysSetting() {
   const std::string text = Environment("SATCHEL_FINGERPRINT_DAYS");
   if (text.empty()) return kDefaultFingerprintDays;
-  int value = 0;
-  const bool digits = text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
-  if (digits)
-    for (char c : text) value = value * 10 + (c - '0');
-  if (!digits || value > kMaxFingerprintDays)
+  const std::optional<long long> value = DigitsValue(text, 5);
+  if (!value || *value > kMaxFingerprintDays)
     throw StartupError{"SATCHEL_FINGERPRINT_DAYS is \"" + text + "\": it must be a number of days from 0 (keep none) to " +
                        std::to_string(kMaxFingerprintDays) + ", such as " + std::to_string(kDefaultFingerprintDays)};
-  return value;
+  return static_cast<int>(*value);
 }
 
 long long ClockOffsetSetting() {
@@ -67,11 +72,10 @@ long long ClockOffsetSetting() {
 int KeyboardTimeoutSetting() {
   const std::string text = Environment("SATCHEL_KEYBOARD_TIMEOUT");
   if (text.empty()) return 180;
-  int value = 0;
-  if (text.size() <= 3 && text.find_first_not_of("0123456789") == std::string::npos) value = std::stoi(text);
-  if (value < 9 || value > 180)
+  const std::optional<long long> value = DigitsValue(text, 3);
+  if (!value || *value < 9 || *value > 180)
     throw StartupError{"SATCHEL_KEYBOARD_TIMEOUT is \"" + text + "\": it must be a number of seconds from 9 to 180"};
-  return value;
+  return static_cast<int>(*value);
 }
 
 std::string ConfigPathFromCommandLine(std::string_view command_line) {

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "common/text.h"
 #include "serial/fossil.h"
 
 namespace satchel {
@@ -72,10 +74,46 @@ void PrintLine(Terminal& s, TextColour colour, std::string_view text) {
   PrintLine(s, text);
 }
 
+void PrintWrappedLine(Terminal& s, std::string_view text) {
+  std::string lead;
+  while (text.substr(0, 2) == kCrLf) {
+    lead += kCrLf;
+    text.remove_prefix(2);
+  }
+  const std::vector<std::string> lines = WrapWords(text, kLineWidth);
+  for (std::size_t i = 0; i < lines.size(); ++i) PrintLine(s, i == 0 ? lead + lines[i] : lines[i]);
+}
+
+std::string WithoutEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kEsc) {
+      out += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '[') {
+      i += 2;
+      while (i < text.size() && (static_cast<unsigned char>(text[i]) < 0x40 || text[i] > '~')) ++i;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
 void SendText(Terminal& s, std::string_view text) {
   bool carrier = CarrierPresent(s.link, s.term.LocalMode);
   if (s.term.LocalMode || !carrier || text.empty()) return;
-  s.link.WriteBlock(text);
+  // Colours, resets and cursor moves would arrive as litter on a terminal
+  // without ANSI, whichever screen or display file they came from.
+  if (s.term.AnsiCapable == 0 && text.find(kEsc) != std::string_view::npos) {
+    const std::string plain = WithoutEscapes(text);
+    if (plain.empty()) return;
+    s.link.WriteBlock(plain);
+  } else {
+    s.link.WriteBlock(text);
+  }
   s.link.Flush();
 }
 

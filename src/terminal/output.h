@@ -19,7 +19,13 @@ void PrintLine(Terminal& s, std::string_view text);
 // The colour first, then the text.
 void PrintText(Terminal& s, TextColour colour, std::string_view text);
 void PrintLine(Terminal& s, TextColour colour, std::string_view text);
-void SendText(Terminal& s, std::string_view text);    // caller only
+// A message that may be longer than a line, broken between words into
+// lines of kLineWidth; CR LF pairs at its start stay in front of it.
+void PrintWrappedLine(Terminal& s, std::string_view text);
+// Caller only; a caller whose ANSI byte is 0 gets no escape sequence.
+void SendText(Terminal& s, std::string_view text);
+// The text without its escape sequences (ESC [ ... final, or ESC and one).
+std::string WithoutEscapes(std::string_view text);
 void WriteLocal(Terminal& s, std::string_view text);  // local screen only, in its colour
 // Text a caller sent: on the local screen its control characters are drawn
 // as symbols, never acted on; the caller gets it as it is.

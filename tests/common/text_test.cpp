@@ -51,5 +51,29 @@ TEST(WrittenNumber, DigitsWithBlanksAroundAndNothingElse) {
   }
 }
 
+// A message longer than a line breaks between words; a word wider than a
+// line is cut, and the blanks at a break go.
+TEST(WrapWords, BreaksBetweenWordsWithinTheWidth) {
+  const struct {
+    const char* text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"short", 10, {"short"}},
+      {"", 10, {""}},
+      {"exactly ten", 11, {"exactly ten"}},
+      {"one two three four", 9, {"one two", "three", "four"}},
+      {"two  blanks between", 5, {"two", "blank", "s", "betwe", "en"}},
+      {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
+      {"ends in a blank ", 9, {"ends in a", "blank "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<std::string> lines = WrapWords(c.text, c.width);
+    EXPECT_EQ(lines, c.lines);
+    for (const std::string& line : lines) EXPECT_LE(line.size(), c.width);
+  }
+}
+
 }  // namespace
 }  // namespace satchel

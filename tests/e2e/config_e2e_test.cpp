@@ -192,15 +192,15 @@ TEST(ConfigE2e, PointersAndConferenceFlagsReachUsersSysAndTheNextDownload) {
   EXPECT_NE(c.Step("\r", kConferencePrompt).find(Row(0, "Main Board", 200, false)), std::string::npos);
   c.Step("S\r", kConferencePrompt);
   c.Step("1\r", kConferencePrompt);  // off again
-  c.Step("X\r", kConferencePrompt);  // a letter is conference 0: off
-  std::string shown = c.Step("X\r", kPointerPrompt);  // and on again
+  c.Step("0\r", kConferencePrompt);  // off
+  std::string shown = c.Step("0\r", kPointerPrompt);  // and on again
   EXPECT_NE(shown.find("Selected Conference: " + PadField("Main Board", 25) +
                        "\r\nHigh Message Number: 200\r\nLow Message Number : 1\r\n  Last Read Pointer: 200\r\n"),
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("JOHN, your choice (ENTER)=Quit? "), std::string::npos) << shown;
   c.Step("600\r", kConferencePrompt);  // above the high number: ignored
-  c.Step("X\r", kConferencePrompt);
+  c.Step("0\r", kConferencePrompt);
   c.Step("0\r", kPointerPrompt);
   c.Step("190\r", kConferencePrompt);
   c.Step("3\r", kConferencePrompt);

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "e2e/caller_screen.h"
 #include "e2e/door_session.h"
 #include "e2e/download_session.h"
 #include "e2e/upload_session.h"
+#include "support/scratch_dir.h"
 
 namespace satchel::e2e {
 namespace {
@@ -21,7 +23,10 @@ class TmuxPane {
   TmuxPane() : socket_("satchel-spine-" + std::to_string(::getpid())) {}
   ~TmuxPane() { RunCommand(Tmux("kill-server") + " 2>/dev/null"); }
   std::string Tmux(const std::string& args) const { return "tmux -u -L " + socket_ + " -f /dev/null " + args; }
-  bool Start() const { return std::system(Tmux("new-session -d -x 80 -y 25 'sleep 1000'").c_str()) == 0; }
+  // The pane runs command (a shell command line without single quotes).
+  bool Start(const std::string& command = "sleep 1000") const {
+    return std::system(Tmux("new-session -d -x 80 -y 25 '" + command + "'").c_str()) == 0;
+  }
   std::string Query(const std::string& format) const {
     std::string out = RunCommand(Tmux("display -p '" + format + "'"));
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
@@ -195,6 +200,63 @@ TEST(ConsoleE2e, ADisplayFileCannotEraseTheStatusLines) {
   EXPECT_TRUE(StartsWith(FromColumn(rows[23], 32), "Satchel v1.0ß16")) << rows[23];
   EXPECT_TRUE(StartsWith(FromColumn(rows[24], 2), "[F7]=Immediate Logoff")) << rows[24];
   EXPECT_TRUE(StartsWith(FromColumn(rows[24], 65), "[Esc]=Chat OFF")) << rows[24];
+}
+
+// Every row of the pane, trailing blanks removed, joined by one blank.
+std::string JoinedRows(const std::vector<std::string>& rows) { return CallerScreen::JoinedLines(rows); }
+
+// A caller pastes 200 characters into a chat the sysop opened with F10: the
+// word wrap breaks them into lines, and every word is on both screens.
+TEST(ConsoleE2e, AChatPasteOf200CharactersArrivesWholeOnBothScreens) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  ConsoleSession c;
+  ASSERT_TRUE(c.Start()) << c.caller.output();
+  c.pane.SendKeys("F10");
+  ASSERT_TRUE(c.caller.Expect(" is here!")) << c.caller.output();
+  std::string paste;
+  for (int i = 1; paste.size() < 200; ++i) paste += (i > 1 ? " word" : "word") + std::to_string(100 + i);
+  paste.resize(200);
+  while (paste.back() == ' ') paste.pop_back();
+  c.caller.TakeOutput();
+  ASSERT_TRUE(c.caller.Send(paste));
+  // The last word stays on the line being typed until the next key.
+  const std::string whole = paste.substr(0, paste.rfind(' '));
+  EXPECT_TRUE(Eventually([&] {
+    c.caller.ReadFor(std::chrono::milliseconds(50));
+    return CallerScreen(c.caller.output()).Joined().find(whole) != std::string::npos;
+  })) << CallerScreen(c.caller.output()).Joined();
+  EXPECT_TRUE(Eventually([&] { return JoinedRows(c.pane.Rows()).find(whole) != std::string::npos; }))
+      << RunCommand(c.pane.Tmux("capture-pane -p"));
+  const CallerScreen screen(c.caller.output());
+  EXPECT_LE(screen.Widest(), 79u) << screen.WidestLine();
+
+  c.pane.SendKeys("Escape");
+  ASSERT_TRUE(c.caller.Expect(" Command? ")) << c.caller.output();
+  ASSERT_TRUE(c.caller.Send("G\r"));
+  EXPECT_EQ(c.caller.WaitExit(), 0);
+}
+
+// The command satchel-mkbbs --local prints, run as printed in a terminal:
+// the sysop has the door's screen and keyboard at once, and G logs off.
+TEST(ConsoleE2e, TheLocalStartCommandThatMkbbsPrintsGivesTheSysopASessionAtOnce) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  testing::ScratchDir dir("satchel-local");
+  const std::string root = dir / "node";
+  const std::string printed = RunCommand(std::string(SATCHEL_MKBBS) + " --local '" + root + "'");
+  const std::size_t cd = printed.find("cd ");
+  ASSERT_NE(cd, std::string::npos) << printed;
+  const std::string command = printed.substr(cd, printed.find('\n', cd) - cd);
+  EXPECT_NE(command.find("SATCHEL_CONSOLE=/dev/tty"), std::string::npos) << command;
+  const std::string status = dir / "status";
+  std::ofstream(dir / "start.sh") << "PATH='" << SATCHEL_BUILD_DIR << "':$PATH\n"
+                                  << command << "\necho $? >'" << status << "'\nsleep 30\n";
+  TmuxPane pane;
+  ASSERT_TRUE(pane.Start("sh " + dir / "start.sh"));
+  ASSERT_TRUE(Eventually([&] { return JoinedRows(pane.Rows()).find("Command?") != std::string::npos; }))
+      << RunCommand(pane.Tmux("capture-pane -p"));
+  pane.SendKeys("G Enter");
+  ASSERT_TRUE(Eventually([&] { return !ReadFile(status).empty(); })) << RunCommand(pane.Tmux("capture-pane -p"));
+  EXPECT_EQ(ReadFile(status), "0\n");
 }
 
 // A failure while the caller is on is named to the sysop on the console

@@ -87,7 +87,7 @@ TEST(ImportE2e, AReplyTooLongForTheBaseIsNamedAndTheRepliesAfterItAreStored) {
             std::string::npos)
       << screen;
   EXPECT_EQ(screen.find("damaged"), std::string::npos);
-  EXPECT_NE(screen.find("A total of 3 messages have been imported.\r\n1 replies were not stored; see above."),
+  EXPECT_NE(screen.find("A total of 3 messages have been imported.\r\n1 reply was not stored:"),
             std::string::npos);
   ExpectAppended(node, kRegisteredConf, b1, {before, after});
   ExpectAppended(node, kProgrammingConf, b3, {after_there});
@@ -153,13 +153,13 @@ TEST(ImportE2e, ADamagedBaseIsLeftAsItIsAndTheRestOfTheUploadGoesOn) {
   const std::string screen = call.Upload(packet);
   EXPECT_EQ(call.Goodbye(), 0);
 
-  EXPECT_NE(screen.find("\r\nThe message base of Programming is damaged; messages to Programming need to be "
+  EXPECT_NE(screen.find("\r\nThe message base of Programming is damaged; messages to Programming need to be\r\n"
                         "re-sent!\r\n\a" +
                         NotStoredRow("Programming", first, "base damaged") + Row("Registered", elsewhere) +
                         NotStoredRow("Programming", second, "base damaged")),
             std::string::npos)
       << screen;
-  EXPECT_NE(screen.find("A total of 1 messages have been imported.\r\n2 replies were not stored; see above."),
+  EXPECT_NE(screen.find("A total of 1 messages have been imported.\r\n2 replies were not stored:"),
             std::string::npos);
   ExpectUnchanged(node, kProgrammingConf, b3);
   ExpectAppended(node, kRegisteredConf, b1, {elsewhere});
@@ -267,6 +267,8 @@ TEST(ImportE2e, ACallerWhoStopsReadingHoldsNoBaseLocked) {
   ASSERT_FALSE(packet.empty());
   const std::string base = BasePath(node, kRegisteredConf);
   const std::int32_t high_before = hostsim::ReadMessageBaseBack(base).High;
+  // No page-break prompt: the door is to stop on the line, not on a question.
+  SetPageLength(node, 0);
 
   UploadCall call(node);
   ASSERT_TRUE(call.started) << call.caller.output();

@@ -10,6 +10,7 @@
 
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
+#include "e2e/upload_session.h"
 
 namespace satchel::e2e {
 namespace {
@@ -66,6 +67,8 @@ std::string CallOnNode(const SampleNode& node, int n, const std::string& config,
 TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  // The callers wait for the total alone: their tables run without pauses.
+  SetPageLength(node, 0);
   std::vector<std::string> configs = {sample::kConfigPath};
   for (int n = 2; n <= kNodes; ++n) configs.push_back(AddNode(node, n));
   std::map<int, std::int32_t> high_before;

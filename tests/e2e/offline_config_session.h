@@ -66,7 +66,7 @@ inline ReceivedPacket DownloadInACall(const SampleNode& node, const std::string&
 
 // A line of the import's table with a result where the Subject goes.
 inline std::string ResultRow(const std::string& column, const std::string& to, const std::string& result) {
-  return testing::Padded(column, 25) + "  " + testing::Padded(to, 25) + "  " + result + "\r\n";
+  return testing::ResultLineText(column, to, result);
 }
 
 }  // namespace satchel::e2e

@@ -132,7 +132,7 @@ TEST(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
                        NotStoredRow("Programming", second, "already stored")),
             std::string::npos)
       << twice;
-  EXPECT_NE(twice.find("A total of 0 messages have been imported.\r\n2 replies were not stored; see above."),
+  EXPECT_NE(twice.find("A total of 0 messages have been imported.\r\n2 replies were not stored:"),
             std::string::npos);
   EXPECT_NE(thrice.find(Row("Registered", added) + NotStoredRow("Registered", first, "already stored") +
                         NotStoredRow("Programming", second, "already stored")),
@@ -154,6 +154,8 @@ TEST(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
 TEST(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  // The callers wait for the totals alone: their tables run without pauses.
+  SetPageLength(node, 0);
   const std::string config2 = AddNode(node, 2);
   std::vector<Reply> replies;
   for (int i = 0; i < 30; ++i)
@@ -202,7 +204,9 @@ TEST(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
     const std::size_t at = screen.find("A total of ");
     ASSERT_NE(at, std::string::npos);
     imported += std::stoi(screen.substr(at + 11));
-    for (std::size_t p = screen.find("already stored"); p != std::string::npos; p = screen.find("already stored", p + 1))
+    // In the table; the list after the total names them again.
+    const std::string table = screen.substr(0, at);
+    for (std::size_t p = table.find("already stored"); p != std::string::npos; p = table.find("already stored", p + 1))
       ++named;
   }
   EXPECT_EQ(imported, 30);
@@ -215,6 +219,8 @@ TEST(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
 TEST(ReplyOnceE2e, AKillDuringAnImportNeverLeavesAReplyNamedStoredThatIsNot) {
   SampleNode node;
   ASSERT_TRUE(node.ok());
+  // The callers wait for the totals alone: their tables run without pauses.
+  SetPageLength(node, 0);
   std::vector<Reply> replies;
   // Every reply a run of its own: each takes a lock and a finish, and a
   // kill can fall between any two.

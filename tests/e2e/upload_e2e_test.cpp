@@ -2,14 +2,13 @@
 // receives it with rz through its batch file, unpacks it and appends the
 // replies to the sample node's bases, which are then checked byte by byte.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "e2e/download_session.h"
 #include "e2e/node_fixture.h"
 #include "e2e/qwk_packet.h"
 #include "e2e/upload_session.h"
 #include "mkbbs/sim_host_files.h"
+#include "support/lock_holder.h"
 
 namespace satchel::e2e {
 namespace {
@@ -49,7 +48,7 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
-                        "2 replies were not stored; see above.\r\n"),
+                        "2 replies were not stored:\r\n"),
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nMail waiting pointers have been updated!\r\n"), std::string::npos);
@@ -96,29 +95,17 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   ASSERT_FALSE(packet.empty());
   const Base b1 = Snapshot(node, 1), b3 = Snapshot(node, 3);
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
   const std::string base3 = BasePath(node, kProgrammingConf);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  testing::LockHolder holder([&]() -> std::shared_ptr<void> {
     platform::RealClock clock;
-    const auto held = LockMessageBaseAt(clock, base3);  // until the process ends
-    char c = held ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    return LockMessageBaseAt(clock, base3);
+  });
+  ASSERT_TRUE(holder.held());
 
   UploadCall call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
   const std::string screen = call.Upload(packet);
-  (void)!write(release[1], "x", 1);
-  waitpid(holder, nullptr, 0);
+  holder.Release();
   EXPECT_EQ(call.Goodbye(), 0);
 
   EXPECT_NE(screen.find(Row("Registered", first) +
@@ -129,7 +116,7 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
             std::string::npos)
       << screen;
   EXPECT_NE(screen.find("\r\nA total of 2 messages have been imported.\r\n"
-                        "1 replies were not stored; see above.\r\n"),
+                        "1 reply was not stored:\r\n"),
             std::string::npos);
   const Base now1 = Snapshot(node, 1), now3 = Snapshot(node, 3);
   const testing::ExpectedBase want1 = Appended(b1.message, b1.index, {first, later});

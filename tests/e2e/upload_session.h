@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ inline testing::Reply ReplyTo(int conference, const std::string& to, const std::
 inline std::string ReplyPacket(const std::string& dir, const std::vector<testing::Reply>& replies) {
   const std::string rep = dir + "/SATDEMO.REP";
   return testing::ZipPacket(rep, {{"SATDEMO.MSG", testing::ReplyFileBytes(replies)}}, dir + "/build") ? rep : "";
+}
+
+// The caller's page length in USERS.SYS (0: no pauses).
+inline void SetPageLength(const SampleNode& node, int lines) {
+  constexpr std::size_t kPageLengthAt = 149;
+  std::string image = ReadFile(node.DoorUser());
+  ASSERT_GT(image.size(), kPageLengthAt);
+  image[kPageLengthAt] = static_cast<char>(lines);
+  std::ofstream(node.DoorUser(), std::ios::binary | std::ios::trunc) << image;
 }
 
 inline testing::BaseFiles Snapshot(const SampleNode& node, int conference) {
@@ -76,8 +86,7 @@ inline std::string Row(const std::string& conference_name, const testing::Reply&
 // The row of a reply that was not stored.
 inline std::string NotStoredRow(const std::string& conference_column, const testing::Reply& r,
                                 const std::string& reason) {
-  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
-         "\r\n";
+  return testing::ResultLineText(conference_column, r.to, "not stored: " + reason);
 }
 
 }  // namespace satchel::e2e

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kNotAvailable[] = "Satchel is not available right now; returning you to the BBS.\r\n";
-constexpr char kNotStarted[] = "The transfer could not be started; the sysop has been told.";
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 

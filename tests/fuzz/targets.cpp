@@ -227,7 +227,7 @@ void FuzzReplyImport(std::string_view input) {
   if (!parts[1].empty()) Put(work + "/TODOOR.EXT", parts[1]);
 
   const std::int32_t before = StoredMessages(node.root);
-  testing::ImportRepliesInWork(s);
+  const ImportSummary summary = testing::ImportRepliesInWork(s);
   for (int c = 0; c < kConfSlots; ++c) {
     const auto k = static_cast<std::size_t>(c);
     if (c < s.host.ConferenceCount && IsAvailable(start, s.caller.SecurityLevel, c)) continue;
@@ -236,9 +236,9 @@ void FuzzReplyImport(std::string_view input) {
           "conference " + std::to_string(c) + ", not the caller's, was changed");
   }
   const std::int32_t added = StoredMessages(node.root) - before;
-  Check(added == s.reply.ImportedCount, "the import counted " + std::to_string(s.reply.ImportedCount) +
+  Check(added == summary.imported, "the import counted " + std::to_string(summary.imported) +
                                             " replies but the bases gained " + std::to_string(added));
-  Check(s.reply.PassedIdCheck || s.reply.ImportedCount == 0, "replies imported without the id check");
+  Check(summary.ours || summary.imported == 0, "replies imported without the id check");
 }
 
 void FuzzDoorConfig(std::string_view input) {

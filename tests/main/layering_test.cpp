@@ -155,12 +155,7 @@ std::string FindCycle(const ModuleGraph& graph) {
 }
 
 TEST(Layering, NoModuleOfAFolderDependsOnItselfThroughOthers) {
-  // TODO(cycles): reply is being untangled.
-  const std::set<std::string> untangling = {"reply"};
-  for (const std::string& folder : kLayers) {
-    if (untangling.contains(folder)) continue;
-    EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
-  }
+  for (const std::string& folder : kLayers) EXPECT_EQ(FindCycle(ModulesOf(folder)), "") << "in src/" << folder;
 }
 
 TEST(Layering, TheCycleCheckFindsAPlantedCycle) {

@@ -59,6 +59,7 @@ struct LoopFixture : DoorFixture {
     home.Write("satchel.men", "PLAIN MENU\r\n");
     home.Write("satchelg.men", "COLOUR MENU\r\n");
     s.caller.ExpertMode = -1;
+    s.term.AnsiCapable = 1;
   }
   int key = -1;
   // Types the answer once the prompt is out, as a caller would: the menu
@@ -114,6 +115,25 @@ TEST(MainLoop, MenuRuleAndDispatchOfTheSimpleCommands) {
   // Not expert now: the menu comes every pass.
   f.Answer("\r");
   EXPECT_NE(f.link.TakeSent().find("COLOUR MENU"), std::string::npos);
+}
+
+// M offers colour only to a terminal that shows it; it says so otherwise,
+// and a caller who has colour may still turn it off.
+TEST(MainLoop, MWithoutAnsiSaysColourStaysOff) {
+  LoopFixture f;
+  f.s.term.AnsiCapable = 0;
+  f.Answer("M\r");
+  EXPECT_FALSE(f.s.term.GraphicsMode);
+  const std::string sent = f.link.TakeSent();
+  EXPECT_NE(sent.find("\r\nYour terminal does not show ANSI colour, so colour stays off.\r\n"), std::string::npos)
+      << sent;
+  EXPECT_EQ(sent.find('\x1B'), std::string::npos) << sent;
+
+  f.s.term.GraphicsMode = false;
+  ToggleGraphics(f.s);  // as the host's graphics field may start it
+  f.Answer("M\r");
+  EXPECT_FALSE(f.s.term.GraphicsMode);
+  EXPECT_EQ(f.link.TakeSent().find("stays off"), std::string::npos);
 }
 
 TEST(MainLoop, BurstTakesTheLineWholeAndLeavesTheRestForTheNextAnswer) {

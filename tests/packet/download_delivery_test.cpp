@@ -95,13 +95,14 @@ TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
     std::string send;  // the protocol's send command
     std::vector<Answer> answers;
     bool kept;
+    bool told = false;  // the declined re-send says the mail stays
   };
   for (const Case& c : {
            Case{"driver worked", "true", kTakeIt, true},
-           Case{"driver failed", "false", kTakeIt, false},
-           Case{"no protocol chosen", "", kTakeIt, false},
+           Case{"driver failed", "false", kTakeIt, false, true},
+           Case{"no protocol chosen", "", kTakeIt, false, true},
            Case{"failed, then re-sent", flaky, {yes, transfer, resend, transfer, no_resend}, true},
-           Case{"failed twice", "false", {yes, transfer, resend, transfer, no_resend}, false},
+           Case{"failed twice", "false", {yes, transfer, resend, transfer, no_resend}, false, true},
            Case{"failed, re-send aborted", "false", {yes, transfer, resend, abort}, false},
            Case{"worked, re-send failed", once, {yes, transfer, resend, transfer, no_resend}, true},
            Case{"worked, re-send aborted", "true", {yes, transfer, resend, abort}, true},
@@ -117,6 +118,7 @@ TEST(DownloadDelivery, PointersGoBackOnlyWhenNoTransferGotThrough) {
     EXPECT_EQ(f.Pointer(0), c.kept ? 200 : 150);
     EXPECT_EQ(f.Pointer(3), c.kept ? 160 : 140);
     EXPECT_EQ(f.s.caller.MessagesToday, c.kept ? today + kTotalCaptured : today);
+    EXPECT_EQ(f.Seen().find("Your new messages stay waiting for your next packet.\r\n") != std::string::npos, c.told);
   }
 }
 

@@ -187,6 +187,27 @@ TEST(DownloadScan, MaxMessagesStopsInTheMiddleOfAConference) {
   EXPECT_EQ(f.Pointer(1), 33);
   EXPECT_EQ(f.Pointer(3), 140);
   EXPECT_EQ(f.s.caller.MessagesToday, 90);
+  // After the totals: where the limit stopped, and what waits (Registered's
+  // rest and Programming).
+  EXPECT_NE(f.Seen().find("Personal Messages: 5\r\n\r\n"
+                          "The limit of 50 messages stopped the scan in conference 1 (Registered).\r\n"
+                          "2 conferences with new mail are left for your next packet.\r\n"
+                          "This packet also reaches your limit for today.\r\n"),
+            std::string::npos)
+      << f.Seen();
+}
+
+// A limit met by the last message of the last conference leaves nothing.
+TEST(DownloadScan, ALimitMetByTheLastMessageSaysNothingIsLeft) {
+  DownloadFixture f;
+  f.s.run.MaxMessages = kTotalCaptured;
+  f.s.caller.MessagesToday = 0;
+  f.Answers(kTakeIt);
+  f.Run();
+  EXPECT_NE(f.Seen().find("stopped the scan in conference 3 (Programming).\r\n"
+                          "No conference with new mail is left.\r\n"),
+            std::string::npos)
+      << f.Seen();
 }
 
 TEST(DownloadScan, SpaceFromTheCallerStopsTheScanAfterTheRow) {
@@ -199,6 +220,7 @@ TEST(DownloadScan, SpaceFromTheCallerStopsTheScanAfterTheRow) {
   EXPECT_EQ(f.Seen().find("    1  Registered"), std::string::npos);
   EXPECT_EQ(f.Pointer(0), 151);
   EXPECT_EQ(f.Pointer(1), 30);
+  EXPECT_EQ(f.Seen().find("The limit of"), std::string::npos) << "the caller stopped it, not the limit";
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 // conference and damage checks, a base held by another process, and the
 // mail-waiting marks.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <regex>
 
 #include "host/message_base.h"
 #include "mkbbs/sim_host_files.h"
 #include "reply/reply_upload.h"
+#include "support/lock_holder.h"
 #include "support/reply_import.h"
 #include "reply_fixture.h"
 #include "terminal/output.h"
@@ -51,8 +50,7 @@ std::string Plain(const std::string& sent) {
 
 // The line of a reply not stored, as Plain leaves it.
 std::string SkippedLine(const std::string& conference_column, const Reply& r, const std::string& reason) {
-  return testing::Padded(conference_column, 25) + "  " + testing::Padded(r.to, 25) + "  not stored: " + reason +
-         "\r\n";
+  return testing::ResultLineText(conference_column, r.to, "not stored: " + reason);
 }
 
 bool Marked(const UploadFixture& f, int record, int conference) {
@@ -61,6 +59,7 @@ bool Marked(const UploadFixture& f, int record, int conference) {
 }
 
 TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCounters) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply to_anne = To("1", sample::kOtherUser1, "Your question");
   const Reply to_all = To("3", "ALL", "Compilers", std::vector<std::string>(30, "A longer reply line."));
@@ -69,10 +68,10 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   const BaseFiles b1 = Snapshot(f, 1), b2 = Snapshot(f, 2), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({to_anne, to_all, unregistered, no_text}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_TRUE(f.s.reply.PassedIdCheck);
-  EXPECT_EQ(f.s.reply.ImportedCount, 3);
+  EXPECT_TRUE(summary.ours);
+  EXPECT_EQ(summary.imported, 3);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {to_anne, no_text}));
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {to_all}));
   ExpectBase(f, 2, testing::Appended(b2.message, b2.index, {}));  // locked, finished, nothing added
@@ -95,7 +94,7 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
   EXPECT_NE(Plain(sent).find(SkippedLine("Sysop Talk", unregistered, "you may not post in this conference")),
             std::string::npos)
       << sent;
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   EXPECT_EQ(sent.find("Not for this caller"), std::string::npos);
 
   EXPECT_TRUE(f.s.host.MailFlagsUpdated);
@@ -105,15 +104,16 @@ TEST(ImportReplies, RegisteredRepliesAreNumberedAfterEachBasesHighWithIndexAndCo
 }
 
 TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRun) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply a = To("1", "ALL", "First"), b = To("1", "ALL", "Second");
   const Reply c = To("3", "ALL", "Elsewhere"), d = To("1", "ALL", "Back again", {"x", "y"});
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({a, b, c, d}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 4);
+  EXPECT_EQ(summary.imported, 4);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {a, b, d}));
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {c}));
   // Every lock was given back: the bases can be locked again at once.
@@ -125,6 +125,7 @@ TEST(ImportReplies, AConferenceComingBackIsLockedAgainAndNumberedAfterItsFirstRu
 }
 
 TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
+  ImportSummary summary;
   for (const char* conference : {"4", "12", "-1"}) {
     SCOPED_TRACE(std::string("conference ") + conference);
     UploadFixture f;
@@ -133,10 +134,10 @@ TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
     const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
     f.WriteReplyFile(testing::ReplyFileBytes({before, bad, after, again}));
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 2);
-    EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+    EXPECT_EQ(summary.imported, 2);
+    EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before}));
     ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {after}));
     const std::string sent = Plain(f.link.sent);
@@ -154,6 +155,7 @@ TEST(ImportReplies, AConferenceOutsideTheTableIsNamedAndTheImportGoesOn) {
 }
 
 TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
+  ImportSummary summary;
   struct Case {
     const char* what;
     std::string blocks;     // of the damaged reply
@@ -180,9 +182,9 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
     bytes += c.tail;
     f.WriteReplyFile(bytes);
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_EQ(summary.imported, 1);
     ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {good}));
     EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
     EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
@@ -192,14 +194,15 @@ TEST(ImportReplies, ADamagedReplyStopsTheImportAndNothingOfItIsStored) {
 }
 
 TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
+  ImportSummary summary;
   UploadFixture f;
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({To("1", "ALL", "Wrong board")}, "OTHERBBS"));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_FALSE(f.s.reply.PassedIdCheck);
-  EXPECT_EQ(f.s.reply.ImportedCount, 0);
+  EXPECT_FALSE(summary.ours);
+  EXPECT_EQ(summary.imported, 0);
   EXPECT_EQ(ReadFile(f.Base(1)), b1.message);
   EXPECT_EQ(Plain(f.link.sent).find("Conference"), std::string::npos);
 }
@@ -207,6 +210,7 @@ TEST(ImportReplies, AReplyFileForAnotherBbsIsIgnoredWithoutAWord) {
 // A reply longer than a host message holds is named; the file says where
 // the next one starts, and the import goes on there.
 TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply before = To("3", "ALL", "Before");
   // 255 text blocks of 127 characters and a line end each: 256 in all.
@@ -215,10 +219,10 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
   const BaseFiles b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({before, too_long, after}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {before, after}));
   EXPECT_NE(Plain(f.link.sent).find(TableLine("Programming", before) + SkippedLine("Programming", too_long, "too long") +
                              TableLine("Programming", after)),
@@ -228,6 +232,7 @@ TEST(ImportReplies, AReplyTooLongForTheBaseIsNamedAndTheNextOneStored) {
 
 // Another node holds the base of conference 3 while the import runs.
 TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesStillStore) {
+  ImportSummary summary;
   UploadFixture f;
   const Reply before = To("1", "ALL", "Stored first");
   const Reply blocked = To("3", "ALL", "Cannot go in"), after = To("1", "ALL", "Stored after");
@@ -235,30 +240,19 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({before, blocked, after, blocked_again}));
 
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
   const std::string base3 = f.Base(3);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    platform::File held;
-    char c = held.Open(base3, platform::File::Mode::ReadWrite) && held.TryLockRegion(16, 6) ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+  testing::LockHolder holder([&]() -> std::shared_ptr<void> {
+    auto held = std::make_shared<platform::File>();
+    return held->Open(base3, platform::File::Mode::ReadWrite) && held->TryLockRegion(16, 6) ? held : nullptr;
+  });
+  ASSERT_TRUE(holder.held());
 
   const long long waited_before = f.clock.waited_ms();
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  (void)!write(release[1], "x", 1);
-  waitpid(holder, nullptr, 0);
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  holder.Release();
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {before, after}));
   EXPECT_EQ(ReadFile(f.Base(3)), b3.message);
   EXPECT_EQ(ReadFile(f.Base(3) + ".NDX"), b3.index);
@@ -281,6 +275,7 @@ TEST(ImportReplies, ABaseLockedByAnotherProcessIsTriedSixTimesAndTheOtherBasesSt
 }
 
 TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
+  ImportSummary summary;
   struct Case {
     const char* to;
     bool option;
@@ -298,9 +293,9 @@ TEST(ImportReplies, MailWaitingIsMarkedForNamesOfFiveOrMoreWhenTheOptionIsOn) {
     f.s.config.ReplyImportOption = c.option;
     f.WriteReplyFile(testing::ReplyFileBytes({To("3", c.to, "Mail for you")}));
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_EQ(summary.imported, 1);
     EXPECT_EQ(f.s.host.MailFlagsUpdated, c.marked);
     EXPECT_EQ(hostsim::UserMailWaiting(ReadFile(f.UsersFile()), sample::kOtherUser1Record), c.marked);
     EXPECT_EQ(hostsim::ConferenceMailWaiting(ReadFile(f.UsersInfo()), sample::kOtherUser1Record, 3), c.marked);
@@ -321,6 +316,7 @@ void WriteEmptyBaseNumberedTo(UploadFixture& f, int c, std::int32_t high) {
 // takes no more: its replies are named, the others stored, and the sysop's
 // log names the base once.
 TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
+  ImportSummary summary;
   UploadFixture f;
   WriteEmptyBaseNumberedTo(f, 1, 32767);
   const Reply stored = To("3", "ALL", "Goes in"), refused = To("1", "ALL", "Cannot go in");
@@ -328,10 +324,10 @@ TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
   const BaseFiles b1 = Snapshot(f, 1), b3 = Snapshot(f, 3);
   f.WriteReplyFile(testing::ReplyFileBytes({stored, refused, later, refused_again}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 3, testing::Appended(b3.message, b3.index, {stored, later}));
   EXPECT_EQ(ReadFile(f.Base(1)).substr(128), b1.message.substr(128));
   EXPECT_EQ(ReadFile(f.Base(1) + ".NDX"), b1.index);
@@ -347,6 +343,7 @@ TEST(ImportReplies, ABaseAtItsLimitNamesItsRepliesAndTheOthersAreStored) {
 // The table lines of a run go out together; the caller receives what one
 // yellow colour and one line per stored reply would have sent.
 TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
+  ImportSummary summary;
   for (bool graphics : {false, true}) {
     SCOPED_TRACE(graphics ? "graphics" : "plain");
     UploadFixture f;
@@ -356,9 +353,9 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
     f.WriteReplyFile(testing::ReplyFileBytes(replies));
     const std::size_t sent_before = f.link.sent.size();
 
-    testing::ImportRepliesInWork(f.s);
+    summary = testing::ImportRepliesInWork(f.s);
 
-    ASSERT_EQ(f.s.reply.ImportedCount, 4);
+    ASSERT_EQ(summary.imported, 4);
     const std::string yellow = graphics ? f.s.term.ColourSequences[static_cast<int>(TextColour::Yellow)] : "";
     if (graphics) {
       ASSERT_FALSE(yellow.empty());
@@ -384,6 +381,7 @@ TEST(ImportReplies, TheTableReachesBothScreensAsOneLinePerReply) {
 // A base that can take only the first of two replies of a run stores that
 // one and names the other; its addressee alone is marked.
 TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
+  ImportSummary summary;
   UploadFixture f;
   f.s.config.ReplyImportOption = true;
   WriteEmptyBaseNumberedTo(f, 1, 32766);
@@ -391,10 +389,10 @@ TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
   const Reply fits = To("1", sample::kOtherUser1, "Would fit"), over = To("1", sample::kOtherUser2, "Would not");
   f.WriteReplyFile(testing::ReplyFileBytes({fits, over}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 1);
+  EXPECT_EQ(summary.imported, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 1);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {fits}));
   EXPECT_NE(Plain(f.link.sent).find(TableLine("Registered", fits) + SkippedLine("Registered", over, "base full")),
             std::string::npos)
@@ -406,6 +404,7 @@ TEST(ImportReplies, ABaseWithRoomForPartOfARunTakesWhatFits) {
 // A base whose header disagrees with its index is named once, left exactly
 // as it was, and the import goes on with the other conferences.
 TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
+  ImportSummary summary;
   UploadFixture f;
   hostsim::SimBase damaged;  // Low above High: the next append would go to record 1
   damaged.LowMessage = 50;
@@ -418,14 +417,14 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
   f.WriteReplyFile(testing::ReplyFileBytes({first, other, second}));
   const long long waited_before = f.clock.waited_ms();
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 2);
+  EXPECT_EQ(summary.imported, 1);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 2);
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {other}));
   EXPECT_TRUE(ReadFile(f.Base(3)) == b3.message);
   EXPECT_TRUE(ReadFile(f.Base(3) + ".NDX") == b3.index);
-  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be "
+  EXPECT_NE(Plain(f.link.sent).find("\r\nThe message base of Programming is damaged; messages to Programming need to be\r\n"
                              "re-sent!\r\n\a" +
                              SkippedLine("Programming", first, "base damaged") + TableLine("Registered", other) +
                              SkippedLine("Programming", second, "base damaged")),
@@ -441,6 +440,7 @@ TEST(ImportReplies, ADamagedBaseIsNamedOnceAndLeftAsItWas) {
 // Whoever a reply says it is from, it is stored as the caller's; every
 // other field is kept.
 TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
+  ImportSummary summary;
   UploadFixture f;
   Reply forged = To("1", sample::kOtherUser1, "Private word", {"From the sysop, honest."});
   forged.from = sample::kSysopName;
@@ -451,9 +451,9 @@ TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
   const BaseFiles b1 = Snapshot(f, 1);
   f.WriteReplyFile(testing::ReplyFileBytes({forged, blank}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  ASSERT_EQ(f.s.reply.ImportedCount, 2);
+  ASSERT_EQ(summary.imported, 2);
   Reply as_stored = forged, blank_stored = blank;
   as_stored.from = blank_stored.from = sample::kCallerName;
   ExpectBase(f, 1, testing::Appended(b1.message, b1.index, {as_stored, blank_stored}));
@@ -462,15 +462,16 @@ TEST(ImportReplies, TheStoredFromIsAlwaysTheCallersName) {
 // A caller who has not joined a public conference open to their level may
 // post there, whatever they did before in the session.
 TEST(ImportReplies, APublicConferenceIsUsableWithoutAScanFirst) {
+  ImportSummary summary;
   UploadFixture f;
   ASSERT_FALSE(f.s.host.ConfRegistered[0]);
   const Reply to_main = To("0", "ALL", "Upload first");
   const BaseFiles b0 = Snapshot(f, 0);
   f.WriteReplyFile(testing::ReplyFileBytes({to_main}));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  EXPECT_EQ(summary.imported, 1);
   ExpectBase(f, 0, testing::Appended(b0.message, b0.index, {to_main}));
 }
 

@@ -26,7 +26,7 @@ Reply Command(const std::string& conference, const std::string& subject, std::ve
 }
 
 std::string Line(const std::string& column, const std::string& to, const std::string& result) {
-  return testing::Padded(column, 25) + "  " + testing::Padded(to, 25) + "  " + result + "\r\n";
+  return testing::ResultLineText(column, to, result);
 }
 
 std::string StoredLine(const std::string& column, const Reply& r) {
@@ -45,6 +45,7 @@ void ExpectBase(const UploadFixture& f, int conference, const testing::BaseFiles
 std::int32_t Pointer(const UploadFixture& f, int conference) { return f.s.host.ConfLastRead[conference + 1]; }
 
 TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
+  ImportSummary summary;
   UploadFixture f;
   f.s.host.ConfSelected[3] = false;
   const Reply before = testing::ReplyTo("1", "ALL", "Before", {"Stored."});
@@ -70,10 +71,10 @@ TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
   const testing::BaseFiles b2 = testing::ReadBaseFiles(f.Base(2)), b3 = testing::ReadBaseFiles(f.Base(3));
   f.WriteReplyFile(testing::ReplyFileBytes(replies));
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 2);
-  EXPECT_EQ(f.s.reply.NotStoredCount, 0);
+  EXPECT_EQ(summary.imported, 2);
+  EXPECT_EQ(static_cast<int>(summary.not_stored.size()), 0);
   ExpectBase(f, 1, b1, {before, after});
   for (auto [conference, base] : {std::pair{0, &b0}, {2, &b2}, {3, &b3}}) ExpectBase(f, conference, *base, {});
 
@@ -96,7 +97,7 @@ TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
                       Line("#4", "SATCHEL", "ADD: refused: no such conference") +
                       Line("#-1", "SATCHEL", "DROP: refused: no such conference") +
                       Line("#x", "SATCHEL", "ADD: refused: not a conference number") +
-                      Line("Programming", "SATCHEL", "RESET: refused: the first line is not a message number") +
+                      Line("Programming", "SATCHEL", "RESET: refused: no message number on its first line") +
                       Line("Programming", "SATCHEL", "RESET: refused: a negative message number") +
                       Line("Main Board", "SATCHEL", "unknown command") + StoredLine("Registered", after)),
             std::string::npos)
@@ -105,6 +106,7 @@ TEST(OfflineConfig, ControlMessagesAreCarriedOutInTheirPlaceAndNeverStored) {
 }
 
 TEST(OfflineConfig, ToDoorExtChangesTheSelectionAfterTheReplies) {
+  ImportSummary summary;
   UploadFixture f;
   f.s.host.ConfSelected[0] = false;
   f.s.host.ConfSelected[3] = false;
@@ -115,9 +117,9 @@ TEST(OfflineConfig, ToDoorExtChangesTheSelectionAfterTheReplies) {
                       "AREA 0 a\r\nAREA 1 D\r\nAREA 3 p\r\nAREA 3 D\r\nAREA 2 a\r\nAREA 9 g\r\nAREA -3 a\r\n"
                       "AREA three a\r\nAREA 1 x\r\nSOMETHING ELSE\r\n");
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1);
+  EXPECT_EQ(summary.imported, 1);
   EXPECT_TRUE(f.s.host.ConfSelected[0]);
   EXPECT_FALSE(f.s.host.ConfSelected[1]);
   EXPECT_TRUE(f.s.host.ConfSelected[3]) << "only the first line for a conference counts";
@@ -135,14 +137,15 @@ TEST(OfflineConfig, ToDoorExtChangesTheSelectionAfterTheReplies) {
 }
 
 TEST(OfflineConfig, AToDoorExtBesideAReplyFileForAnotherBbsChangesNothing) {
+  ImportSummary summary;
   UploadFixture f;
   f.s.host.ConfSelected[3] = false;
   f.WriteReplyFile(testing::ReplyFileBytes({Command("3", "ADD")}, "OTHERBBS"));
   hostsim::WriteBytes(f.Work() + "/TODOOR.EXT", "AREA 3 a\r\n");
 
-  testing::ImportRepliesInWork(f.s);
+  summary = testing::ImportRepliesInWork(f.s);
 
-  EXPECT_FALSE(f.s.reply.PassedIdCheck);
+  EXPECT_FALSE(summary.ours);
   EXPECT_FALSE(f.s.host.ConfSelected[3]);
 }
 

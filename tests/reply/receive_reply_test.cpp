@@ -88,7 +88,7 @@ TEST(ReceiveReplyPacket, PacketAndReplyFileAreFoundWhateverTheCaseOfTheirNames) 
     ReplyOnly f;
     ASSERT_TRUE(f.ZipIntoWork(packet, member, testing::ReplyFileBytes({ToAll()})));
     ReceiveReplyPacket(f.s);
-    EXPECT_EQ(f.s.reply.ImportedCount, 1);
+    EXPECT_NE(f.link.sent.find("A total of 1 messages have been imported."), std::string::npos) << f.link.sent;
     EXPECT_NE(f.link.sent.find("A total of 1 messages have been imported."), std::string::npos);
   }
 }
@@ -169,7 +169,7 @@ TEST(ReceiveReplyPacket, ALinkFifoOrDirectoryPlantedAsTheReplyFileIsNoPacket) {
     ReceiveReplyPacket(f.s);
 
     EXPECT_NE(f.link.sent.find("JOHN, no packet was received."), std::string::npos);
-    EXPECT_EQ(f.s.reply.ImportedCount, 0);
+    EXPECT_EQ(f.link.sent.find("have been imported."), std::string::npos) << f.link.sent;
     EXPECT_EQ(ReadFile(f.UsersFile()), users);
     EXPECT_EQ(ReadFile(f.Base(1)), base1);
   }
@@ -194,7 +194,7 @@ TEST(ReceiveReplyPacket, MembersWithPathsWriteNothingOutsideTheWorkDirectory) {
 
   ReceiveReplyPacket(f.s);
 
-  EXPECT_EQ(f.s.reply.ImportedCount, 1) << "the nested reply file was unpacked into the work directory";
+  EXPECT_NE(f.link.sent.find("A total of 1 messages have been imported."), std::string::npos) << f.link.sent << "the nested reply file was unpacked into the work directory";
   EXPECT_FALSE(fs::exists(f.Native(sample::kNodeDir) + "/ESCAPED.TXT"));
   EXPECT_FALSE(fs::exists("/tmp/" + far_name));
   EXPECT_FALSE(fs::exists(absolute));
@@ -239,7 +239,7 @@ TEST(ReceiveReplyPacket, InLocalModeThePacketIsCopiedFromTheAnsweredDirectory) {
     ReceiveReplyPacket(f.s);
 
     EXPECT_NE(asked->find("Enter Path to SATDEMO.REP (ENTER)='C:\\UPLOAD' ?"), std::string::npos) << *asked;
-    EXPECT_EQ(f.s.reply.ImportedCount, 2);
+    EXPECT_NE(f.Screen().find("A total of 2 messages have been imported."), std::string::npos) << f.Screen();
     EXPECT_GT(ReadFile(f.Base(3)).size(), base3.size());
     EXPECT_EQ(f.link.sent, "") << "nothing goes to a line in local mode";
     EXPECT_TRUE(keys->empty());

@@ -16,8 +16,11 @@ namespace satchel::testing {
 
 // A node whose caller has started, with the paths the upload uses.
 struct UploadFixture : NodeFixture {
+  // The import's tables here are about what they hold: they do not pause
+  // (a page length of 0), unless a test sets one.
   explicit UploadFixture(sample::SampleOptions options = {}) : NodeFixture(options) {
     Start();
+    s.caller.PageLength = 0;
     // The reply fingerprints go to the sample's door directory, not
     // wherever the tests run.
     s.run.HomeDirectory = sample::kHomeDir;

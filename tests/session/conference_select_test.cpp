@@ -186,7 +186,7 @@ TEST(ConferenceSelectScreen, OnlyUsableListedConferencesToggle) {
   };
   const Case cases[] = {
       {"a listed number", 6, false, "2\r", 2},
-      {"a letter is conference 0", 6, false, "X\r", 0},
+      {"a letter is no conference", 6, false, "X\r", -1},
       {"a letter with conference 0 closed", 0, true, "X\r", -1},
       {"a conference closed to the caller", 3, false, "4\r", -1},
       {"a closed one that is registered", 3, true, "4\r", 4},
@@ -206,6 +206,30 @@ TEST(ConferenceSelectScreen, OnlyUsableListedConferencesToggle) {
       EXPECT_EQ(f.s.host.ConfSelected[k], k == c.toggled) << c.name << ", conference " << k;
     EXPECT_EQ(f.Count(kPrompt), 2) << c.name;  // asked again, never redrawn
     EXPECT_EQ(f.Pages().size(), 1u) << c.name;
+    // A word that changes nothing says so in one line.
+    EXPECT_EQ(f.Count("; choose from "), c.toggled < 0 ? 1 : 0) << c.name;
+  }
+}
+
+// The refusal names the word and the numbers the caller may use.
+TEST(ConferenceSelectScreen, AWordThatIsNoUsableConferenceIsRefusedWithTheRange) {
+  const struct {
+    std::string answer;
+    int usable;
+    const char* line;
+  } cases[] = {
+      {"X\r", 6, "\r\nX is not a conference number; choose from 0 to 5.\r\n"},
+      {"77\r", 6, "\r\n77 is not a conference you may use; choose from 0 to 5.\r\n"},
+      {"4\r", 3, "\r\n4 is not a conference you may use; choose from 0 to 2.\r\n"},
+      {"-1\r", 6, "\r\n-1 is not a conference number; choose from 0 to 5.\r\n"},
+      {"5\r", 0, "\r\nThere are no conferences you may select.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    ScreenFixture f(6, c.usable);
+    f.Run({c.answer, "Q\r"});
+    EXPECT_EQ(f.Count(c.line), 1);
+    for (int k = 0; k < 7; ++k) EXPECT_FALSE(f.s.host.ConfSelected[k]) << k;
   }
 }
 

@@ -54,8 +54,9 @@ TEST(ColourCodeLine, CodesForCallersWithAndWithoutAnsi) {
       {1, true, "@X1FHi", kOn + Esc("[0;1;37;44m") + "Hi" + kWhite + "\r\n"},
       {1, false, "Go @X9Fnow", kOn + "Go " + Esc("[0;1;5;37;44m") + "now" + kWhite + "\r\n" + kOff},
       {1, false, "@X0A@XE0x", kOn + Esc("[0;1;32;40m") + Esc("[0;1;5;30;43m") + "x" + kWhite + "\r\n" + kOff},
-      {0, false, "@X1FHi @X47there", kOff + "Hi there\r\n"},
-      {0, true, "@X1FHi", kOff + "Hi\r\n" + kOn},
+      // A caller without ANSI gets the text and not one escape sequence.
+      {0, false, "@X1FHi @X47there", "Hi there\r\n"},
+      {0, true, "@X1FHi", "Hi\r\n"},
       {1, false, "a@Xg7b@X", kOn + "a@Xg7b@X" + kWhite + "\r\n" + kOff},
       {1, false, "@X1", kOn + "@X1" + kWhite + "\r\n" + kOff},
       {1, false, "raw " + Esc("[1;31m") + "@X1F!", kOn + "raw " + Esc("[1;31m") + Esc("[0;1;37;44m") + "!" + kWhite + "\r\n" + kOff},
@@ -184,15 +185,21 @@ TEST(DisplayFile, GoodbyeAfterTransferRunsWithoutPrompts) {
   EXPECT_EQ(CountOf(f.link.sent, "\r\n"), 30);
 }
 
-TEST(DisplayFile, SmallPageLengthPromptsAfterEveryLine) {
-  for (int page : {0, 1, 2}) {
+// The host's page length 0 means no pause; so does any length too short
+// for a page, which would pause after every line.
+TEST(DisplayFile, APageLengthBelowThreeNeverPauses) {
+  const struct {
+    int page, prompts;
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {-1, 0}, {3, 3}};
+  for (const auto& c : cases) {
     ScratchDir dir;
-    std::string path = dir.Write("F", Lines(1, 3));
+    std::string path = dir.Write("F", Lines(1, 6));
     DoorFixture f;
-    f.s.caller.PageLength = static_cast<std::int16_t>(page);
+    f.s.caller.PageLength = static_cast<std::int16_t>(c.page);
     AnswerPrompts(f, {'\r', '\r', '\r'});
     ShowDisplayFile(f.s, path);
-    EXPECT_EQ(CountOf(f.link.sent, "More"), 3) << page;
+    EXPECT_EQ(CountOf(f.link.sent, "More"), c.prompts) << c.page;
+    EXPECT_EQ(CountOf(f.link.sent, "\r\n"), 6) << c.page;
   }
 }
 
@@ -200,6 +207,7 @@ TEST(DisplayFile, SaveCursorLineHasNoLineEndAndRestartsTheCount) {
   ScratchDir dir;
   std::string path = dir.Write("F", "a\r\nb" + Esc("[s") + "\r\nc\r\nd\r\ne\r\n");
   DoorFixture f;
+  f.s.term.AnsiCapable = 1;
   f.s.caller.PageLength = 3;
   AnswerPrompts(f, {'y', 'y'});
   ShowDisplayFile(f.s, path);

@@ -208,6 +208,50 @@ TEST(ReadLine, ChatWrapsTheLastWordAt78) {
   EXPECT_EQ(f.console.screen().row(), 2);
 }
 
+// A paste arrives as one piece: it is wrapped as typing would be, and
+// every character reaches the caller's screen, before the wrap and after.
+TEST(ReadLine, AChatPasteIsWrappedWithoutLosingACharacter) {
+  DoorFixture f;
+  f.s.run.ChatState = 1;
+  f.s.term.ChatMode = true;
+  std::string paste;
+  for (int i = 1; paste.size() < 200; ++i) paste += (i > 1 ? " w" : "w") + std::to_string(1000 + i);
+  paste.resize(200);
+  f.link.Type(paste + "\r");  // pasted, then Enter
+  std::vector<std::string> lines;
+  // As the chat does: each line, then the carried word shown on the next.
+  while (!f.link.input.empty() || !f.s.input.ChatPending.empty()) {
+    const Answer answer = ReadLine(f.s, {.length = 78});
+    ASSERT_FALSE(f.s.run.SessionEnding);
+    lines.push_back(answer.text);
+    PrintText(f.s, f.s.input.TypeAhead);
+  }
+  ASSERT_GE(lines.size(), 2u);
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LT(line.size(), 78u) << line;
+    joined += (joined.empty() ? "" : " ") + line;
+  }
+  EXPECT_EQ(joined, paste);
+  std::string screen;
+  for (int row = 1; row <= 6; ++row) {
+    std::string text = f.Row(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (!text.empty()) screen += (screen.empty() ? "" : " ") + text;
+  }
+  EXPECT_EQ(screen, paste);
+  // The caller's copy: what the wrap rubbed out came again on the next line.
+  std::string sent;
+  for (char c : f.link.sent) {
+    if (c == '\b') {
+      if (!sent.empty()) sent.pop_back();
+    } else if (c != '\r') {
+      sent += c;
+    }
+  }
+  for (const std::string& line : lines) EXPECT_NE(sent.find(line), std::string::npos) << line;
+}
+
 TEST(ReadLine, ChatLineWithoutASpaceEndsUnchanged) {
   Answer answer;
   DoorFixture f;

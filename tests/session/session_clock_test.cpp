@@ -154,6 +154,7 @@ TEST(SessionClock, ShowTimeLeftPlainMarker) {
 
 TEST(SessionClock, ShowTimeLeftInColour) {
   DoorFixture f;
+  f.s.term.AnsiCapable = 1;
   f.s.caller.MinutesAllowed = 46;
   ToggleGraphics(f.s);
   f.link.TakeSent();

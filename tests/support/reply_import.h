@@ -7,14 +7,11 @@
 
 namespace satchel::testing {
 
-// Nothing is imported, and the results are cleared, when there is none.
-inline void ImportRepliesInWork(Session& s) {
+// Nothing is imported when there is none.
+inline ImportSummary ImportRepliesInWork(Session& s) {
   platform::File file;
-  if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, file)) {
-    s.reply.ClearResults();
-    return;
-  }
-  ImportReplies(s, file);
+  if (!OpenReplyFile(s.config.WorkDirectory, s.config.BbsId, file)) return {};
+  return ImportReplies(s, file);
 }
 
 }  // namespace satchel::testing

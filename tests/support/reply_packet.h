@@ -43,6 +43,18 @@ inline std::string Padded(const std::string& text, std::size_t width) {
   return out;
 }
 
+// A line of the import's table with a result where the Subject goes, as
+// the caller reads it: in the Subject column when the line stays within 79
+// columns, else the two columns trimmed and the result on a line of its
+// own under the To column.
+inline std::string ResultLineText(const std::string& column, const std::string& to, const std::string& result) {
+  const std::string columns = Padded(column, 25) + "  " + Padded(to, 25) + "  ";
+  if (columns.size() + result.size() <= 79) return columns + result + "\r\n";
+  std::string head = columns;
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  return head + "\r\n" + std::string(27, ' ') + result + "\r\n";
+}
+
 // Lines ended by 0xE3, padded with spaces to whole blocks.
 inline std::string ReplyText(const std::vector<std::string>& lines) {
   std::string text;

@@ -54,6 +54,7 @@ TEST(Output, SetColourWithGraphicsOnAndOff) {
   };
   for (const Case& c : cases) {
     DoorFixture on;
+    on.s.term.AnsiCapable = 1;
     on.s.term.GraphicsMode = false;
     ToggleGraphics(on.s);
     on.link.TakeSent();
@@ -73,6 +74,7 @@ TEST(Output, SetColourWithGraphicsOnAndOff) {
 
 TEST(Output, ToggleGraphicsSendsItsResetAndWritesItToTheConsole) {
   DoorFixture f;
+  f.s.term.AnsiCapable = 1;
   f.s.term.GraphicsMode = false;
   ToggleGraphics(f.s);
   EXPECT_EQ(f.link.TakeSent(), Esc("[0;1;33m"));
@@ -239,6 +241,39 @@ TEST(Output, PadLeftAndPrintedNumber) {
   EXPECT_EQ(PrintedNumber(0), " 0");
   EXPECT_EQ(PrintedNumber(15), " 15");
   EXPECT_EQ(PrintedNumber(-3), "-3");
+}
+
+// A caller whose ANSI byte is 0 gets the text of whatever is sent, and not
+// one escape sequence: colour sequences, resets, cursor moves, or raw ANSI
+// from a display file.
+TEST(Output, ACallerWithoutAnsiReceivesNoEscapeSequence) {
+  const struct {
+    const char* name;
+    std::string text, sent;
+  } cases[] = {
+      {"a colour", Esc("[1;31m"), ""},
+      {"text between colours", Esc("[1;33m") + "Hi" + Esc("[0m") + " there\r\n", "Hi there\r\n"},
+      {"a cursor move and an erase", Esc("[5;20H") + "Menu" + Esc("[K"), "Menu"},
+      {"a save-cursor at the end", "b" + Esc("[s"), "b"},
+      {"an escape and one character", Esc("7") + "x", "x"},
+      {"a sequence cut short", "y" + Esc("[1;3"), "y"},
+      {"plain text", "plain\r\n", "plain\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture f;
+    f.s.term.AnsiCapable = 0;
+    SendText(f.s, c.text);
+    EXPECT_EQ(f.link.sent, c.sent);
+  }
+  DoorFixture f;
+  f.s.term.AnsiCapable = 0;
+  ToggleGraphics(f.s);
+  SetColour(f.s, TextColour::Red);
+  PrintLine(f.s, "Red");
+  ToggleGraphics(f.s);
+  EXPECT_EQ(f.link.sent, "Red\r\n");
+  EXPECT_FALSE(f.s.term.GraphicsMode);
 }
 
 }  // namespace

@@ -217,9 +217,9 @@ Row ImportRow(const BenchOptions& o) {
                WarmFiles(Bases(o.node, kReplyFirst, kReplyConferences, true));
                WarmFiles({Work(o) + "/SATDEMO.MSG"});
                const Clock::time_point start = Clock::now();
-               testing::ImportRepliesInWork(b.s);
+               const ImportSummary summary = testing::ImportRepliesInWork(b.s);
                const double t = SecondsSince(start);
-               Expect(b.s.reply.ImportedCount == kRepliesInPacket, "the import did not store 10,000 replies");
+               Expect(summary.imported == kRepliesInPacket, "the import did not store 10,000 replies");
                Expect(b.link.sent_bytes > kRepliesInPacket * 80LL, "the import did not show its table to the caller");
                return t;
              },

@@ -118,8 +118,10 @@ int main(int argc, char** argv) {
     std::string root = fs::canonical(dir).string();
     satchel::sample::WriteSampleNode(root, options);
     std::printf("SATCHEL_DRIVE_C=%s\n", root.c_str());
-    // The door takes its menus from the directory it starts in.
-    std::printf("cd '%s/DOORS/SATCHEL' && SATCHEL_DRIVE_C='%s' satchel '%s'\n", root.c_str(), root.c_str(),
+    // The door takes its menus from the directory it starts in. A local
+    // session uses no line: the terminal is the sysop's console.
+    std::printf("cd '%s/DOORS/SATCHEL' && SATCHEL_DRIVE_C='%s' %ssatchel '%s'\n", root.c_str(), root.c_str(),
+                options.Local ? "SATCHEL_CONSOLE=/dev/tty SATCHEL_LINK=/dev/null " : "",
                 satchel::sample::kConfigPath);
   } catch (const std::exception& e) {
     return Fail(e.what());
