@@ -50,6 +50,10 @@ inline void PutI32(Bytes& b, std::size_t off, std::int64_t v) {
   auto u = static_cast<std::uint32_t>(v);
   for (int i = 0; i < 4; ++i) PutByte(b, off + i, static_cast<std::uint8_t>((u >> (8 * i)) & 0xFF));
 }
+inline void PutU64(Bytes& b, std::size_t off, std::uint64_t v) {
+  PutI32(b, off, static_cast<std::int64_t>(v & 0xFFFFFFFFu));
+  PutI32(b, off + 4, static_cast<std::int64_t>(v >> 32));
+}
 
 // The bits of eight bytes that are set in some byte other than a space or a
 // NUL: those two are the only byte values with all bits but 0x20 clear.

@@ -1,12 +1,13 @@
-// The shared file of stored replies' fingerprints.
+// make bench row 3 (Import 10,000 replies into 4 bases): the shared file of
+// stored replies' fingerprints, read whole once an upload and then only what
+// was added, and the fingerprint of each reply, hashed as it is read.
 #include "formats/reply_fingerprints.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "common/bytes.h"
@@ -16,44 +17,63 @@ namespace satchel {
 
 namespace {
 
-constexpr std::string_view kMagic = "SATCHEL REPLY FINGERPRINTS 1 ";
-constexpr std::size_t kGenerationDigits = 10;
-constexpr std::size_t kHeaderSize = kMagic.size() + kGenerationDigits + 2;
-constexpr std::size_t kHexDigits = 32;
-constexpr std::size_t kShortestLine = 8 + 1 + 1 + 1 + kHexDigits + 2;
-// How long a node waits for another's lock: only one run's lines are
+constexpr std::string_view kMagic = "SATCHFPR";
+constexpr std::uint32_t kForm = 2;
+// The first form was text lines; it is named when met.
+constexpr std::string_view kTextForm = "SATCHEL REPLY FINGERPRINTS";
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::size_t kRecordSize = 12;
+// How long a node waits for another's lock: only one run's records are
 // written under it.
 constexpr int kLockTries = 500;
 constexpr int kLockPauseMs = 10;
+// A record dated outside these days is not one the door wrote.
+constexpr long long kFirstDay = 3652;  // 1980-01-01
+constexpr long long kDaysAhead = 366;
 
-// Two independent 64-bit hashes of the same bytes, eight at a time.
-struct TwoHashes {
-  std::uint64_t a = 0xcbf29ce484222325ULL, b = 0x6a09e667f3bcc909ULL;
-  static std::uint64_t Rotate(std::uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-  void Word(std::uint64_t w) {
-    a = Rotate((a ^ w) * 0x9E3779B97F4A7C15ULL, 29);
-    b = Rotate((b + w) * 0xC2B2AE3D27D4EB4FULL, 31) ^ a;
+// The hash reads its bytes as little-endian words, so that a fingerprint
+// is the same on every machine.
+std::uint64_t Load64(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+void Store64(char* p, std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+constexpr unsigned char kQwkLineEnd = 0xE3;
+
+// A 64-bit hash of the bytes: each 16 bytes folded into one of two lanes
+// by a 64 x 64 -> 128-bit multiply, the lanes taking turns so that one
+// multiply need not wait on the other. The words are mixed with constants
+// that have a byte below a space, which no word of plain text matches, so
+// no text word zeroes a product.
+constexpr std::uint64_t kK1 = 0xA0761D6478BD642FULL, kK2 = 0xE7037ED1A0B428DBULL, kK3 = 0x8EBC6AF09C88C61BULL,
+                        kK4 = 0x589965CC7537410DULL, kK5 = 0x1D8E4E27C47D124FULL;
+std::uint64_t Fold(std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+std::uint64_t Hash64(const char* p, std::size_t n, std::uint64_t seed) {
+  const char* const end = p + n;
+  std::uint64_t a = seed ^ kK1, b = seed ^ kK2;
+  for (; end - p >= 32; p += 32) {
+    a = Fold(Load64(p) ^ kK3, Load64(p + 8) ^ a);
+    b = Fold(Load64(p + 16) ^ kK4, Load64(p + 24) ^ b);
   }
-  void Bytes(std::string_view text) {
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, text.data() + i, 8);
-      Word(w);
-    }
-    std::uint64_t last = 0;
-    std::memcpy(&last, text.data() + i, text.size() - i);
-    Word(last ^ (static_cast<std::uint64_t>(text.size() - i) << 59));
+  if (end - p >= 16) {
+    a = Fold(Load64(p) ^ kK3, Load64(p + 8) ^ a);
+    p += 16;
   }
-  void Number(std::uint64_t n) { Word(n); }
-  static std::uint64_t Mix(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    return x ^ (x >> 33);
-  }
-};
+  char tail[16] = {};
+  std::memcpy(tail, p, static_cast<std::size_t>(end - p));
+  b = Fold(Load64(tail) ^ kK4, Load64(tail + 8) ^ b);
+  return Fold(Fold(a ^ kK5, b ^ n), kK1);
+}
 
 // Spaces and line ends, the QWK one among them.
 constexpr std::array<bool, 256> kBlank = [] {
@@ -64,144 +84,26 @@ constexpr std::array<bool, 256> kBlank = [] {
 }();
 bool IsBlank(char c) { return kBlank[static_cast<unsigned char>(c)]; }
 
-constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
-// 0x80 in each byte of x that is zero, and nowhere else.
-std::uint64_t ZeroBytes(std::uint64_t x) {
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  return ~(((x & kLow7) + kLow7) | x | kLow7);
+// The words of a text, written at out one space apart; returns where they end. Sixteen bytes at a time, each beside the
+// byte before it: those with no control byte and no two blanks side by
+// side go as they are, the QWK line ends made spaces; any other sixteen,
+// byte by byte, each blank written as a space and kept only after
+// something that is not one.
+using Sixteen = unsigned char __attribute__((vector_size(16)));
+using SixteenFlags = signed char __attribute__((vector_size(16)));  // a comparison's: -1 where true
+Sixteen Load16(const char* p) {
+  Sixteen v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+bool Any(SixteenFlags flags) {
+  std::uint64_t lanes[2];
+  std::memcpy(lanes, &flags, sizeof lanes);
+  return (lanes[0] | lanes[1]) != 0;
 }
 
-std::string Header(long long generation) {
-  char digits[kGenerationDigits + 1];
-  std::snprintf(digits, sizeof digits, "%010lld", generation % 10'000'000'000LL);
-  return std::string(kMagic) + digits + "\r\n";
-}
-
-std::string DateText(platform::CalendarDate d) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", d.year % 10000, d.month % 100, d.day % 100);
-  return text;
-}
-
-void AppendHex(std::string& out, std::uint64_t n) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  char text[16];
-  for (int i = 15; i >= 0; --i, n >>= 4) text[i] = kDigits[n & 15];
-  out.append(text, sizeof text);
-}
-
-void AppendLine(std::string& out, const ReplyFingerprint& f, std::string_view date) {
-  out.append(date).push_back(' ');
-  out.append(std::to_string(f.conference)).push_back(' ');
-  AppendHex(out, f.high);
-  AppendHex(out, f.low);
-  out.append("\r\n");
-}
-
-// Lower-case hex digits' values, 16 for any other byte.
-constexpr std::array<std::uint8_t, 256> kHexValue = [] {
-  std::array<std::uint8_t, 256> t{};
-  t.fill(16);
-  for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
-  for (int c = 0; c < 6; ++c) t['a' + c] = static_cast<std::uint8_t>(10 + c);
-  return t;
-}();
-
-std::optional<std::uint64_t> ReadHex(std::string_view text) {
-  std::uint64_t n = 0;
-  unsigned bad = 0;
-  for (char c : text) {
-    const std::uint8_t v = kHexValue[static_cast<unsigned char>(c)];
-    bad |= v & 16u;
-    n = (n << 4) | (v & 15u);
-  }
-  if (bad != 0) return std::nullopt;
-  return n;
-}
-
-struct Entry {
-  long long date = 0;  // yyyymmdd
-  ReplyFingerprint fingerprint;
-};
-
-// Digits only; nullopt for anything else or nothing.
-std::optional<long long> Digits(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long long n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-// "yyyymmdd conference hex"; nullopt for anything else.
-std::optional<Entry> ReadLine(std::string_view line) {
-  const std::size_t second = line.size() > kHexDigits ? line.size() - kHexDigits - 1 : 0;
-  if (line.size() < kShortestLine - 2 || line[8] != ' ' || line[second] != ' ') return std::nullopt;
-  const std::optional<long long> date = Digits(line.substr(0, 8));
-  const std::optional<long long> conference = Digits(line.substr(9, second - 9));
-  const std::optional<std::uint64_t> high = ReadHex(line.substr(second + 1, 16));
-  const std::optional<std::uint64_t> low = ReadHex(line.substr(second + 17, 16));
-  if (!date || !conference || !high || !low) return std::nullopt;
-  const long long month = *date / 100 % 100, day = *date % 100;
-  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
-  return Entry{*date, ReplyFingerprint{*conference, *high, *low}};
-}
-
-long long DateNumber(const std::chrono::year_month_day& d) {
-  return static_cast<int>(d.year()) * 10000LL + static_cast<unsigned>(d.month()) * 100LL +
-         static_cast<unsigned>(d.day());
-}
-
-// The known fingerprints as an open-addressed table: a conference of -1
-// marks a free slot. Filled tens of thousands at a time, never emptied
-// one by one.
-constexpr long long kFree = -1;
-
-std::size_t SlotOf(const ReplyFingerprint& f, std::size_t mask) {
-  return static_cast<std::size_t>(f.low ^ (f.high >> 7) ^ static_cast<std::uint64_t>(f.conference)) & mask;
-}
-
-bool Insert(std::vector<ReplyFingerprint>& table, const ReplyFingerprint& f) {
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t i = SlotOf(f, mask);; i = (i + 1) & mask) {
-    if (table[i].conference == kFree) {
-      table[i] = f;
-      return true;
-    }
-    if (table[i] == f) return false;
-  }
-}
-
-void Grow(std::vector<ReplyFingerprint>& table, std::size_t count, std::size_t more) {
-  std::size_t size = table.empty() ? 1024 : table.size();
-  while (size < 2 * (count + more)) size *= 2;
-  if (size == table.size()) return;
-  std::vector<ReplyFingerprint> old(size, ReplyFingerprint{kFree, 0, 0});
-  old.swap(table);
-  for (const ReplyFingerprint& f : old)
-    if (f.conference != kFree) Insert(table, f);
-}
-
-}  // namespace
-
-ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::string_view subject,
-                               std::string_view text) {
-  TwoHashes h;
-  h.Number(static_cast<std::uint64_t>(conference));
-  const std::string name = NameKey(to);
-  h.Number(name.size());
-  h.Bytes(name);
-  const std::string_view topic = TrimmedName(subject);
-  h.Number(topic.size());
-  h.Bytes(topic);
-  // The words of the text, one space between them: each blank byte is
-  // written as a space, and kept only after something that is not one.
-  thread_local std::string words;
-  const std::string_view body = TrimmedView(text);
-  words.resize(body.size() + 8);
-  char* out = words.data();
+char* PutWords(std::string_view body, char* out) {
+  char* const start = out;
   bool after_blank = true;
   auto byte = [&](char c) {
     const bool blank = IsBlank(c);
@@ -209,31 +111,82 @@ ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::s
     out += !(blank && after_blank);
     after_blank = blank;
   };
-  std::size_t i = 0;
-  for (; i + 8 <= body.size(); i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, body.data() + i, 8);
-    // Eight bytes with no control byte and no two blanks in a row (counting
-    // the one before) go as they are, the QWK line ends made spaces.
-    const std::uint64_t line_ends = ZeroBytes(w ^ (kEachByte * 0xE3));
-    const std::uint64_t blanks = ZeroBytes(w ^ (kEachByte * ' ')) | line_ends;
-    const bool simple = ZeroBytes(w & (kEachByte * 0xE0)) == 0 && (blanks & (blanks << 8)) == 0 &&
-                        !(after_blank && (blanks & 0x80) != 0);
-    if (!simple) {
-      for (std::size_t k = 0; k < 8; ++k) byte(body[i + k]);
+  if (body.empty()) return out;
+  byte(body[0]);
+  std::size_t i = 1;
+  for (; i + 16 <= body.size(); i += 16) {
+    const Sixteen c = Load16(body.data() + i), before = Load16(body.data() + i - 1);
+    const SixteenFlags line_end = c == kQwkLineEnd;
+    // A control byte before counts as a blank: some of them are.
+    const SixteenFlags blank_before = (before == ' ') | (before == kQwkLineEnd) | (before < ' ');
+    if (Any((c < ' ') | ((line_end | (c == ' ')) & blank_before))) {
+      for (std::size_t k = i; k < i + 16; ++k) byte(body[k]);
       continue;
     }
-    w ^= (line_ends >> 7) * (0xE3 ^ ' ');
-    std::memcpy(out, &w, 8);
-    out += 8;
-    after_blank = (blanks >> 63) != 0;
+    const Sixteen spaced = c ^ (std::bit_cast<Sixteen>(line_end) & (kQwkLineEnd ^ ' '));
+    std::memcpy(out, &spaced, sizeof spaced);
+    out += sizeof spaced;
+    after_blank = IsBlank(body[i + 15]);
   }
   for (; i < body.size(); ++i) byte(body[i]);
-  if (out != words.data() && after_blank) --out;
-  words.resize(static_cast<std::size_t>(out - words.data()));
-  h.Number(words.size());
-  h.Bytes(words);
-  return {conference, TwoHashes::Mix(h.a), TwoHashes::Mix(h.b ^ h.a)};
+  if (after_blank && out != start) --out;
+  return out;
+}
+
+// The known fingerprints as an open-addressed table, 0 marking a free
+// slot. Filled tens of thousands at a time, never emptied one by one.
+std::size_t SlotOf(std::uint64_t f, std::size_t mask) { return static_cast<std::size_t>(f ^ (f >> 29)) & mask; }
+
+bool Insert(std::vector<std::uint64_t>& table, std::uint64_t f) {
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = SlotOf(f, mask);; i = (i + 1) & mask) {
+    if (table[i] == 0) {
+      table[i] = f;
+      return true;
+    }
+    if (table[i] == f) return false;
+  }
+}
+
+void Grow(std::vector<std::uint64_t>& table, std::size_t count, std::size_t more) {
+  std::size_t size = table.empty() ? 1024 : table.size();
+  while (size < 2 * (count + more)) size *= 2;
+  if (size == table.size()) return;
+  std::vector<std::uint64_t> old(size, 0);
+  old.swap(table);
+  for (const std::uint64_t f : old)
+    if (f != 0) Insert(table, f);
+}
+
+std::string Header(long long generation) {
+  Bytes header(kMagic);
+  PutI32(header, 8, kForm);
+  PutI32(header, 12, generation);
+  return header;
+}
+
+}  // namespace
+
+ReplyFingerprint FingerprintOf(long long conference, std::string_view to, std::string_view subject,
+                               std::string_view text) {
+  // The conference, each field's length and the field, hashed; then the
+  // words of the text, hashed on from there.
+  const std::string_view name = TrimmedName(to);
+  const std::string_view topic = TrimmedName(subject);
+  const std::string_view body = TrimmedView(text);
+  thread_local std::string bytes;
+  bytes.resize(std::max(3 * 8 + name.size() + topic.size(), body.size()));
+  char* out = bytes.data();
+  Store64(out, static_cast<std::uint64_t>(conference));
+  Store64(out + 8, name.size());
+  out += 16;
+  for (const char c : name) *out++ = UpperAsciiChar(c);
+  Store64(out, topic.size());
+  topic.copy(out + 8, topic.size());
+  const std::uint64_t fields = Hash64(bytes.data(), 3 * 8 + name.size() + topic.size(), 0);
+  const char* const words = PutWords(body, bytes.data());
+  const std::uint64_t h = Hash64(bytes.data(), static_cast<std::size_t>(words - bytes.data()), fields);
+  return {h == 0 ? 1 : h};
 }
 
 long long DayNumber(platform::CalendarDate date) {
@@ -244,11 +197,7 @@ long long DayNumber(platform::CalendarDate date) {
 }
 
 FingerprintFile::FingerprintFile(std::string path, int keep_days, platform::CalendarDate today)
-    : path_(std::move(path)), today_text_(DateText(today)) {
-  using namespace std::chrono;
-  const sys_days oldest = sys_days{days{DayNumber(today)}} - days{keep_days};
-  oldest_kept_ = DateNumber(year_month_day{oldest});
-}
+    : path_(std::move(path)), today_(DayNumber(today)), oldest_kept_(today_ - keep_days) {}
 
 FingerprintFile::~FingerprintFile() { Unlock(); }
 
@@ -288,17 +237,17 @@ void FingerprintFile::Unlock() {
 }
 
 bool FingerprintFile::Contains(const ReplyFingerprint& f) const {
-  if (known_.empty()) return false;
+  if (known_.empty() || f.value == 0) return false;
   const std::size_t mask = known_.size() - 1;
-  for (std::size_t i = SlotOf(f, mask);; i = (i + 1) & mask) {
-    if (known_[i] == f) return true;
-    if (known_[i].conference == kFree) return false;
+  for (std::size_t i = SlotOf(f.value, mask);; i = (i + 1) & mask) {
+    if (known_[i] == f.value) return true;
+    if (known_[i] == 0) return false;
   }
 }
 
-void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) {
-  const long long generation = generation_ < 0 ? 0 : generation_ + 1;
-  const std::string image = Header(generation) + lines;
+void FingerprintFile::Rewrite(std::string_view records, const std::string& why) {
+  const long long generation = generation_ < 0 ? 0 : (generation_ + 1) % (1LL << 32);
+  const std::string image = Header(generation).append(records);
   if (!file_.WriteAt(0, image) || !file_.Truncate(static_cast<long long>(image.size()))) {
     problems_.push_back(path_ + ": the reply fingerprint file could not be rewritten");
   }
@@ -307,9 +256,13 @@ void FingerprintFile::Rewrite(const std::string& lines, const std::string& why) 
   read_to_ = static_cast<long long>(image.size());
 }
 
-void FingerprintFile::StartAfresh(const std::string& why) {
+void FingerprintFile::Forget() {
   known_.clear();
   known_count_ = 0;
+}
+
+void FingerprintFile::StartAfresh(const std::string& why) {
+  Forget();
   Rewrite("", why + "; it was started afresh");
 }
 
@@ -318,69 +271,79 @@ void FingerprintFile::Refresh() {
   if (size == 0) {
     // A new file: nothing was lost.
     generation_ = -1;
-    known_.clear();
-    known_count_ = 0;
+    Forget();
     Rewrite("", "");
     return;
   }
-  const std::string head = file_.ReadAt(0, kHeaderSize);
-  const std::optional<long long> generation =
-      head.size() == kHeaderSize && head.starts_with(kMagic) && head.ends_with("\r\n")
-          ? WrittenNumber(std::string_view(head).substr(kMagic.size(), kGenerationDigits))
-          : std::nullopt;
-  if (!generation || *generation < 0) {
-    StartAfresh("its first line is not a fingerprint file's");
+  char head[kHeaderSize];
+  const std::size_t got = file_.ReadInto(0, head, kHeaderSize);
+  const std::string_view header(head, got);
+  if (got == kHeaderSize && kTextForm.starts_with(header)) {
+    StartAfresh("it is of the older, text form");
     return;
   }
-  const bool whole = *generation != generation_ || size < read_to_ || read_to_ < static_cast<long long>(kHeaderSize);
+  if (got != kHeaderSize || !header.starts_with(kMagic) || GetU32(header, 8) != kForm) {
+    StartAfresh("its header is not a fingerprint file's");
+    return;
+  }
+  const long long generation = GetU32(header, 12);
+  const bool whole = generation != generation_ || size < read_to_ || read_to_ < static_cast<long long>(kHeaderSize);
   if (whole) {
-    known_.clear();
-    known_count_ = 0;
-    generation_ = *generation;
+    Forget();
+    generation_ = generation;
     read_to_ = static_cast<long long>(kHeaderSize);
   }
-  const std::string text = file_.ReadAt(read_to_, static_cast<std::size_t>(size - read_to_));
-  Grow(known_, known_count_, text.size() / kShortestLine);
-  std::string kept;  // for a rewrite that drops old lines
+  const auto left = static_cast<std::size_t>(size - read_to_);
+  const std::size_t count = left / kRecordSize;
+  if (left % kRecordSize != 0) {
+    // A door stopped while writing it: the records before it are whole.
+    file_.Truncate(read_to_ + static_cast<long long>(count * kRecordSize));
+    problems_.push_back(path_ + ": its last record was cut short and is dropped");
+  }
+  records_.resize(count * kRecordSize);
+  if (file_.ReadInto(read_to_, records_.data(), records_.size()) != records_.size()) {
+    StartAfresh("it could not be read");
+    return;
+  }
+  Grow(known_, known_count_, count);
+  // Old records are dropped in place, for a rewrite of those kept.
+  const std::string_view records = records_;
+  std::size_t kept = 0;
   bool stale = false;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t end = text.find("\r\n", at);
-    if (end == std::string::npos) {
-      // A door stopped while writing it: the lines before it are whole.
-      file_.Truncate(read_to_ + static_cast<long long>(at));
-      problems_.push_back(path_ + ": its last line was cut short and is dropped");
-      break;
-    }
-    const std::string_view line = std::string_view(text).substr(at, end - at);
-    const std::optional<Entry> entry = ReadLine(line);
-    if (!entry) {
-      StartAfresh("a line of it is damaged");
+  for (std::size_t at = 0; at < records.size(); at += kRecordSize) {
+    const std::uint64_t f = GetU64(records, at);
+    const long long day = GetU32(records, at + 8);
+    if (f == 0 || day < kFirstDay || day > today_ + kDaysAhead) {
+      StartAfresh("a record of it is damaged");
       return;
     }
-    if (entry->date < oldest_kept_) {
+    if (day < oldest_kept_) {
       stale = true;
-    } else {
-      known_count_ += Insert(known_, entry->fingerprint) ? 1 : 0;
-      if (whole) kept.append(line).append("\r\n");
+      continue;
     }
-    at = end + 2;
+    known_count_ += Insert(known_, f) ? 1 : 0;
+    if (kept != at) std::memmove(records_.data() + kept, records_.data() + at, kRecordSize);
+    kept += kRecordSize;
   }
-  read_to_ += static_cast<long long>(at);
-  if (whole && stale && !compacted_) Rewrite(kept, "");
+  read_to_ += static_cast<long long>(records.size());
+  if (whole && stale && !compacted_) Rewrite(records.substr(0, kept), "");
   compacted_ = true;
 }
 
 bool FingerprintFile::Add(const std::vector<ReplyFingerprint>& fingerprints) {
   if (!locked_ || fingerprints.empty()) return locked_;
-  std::string lines;
-  lines.reserve(fingerprints.size() * (kShortestLine + 4));
-  for (const ReplyFingerprint& f : fingerprints) AppendLine(lines, f, today_text_);
-  if (!file_.WriteAt(read_to_, lines)) {
+  Bytes records(fingerprints.size() * kRecordSize, '\0');
+  std::size_t at = 0;
+  for (const ReplyFingerprint& f : fingerprints) {
+    PutU64(records, at, f.value);
+    PutI32(records, at + 8, today_);
+    at += kRecordSize;
+  }
+  if (!file_.WriteAt(read_to_, records)) {
     problems_.push_back(path_ + ": the reply fingerprint file could not be written");
     return false;
   }
-  read_to_ += static_cast<long long>(lines.size());
+  read_to_ += static_cast<long long>(records.size());
   return true;
 }
 

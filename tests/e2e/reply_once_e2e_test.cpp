@@ -144,10 +144,10 @@ TEST(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
   EXPECT_TRUE(Snapshot(node, kRegisteredConf).message == want1.message);
   EXPECT_TRUE(Snapshot(node, kProgrammingConf).message == want3.message);
 
-  // The shared file holds one line for each reply stored, and says what it is.
+  // The shared file holds one record for each reply stored, and says what it is.
   const std::string fingerprints = ReadFile(node.DoorDir() + "/SATCHEL.FPR");
-  EXPECT_EQ(fingerprints.rfind("SATCHEL REPLY FINGERPRINTS 1 ", 0), 0u) << fingerprints;
-  EXPECT_EQ(std::count(fingerprints.begin(), fingerprints.end(), '\n'), 4);
+  EXPECT_EQ(fingerprints.rfind("SATCHFPR", 0), 0u);
+  EXPECT_EQ(fingerprints.size(), 16u + 3 * 12u);
 }
 
 // Both doors wait for their packets before either caller sends.

@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "common/bytes.h"
 #include "support/fake_clock.h"
 #include "support/file_bytes.h"
 #include "support/scratch_dir.h"
@@ -29,8 +28,9 @@ TEST(ReplyFingerprints, TheSameReplyHowEverItIsSpacedOrCased) {
   for (const ReplyFingerprint& o : others) EXPECT_NE(f, o);
 
   // Blanks anywhere: a doubled one, a CR LF or a tab at every place of a
-  // text longer than a few words reads as the one space.
-  const std::string words = "The quick brown fox jumps over the lazy dog\xE3" "and runs off.";
+  // text of a few lines reads as the one space.
+  const std::string words =
+      "The quick brown fox jumps over the lazy dog\xE3" "and runs off into the woods, where nobody\xE3" "sees it again.";
   const ReplyFingerprint once = FingerprintOf(1, "ALL", "Fox", words);
   for (std::size_t at = 0; at < words.size(); ++at) {
     if (words[at] != ' ' && words[at] != '\xE3') continue;
@@ -44,7 +44,9 @@ TEST(ReplyFingerprints, TheSameReplyHowEverItIsSpacedOrCased) {
     joined.erase(at, 1);
     EXPECT_NE(FingerprintOf(1, "ALL", "Fox", joined), once) << joined;
   }
-  EXPECT_NE(FingerprintOf(1, "ALL", "Fox", "The quick brown fox jumps over the lazy dog\x1B" "and runs off."), once);
+  std::string escaped = words;
+  escaped[words.find('\xE3')] = '\x1B';
+  EXPECT_NE(FingerprintOf(1, "ALL", "Fox", escaped), once) << "a control byte that is not a blank counts";
 }
 
 struct FingerprintsTest : ::testing::Test {
@@ -94,10 +96,15 @@ TEST_F(FingerprintsTest, WhatOneNodeStoresTheNextFindsAndANewFileIsSaidSo) {
   EXPECT_TRUE(other.Contains(later));
   EXPECT_TRUE(other.TakeProblems().empty());
 
-  const std::string text = testing::ReadFile(path);
-  EXPECT_EQ(text.substr(0, 41), "SATCHEL REPLY FINGERPRINTS 1 0000000000\r\n");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
-  EXPECT_EQ(text.substr(41, 11), "20270104 1 ");
+  // A header, then one record a fingerprint, dated by its day number.
+  const std::string bytes = testing::ReadFile(path);
+  ASSERT_EQ(bytes.size(), 16u + 3 * 12u);
+  EXPECT_EQ(bytes.substr(0, 8), "SATCHFPR");
+  EXPECT_EQ(GetU32(bytes, 8), 2u);
+  EXPECT_EQ(GetU32(bytes, 12), 0u) << "not yet rewritten";
+  EXPECT_EQ(GetU64(bytes, 16), some[0].value);
+  EXPECT_EQ(GetU32(bytes, 24), DayNumber(today));
+  EXPECT_EQ(GetU64(bytes, 40), later.value);
 }
 
 TEST_F(FingerprintsTest, ANodeHoldingTheLockKeepsTheOthersOut) {
@@ -126,9 +133,10 @@ TEST_F(FingerprintsTest, OldFingerprintsAreDroppedAndAnOpenCopyReadsTheRewrite) 
   EXPECT_FALSE(Has(some[0], &problems, {2027, 1, 4}));
   EXPECT_TRUE(problems.empty());
   EXPECT_TRUE(Has(some[1], nullptr, {2027, 1, 4}));
-  const std::string text = testing::ReadFile(path);
-  EXPECT_EQ(text.substr(0, 41), "SATCHEL REPLY FINGERPRINTS 1 0000000001\r\n");
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+  const std::string bytes = testing::ReadFile(path);
+  ASSERT_EQ(bytes.size(), 16u + 12u);
+  EXPECT_EQ(GetU32(bytes, 12), 1u) << "rewritten once";
+  EXPECT_EQ(GetU64(bytes, 16), some[1].value);
   // A copy opened before the rewrite reads the file afresh.
   ASSERT_TRUE(open.Lock(clock));
   EXPECT_TRUE(open.Contains(some[1]));
@@ -148,13 +156,16 @@ TEST_F(FingerprintsTest, ADamagedFileIsStartedAfreshAndACutLineDropped) {
     bool keeps_first;  // the first fingerprint survives
     const char* problem;
   };
+  Bytes bad_day = whole;
+  PutI32(bad_day, whole.size() - 4, 0x7FFFFFF0);
   const Case cases[] = {
-      {"cut short", whole.substr(0, whole.size() - 5), true, "its last line was cut short and is dropped"},
-      {"a bad line", whole + "20270104 1 not-hex-at-all-not-hex-at-all-xx\r\n", false,
-       "a line of it is damaged; it was started afresh"},
+      {"cut short", whole.substr(0, whole.size() - 5), true, "its last record was cut short and is dropped"},
+      {"zeros after it", whole + std::string(12, '\0'), false, "a record of it is damaged; it was started afresh"},
+      {"a bad date", bad_day, false, "a record of it is damaged"},
       {"not ours", "PK\x03\x04 something else entirely\r\n", false,
-       "its first line is not a fingerprint file's; it was started afresh"},
-      {"a bad date", whole + "20271399 1 " + std::string(32, '0') + "\r\n", false, "a line of it is damaged"},
+       "its header is not a fingerprint file's; it was started afresh"},
+      {"the older text form", "SATCHEL REPLY FINGERPRINTS 1 0000000000\r\n20270104 1 " + std::string(32, '0') + "\r\n",
+       false, "it is of the older, text form; it was started afresh"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -163,7 +174,7 @@ TEST_F(FingerprintsTest, ADamagedFileIsStartedAfreshAndACutLineDropped) {
     EXPECT_EQ(Has(some[0], &problems), c.keeps_first);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
-    // Whatever it was, the file takes new lines again and reads clean.
+    // Whatever it was, the file takes new records again and reads clean.
     Store({some[1]}, today);
     EXPECT_TRUE(Has(some[1], &problems));
     EXPECT_TRUE(problems.empty()) << problems.front();

@@ -195,15 +195,13 @@ Row ImportRow(const BenchOptions& o) {
   const std::string fingerprints = o.node.DoorDir() + "/" + kFingerprintFileName;
   const std::string pristine_fingerprints = o.node.Scratch() + "/fingerprints";
   {
-    std::string text = "SATCHEL REPLY FINGERPRINTS 1 0000000000\r\n";
-    char line[64];
-    for (unsigned i = 0; i < kFingerprintsOnFile; ++i) {
-      const ReplyFingerprint f = FingerprintOf(i % 4, "ALL", "Earlier " + std::to_string(i), "text");
-      std::snprintf(line, sizeof line, "20261222 %lld %016llx%016llx\r\n", f.conference,
-                    static_cast<unsigned long long>(f.high), static_cast<unsigned long long>(f.low));
-      text += line;
-    }
-    std::ofstream(pristine_fingerprints, std::ios::binary | std::ios::trunc) << text;
+    fs::remove(pristine_fingerprints);
+    std::vector<ReplyFingerprint> earlier;
+    for (unsigned i = 0; i < kFingerprintsOnFile; ++i)
+      earlier.push_back(FingerprintOf(i % 4, "ALL", "Earlier " + std::to_string(i), "text"));
+    platform::RealClock clock;
+    FingerprintFile file(pristine_fingerprints, kDefaultFingerprintDays, {2026, 12, 22});
+    Expect(file.Lock(clock) && file.Add(earlier), "the fingerprint file could not be written");
   }
   auto restore = [&] {
     fs::copy_file(pristine_fingerprints, fingerprints, fs::copy_options::overwrite_existing);
