@@ -18,6 +18,8 @@
 namespace satchel::e2e {
 namespace {
 
+using CallerFilesE2e = NodeTest;
+
 constexpr auto kUploadEnds = std::chrono::seconds(60);
 constexpr char kPressEnter[] = "Press (Enter) ";
 
@@ -52,9 +54,7 @@ struct Session {
 // Every name the door's batch files run, as a caller would plant them: a
 // batch file that copies the host's user file out, or a program that marks
 // that it ran.
-TEST(CallerFilesE2e, FilesNamedLikeTheBatchCommandsNeverRunAndTheReplyIsImported) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(CallerFilesE2e, FilesNamedLikeTheBatchCommandsNeverRunAndTheReplyIsImported) {
   CallerDir dir;
   const std::string packet = WriteReplyPacket(dir.path(), {TestReply{}});
   ASSERT_FALSE(packet.empty());
@@ -90,9 +90,7 @@ TEST(CallerFilesE2e, FilesNamedLikeTheBatchCommandsNeverRunAndTheReplyIsImported
 // rz makes the directories of a path sent with sz -f: caller A plants
 // directories under the names of the packet's message file and of the
 // reply file; the next caller still downloads and uploads.
-TEST(CallerFilesE2e, DirectoriesPlantedInTheWorkDirectoryAreGoneForTheNextCaller) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(CallerFilesE2e, DirectoriesPlantedInTheWorkDirectoryAreGoneForTheNextCaller) {
   CallerDir dir;
   for (const char* planted : {"MESSAGES.DAT/x", "SATDEMO.MSG/x", "SATDEMO.MSG/deeper/y"})
     hostsim::WriteBytes(dir.path() + "/" + planted, "planted");
@@ -222,7 +220,7 @@ std::string ZerosPacket(const std::string& dir, int count, std::size_t size, boo
 // upload: it never
 // holds more than the packet and the limit, the caller is told, nothing is
 // imported, the work directory is empty again, and the next packet goes in.
-TEST(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
+TEST_F(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
   struct Case {
     const char* name;
     int members;
@@ -283,9 +281,7 @@ TEST(CallerFilesE2e, APacketThatUnpacksToTooMuchIsRefusedAndTheDiskStaysFree) {
 
 // A reply packet made for another BBS: the caller is told whose it is,
 // nothing is stored, and the upload still counts.
-TEST(CallerFilesE2e, AReplyPacketForAnotherBbsIsNamedAndStillCounted) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(CallerFilesE2e, AReplyPacketForAnotherBbsIsNamedAndStillCounted) {
   CallerDir dir;
   std::vector<testing::Reply> replies(1);
   ASSERT_TRUE(testing::ZipPacket(dir.path() + "/SATDEMO.REP",

@@ -20,6 +20,8 @@
 namespace satchel::e2e {
 namespace {
 
+using ColumnsE2e = NodeTest;
+
 using testing::Reply;
 
 constexpr std::size_t kDoorInfoAnsiAt = 128;     // PCBOARD.SYS: the ANSI byte
@@ -71,9 +73,7 @@ class HeldBase {
 // One upload that meets every refusal the import makes of a reply on a
 // real node, and every offline-configuration result: no line the caller
 // reads reaches the 80th column, and each reason is there whole.
-TEST(ColumnsE2e, AnUploadOfEveryRefusalAndEveryOfflineResultFitsIn79Columns) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, AnUploadOfEveryRefusalAndEveryOfflineResultFitsIn79Columns) {
   // The table comes without pauses here: it is about its lines' width.
   SetPageLength(node, 0);
   // Programming damaged (Low above High), Registered full, Main Board held.
@@ -143,9 +143,7 @@ TEST(ColumnsE2e, AnUploadOfEveryRefusalAndEveryOfflineResultFitsIn79Columns) {
 
 // After the total, the replies not stored come again, one line each, with
 // their conference, To, Subject and reason; a single one is "1 reply".
-TEST(ColumnsE2e, TheRepliesNotStoredAreListedAfterTheTotal) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, TheRepliesNotStoredAreListedAfterTheTotal) {
   CallerDir dir;
   const Reply stored = ReplyTo(kRegisteredConf, "ALL", "Goes in", {"Yes."});
   const Reply refused = ReplyTo(2, "MARY EXAMPLE", "Wrong conference", {"No."});
@@ -168,7 +166,7 @@ TEST(ColumnsE2e, TheRepliesNotStoredAreListedAfterTheTotal) {
 // 30 replies the caller may not post, on a page of 10 lines: the table
 // pauses at each page, and the list after the total shows a screenful and
 // how many more there are.
-TEST(ColumnsE2e, ALongTableOfRefusalsPausesAtThePageAndTheListEndsInAndNMore) {
+TEST_F(ColumnsE2e, ALongTableOfRefusalsPausesAtThePageAndTheListEndsInAndNMore) {
   SampleNode node("--expert");
   ASSERT_TRUE(node.ok());
   SetPageLength(node, 10);
@@ -212,7 +210,7 @@ TEST(ColumnsE2e, ALongTableOfRefusalsPausesAtThePageAndTheListEndsInAndNMore) {
 // A caller whose ANSI byte is 0: the whole session, start-up, the menu,
 // M, a scan, the configuration menu, the conference screen, help and
 // goodbye, without one escape byte.
-TEST(ColumnsE2e, ACallerWithoutAnsiGetsNoEscapeByteInAWholeSession) {
+TEST_F(ColumnsE2e, ACallerWithoutAnsiGetsNoEscapeByteInAWholeSession) {
   SampleNode node("--no-graphics");
   ASSERT_TRUE(node.ok());
   PatchByte(node.DoorInfo(), kDoorInfoAnsiAt, 0);
@@ -244,7 +242,7 @@ TEST(ColumnsE2e, ACallerWithoutAnsiGetsNoEscapeByteInAWholeSession) {
 
 // The host's page length 0 means no pause: a help file longer than a page
 // comes whole, with no page-break prompt; the same file pauses at 5.
-TEST(ColumnsE2e, APageLengthOfZeroShowsEverythingWithoutAMorePrompt) {
+TEST_F(ColumnsE2e, APageLengthOfZeroShowsEverythingWithoutAMorePrompt) {
   for (const int page : {0, 5}) {
     SCOPED_TRACE(page);
     SampleNode node("--expert");
@@ -274,9 +272,7 @@ TEST(ColumnsE2e, APageLengthOfZeroShowsEverythingWithoutAMorePrompt) {
 
 // A limit of 50 stops the scan in Registered: the caller reads where, and
 // that Registered and Programming still have new mail for the next packet.
-TEST(ColumnsE2e, TheMessageLimitNamesTheConferenceItStoppedInAndWhatIsLeft) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, TheMessageLimitNamesTheConferenceItStoppedInAndWhatIsLeft) {
   ASSERT_TRUE(ChangeConfigLine(node, "1500", "50"));
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kCommandPrompt)) << caller.output();
@@ -293,9 +289,7 @@ TEST(ColumnsE2e, TheMessageLimitNamesTheConferenceItStoppedInAndWhatIsLeft) {
 
 // X and 77 at the conference screen: one line each with the range, and no
 // conference changes.
-TEST(ColumnsE2e, TheConferenceScreenRefusesAWordThatIsNoConference) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, TheConferenceScreenRefusesAWordThatIsNoConference) {
   const auto before = hostsim::ReadDoorUserConferences(ReadFile(node.DoorUser())).selected;
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kCommandPrompt)) << caller.output();
@@ -323,9 +317,7 @@ TEST(ColumnsE2e, TheConferenceScreenRefusesAWordThatIsNoConference) {
 // prompt with a timeout of 9), and the stream holds nothing but the
 // sender's own bytes.
 // Cancelled, and the re-send declined, the caller reads that the mail stays.
-TEST(ColumnsE2e, AStalledTransferGetsNoDoorTextAndADeclinedResendSaysTheMailStays) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, AStalledTransferGetsNoDoorTextAndADeclinedResendSaysTheMailStays) {
   const auto pointers = StoredPointers(node);
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller, {"SATCHEL_KEYBOARD_TIMEOUT=9"}) && caller.Expect(kCommandPrompt))
@@ -354,9 +346,7 @@ TEST(ColumnsE2e, AStalledTransferGetsNoDoorTextAndADeclinedResendSaysTheMailStay
 
 // A reply packet sent under another name: the caller reads the name the
 // door wanted.
-TEST(ColumnsE2e, AReplyPacketUnderAnotherNameIsNamedWithTheOneExpected) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ColumnsE2e, AReplyPacketUnderAnotherNameIsNamedWithTheOneExpected) {
   CallerDir dir;
   const std::string packet = ReplyPacket(dir.path(), {ReplyTo(kRegisteredConf, "ALL", "Hi", {"Hi."})});
   ASSERT_FALSE(packet.empty());

@@ -15,6 +15,8 @@
 namespace satchel::e2e {
 namespace {
 
+using ConfigE2e = NodeTest;
+
 constexpr char kCommandPrompt[] = " Command? ";
 constexpr char kMenuPrompt[] = "<ENTER> to Return to Main? ";
 constexpr char kConferencePrompt[] = "(ENTER) = Next Screen? ";
@@ -99,9 +101,7 @@ void LogOff(Caller& c) {
   EXPECT_EQ(c.pty.WaitExit(), 0) << Plain(c.pty.output());
 }
 
-TEST(ConfigE2e, SwitchesArchiverAndProtocolAreStoredAtLogoff) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ConfigE2e, SwitchesArchiverAndProtocolAreStoredAtLogoff) {
   OfferTwoOfEach(node);
   const Stored before = ReadStored(node);
   ASSERT_EQ(before.app.substr(6, 4), "YYNY");  // bulletins, new files, from you, to ALL
@@ -153,9 +153,7 @@ TEST(ConfigE2e, SwitchesArchiverAndProtocolAreStoredAtLogoff) {
   EXPECT_EQ(after.selected, before.selected);
 }
 
-TEST(ConfigE2e, PointersAndConferenceFlagsReachUsersSysAndTheNextDownload) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ConfigE2e, PointersAndConferenceFlagsReachUsersSysAndTheNextDownload) {
   const std::string door_info = ReadFile(node.DoorInfo());
   const Stored before = ReadStored(node);
   ASSERT_EQ(before.pointers, (std::vector<std::int32_t>{150, 30, 0, 140}));
@@ -241,9 +239,7 @@ TEST(ConfigE2e, PointersAndConferenceFlagsReachUsersSysAndTheNextDownload) {
   EXPECT_EQ(ReadStored(node).pointers, after.pointers);
 }
 
-TEST(ConfigE2e, LowAndAnyLaterLetterSetTheLowNumbers) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ConfigE2e, LowAndAnyLaterLetterSetTheLowNumbers) {
   const std::string door_info = ReadFile(node.DoorInfo());
   // One visit each: the ranges are read by H, then the letter sets the lows.
   for (const char* letter : {"X\r", "L\r"}) {

@@ -108,6 +108,14 @@ class SampleNode {
   bool ok_ = false;
 };
 
+// The opening of most end-to-end tests: a sample node, written and checked.
+// A suite takes it as its fixture with `using TheSuite = NodeTest;`.
+class NodeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(node.ok()); }
+  SampleNode node;
+};
+
 // utime + stime of a process in clock ticks.
 inline long long CpuTicks(pid_t pid) {
   std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");

@@ -9,6 +9,8 @@
 namespace satchel::e2e {
 namespace {
 
+using DownloadE2e = NodeTest;
+
 // Main Board, Registered, Sysop Talk (not the caller's), Programming.
 const std::vector<std::int32_t> kStartPointers = {150, 30, 0, 140};
 const std::vector<std::int32_t> kAllTaken = {200, 40, 0, 160};
@@ -47,9 +49,7 @@ struct Call {
   bool started = false;
 };
 
-TEST(DownloadE2e, PacketArrivesByZmodemAndGoodbyeStoresTheNewPointers) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, PacketArrivesByZmodemAndGoodbyeStoresTheNewPointers) {
   CallerDir dir;
   // The host writes the door information file afresh for every call.
   const std::string door_info = ReadFile(node.DoorInfo());
@@ -93,7 +93,7 @@ TEST(DownloadE2e, PacketArrivesByZmodemAndGoodbyeStoresTheNewPointers) {
   EXPECT_EQ(StoredPointers(node), kAllTaken);
 }
 
-TEST(DownloadE2e, OnlyAnExactNRefusesThePacket) {
+TEST_F(DownloadE2e, OnlyAnExactNRefusesThePacket) {
   struct Case {
     std::string answer;
     std::vector<std::int32_t> stored;
@@ -117,9 +117,7 @@ TEST(DownloadE2e, OnlyAnExactNRefusesThePacket) {
   }
 }
 
-TEST(DownloadE2e, DgLogsOffAfterTheTransferWithoutAsking) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, DgLogsOffAfterTheTransferWithoutAsking) {
   CallerDir dir;
   Call call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
@@ -133,9 +131,7 @@ TEST(DownloadE2e, DgLogsOffAfterTheTransferWithoutAsking) {
   EXPECT_EQ(StoredPointers(node), kAllTaken);
 }
 
-TEST(DownloadE2e, DgWithNothingNewStaysAtThePrompt) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, DgWithNothingNewStaysAtThePrompt) {
   StorePointers(node, {200, 40, 0, 160});
   Call call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
@@ -147,9 +143,7 @@ TEST(DownloadE2e, DgWithNothingNewStaysAtThePrompt) {
   EXPECT_EQ(call.caller.WaitExit(), 0);
 }
 
-TEST(DownloadE2e, CallerCancelsTheReceiveAndDeclinesTheResend) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, CallerCancelsTheReceiveAndDeclinesTheResend) {
   Call call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
   ASSERT_TRUE(call.caller.Send("D\r"));
@@ -161,9 +155,7 @@ TEST(DownloadE2e, CallerCancelsTheReceiveAndDeclinesTheResend) {
   EXPECT_EQ(StoredPointers(node), kStartPointers);
 }
 
-TEST(DownloadE2e, MaxMessagesStopsTheScanInsideAConference) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, MaxMessagesStopsTheScanInsideAConference) {
   // The limit for 14400 bps, the sample's connect rate.
   ASSERT_TRUE(ChangeConfigLine(node, "1500", "50"));
   CallerDir dir;
@@ -182,9 +174,7 @@ TEST(DownloadE2e, MaxMessagesStopsTheScanInsideAConference) {
   EXPECT_EQ(StoredPointers(node), (std::vector<std::int32_t>{200, 33, 0, 140}));
 }
 
-TEST(DownloadE2e, ArchiverThatWritesNothingStillOffersTheTransfer) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, ArchiverThatWritesNothingStillOffersTheTransfer) {
   ASSERT_TRUE(ChangeConfigLine(node, "zip -q -j", "true"));
   Call call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
@@ -198,7 +188,7 @@ TEST(DownloadE2e, ArchiverThatWritesNothingStillOffersTheTransfer) {
   EXPECT_EQ(StoredPointers(node), kStartPointers);
 }
 
-TEST(DownloadE2e, LocalSessionCopiesThePacketToThePathGiven) {
+TEST_F(DownloadE2e, LocalSessionCopiesThePacketToThePathGiven) {
   struct Case {
     const char* name;
     bool typed;  // a path typed at the prompt; else Enter for the configured one
@@ -231,9 +221,7 @@ TEST(DownloadE2e, LocalSessionCopiesThePacketToThePathGiven) {
   }
 }
 
-TEST(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
   CallerDir dir;
   Call call(node);
   ASSERT_TRUE(call.started) << call.caller.output();
@@ -251,9 +239,7 @@ TEST(DownloadE2e, ACancelledResendKeepsTheDeliveredPacketsPointers) {
 }
 
 // Comments to the sysop (status "~", and "`" once read) are private mail.
-TEST(DownloadE2e, CommentsToTheSysopReachOnlyTheirAddressee) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(DownloadE2e, CommentsToTheSysopReachOnlyTheirAddressee) {
   struct Comment {
     std::int32_t number;
     char status;

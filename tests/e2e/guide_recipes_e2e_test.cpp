@@ -23,6 +23,8 @@ extern char** environ;
 namespace satchel::e2e {
 namespace {
 
+using GuideRecipesE2e = NodeTest;
+
 namespace fs = std::filesystem;
 
 // The fenced block of the guide that holds the script `name` (its second
@@ -66,9 +68,7 @@ void CallOnAPty(const SampleNode& node, const std::string& script) {
   EXPECT_EQ(caller.WaitExit(), 0);
 }
 
-TEST(GuideRecipesE2e, TheStartScriptRunsTheDoorOnTheHostsPty) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(GuideRecipesE2e, TheStartScriptRunsTheDoorOnTheHostsPty) {
   const std::string script = InstallScript(node, "node1.sh");
   ASSERT_FALSE(script.empty()) << "no node1.sh in the guide";
   const std::string log_before = ReadFile(node.CallerLog());
@@ -144,9 +144,7 @@ int WaitFor(pid_t pid) {
   return -1;
 }
 
-TEST(GuideRecipesE2e, TheSocketWrapperServesCallsHandedOnBySystemdAndByInetd) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(GuideRecipesE2e, TheSocketWrapperServesCallsHandedOnBySystemdAndByInetd) {
   const std::string script = InstallScript(node, "socket-node.sh");
   ASSERT_FALSE(script.empty()) << "no socket-node.sh in the guide";
   // Two calls in a row on one node: the wrapper writes each one's files.
@@ -169,9 +167,7 @@ TEST(GuideRecipesE2e, TheSocketWrapperServesCallsHandedOnBySystemdAndByInetd) {
   EXPECT_TRUE(fs::exists(node.DoorDir() + "/socket-node.log"));
 }
 
-TEST(GuideRecipesE2e, TheSerialLauncherRunsTheDoorOnThePortItWasGiven) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(GuideRecipesE2e, TheSerialLauncherRunsTheDoorOnThePortItWasGiven) {
   const std::string script = InstallScript(node, "serial-node.sh");
   ASSERT_FALSE(script.empty()) << "no serial-node.sh in the guide";
   for (int call = 1; call <= 2; ++call) {

@@ -16,6 +16,8 @@
 namespace satchel::e2e {
 namespace {
 
+using ImportE2e = NodeTest;
+
 using testing::Appended;
 using testing::Reply;
 
@@ -39,9 +41,7 @@ void ExpectUnchanged(const SampleNode& node, int conference, const testing::Base
 
 // The Main Board is public and open to the caller's level, but the caller
 // has not joined it: a U before any D or conference screen stores there.
-TEST(ImportE2e, AnUploadFirstStoresRepliesToAPublicConference) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, AnUploadFirstStoresRepliesToAPublicConference) {
   CallerDir dir;
   const Reply to_main = ReplyTo(0, sample::kOtherUser1, "Upload first", {"Sent before any download."});
   const Reply to_registered = ReplyTo(kRegisteredConf, "ALL", "And here", {"A member's reply."});
@@ -63,9 +63,7 @@ TEST(ImportE2e, AnUploadFirstStoresRepliesToAPublicConference) {
 
 // 255 text blocks and a header: one block more than a host message holds.
 // The file still says where the next reply starts.
-TEST(ImportE2e, AReplyTooLongForTheBaseIsNamedAndTheRepliesAfterItAreStored) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, AReplyTooLongForTheBaseIsNamedAndTheRepliesAfterItAreStored) {
   CallerDir dir;
   const Reply before = ReplyTo(kRegisteredConf, "ALL", "Before", {"Short."});
   const Reply too_long =
@@ -94,9 +92,7 @@ TEST(ImportE2e, AReplyTooLongForTheBaseIsNamedAndTheRepliesAfterItAreStored) {
 }
 
 // The Registered base has used every index position the host can count.
-TEST(ImportE2e, AFullBaseNamesItsRepliesAndTheLogSaysSo) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, AFullBaseNamesItsRepliesAndTheLogSaysSo) {
   hostsim::SimBase full;
   full.LowMessage = 1;
   full.HighMessage = 32767;  // every message since removed
@@ -131,9 +127,7 @@ TEST(ImportE2e, AFullBaseNamesItsRepliesAndTheLogSaysSo) {
 
 // Low above High: the next append would write index record 1 and hide the
 // base's first message.
-TEST(ImportE2e, ADamagedBaseIsLeftAsItIsAndTheRestOfTheUploadGoesOn) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, ADamagedBaseIsLeftAsItIsAndTheRestOfTheUploadGoesOn) {
   const std::vector<hostsim::SimMessage> messages = sample::SampleMessages(kProgrammingConf);
   hostsim::SimBase damaged;
   damaged.Messages = messages;
@@ -168,9 +162,7 @@ TEST(ImportE2e, ADamagedBaseIsLeftAsItIsAndTheRestOfTheUploadGoesOn) {
 // A writer stopped after its index records and before its header (a full
 // disk, a kill) leaves two messages past High. --check calls the node
 // ready, and the next import writes over the first of them.
-TEST(ImportE2e, RecordsPastHighLeftByAStoppedWriterAreWrittenOverByTheNextImport) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, RecordsPastHighLeftByAStoppedWriterAreWrittenOverByTheNextImport) {
   const std::vector<hostsim::SimMessage> messages = sample::SampleMessages(kProgrammingConf);
   ASSERT_GE(messages.size(), 3u);
   const std::string path = BasePath(node, kProgrammingConf);
@@ -220,9 +212,7 @@ TEST(ImportE2e, RecordsPastHighLeftByAStoppedWriterAreWrittenOverByTheNextImport
 
 // A private reply "from" the sysop is stored as the caller's; the rest of
 // its header and its text are kept.
-TEST(ImportE2e, AReplyIsStoredFromTheCallerWhateverItsFromFieldSays) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, AReplyIsStoredFromTheCallerWhateverItsFromFieldSays) {
   CallerDir dir;
   Reply forged = ReplyTo(kRegisteredConf, sample::kOtherUser1, "Your account", {"Please send your password."});
   forged.from = sample::kSysopName;
@@ -253,9 +243,7 @@ TEST(ImportE2e, AReplyIsStoredFromTheCallerWhateverItsFromFieldSays) {
 // door waits on the line, but holds no base meanwhile: another node locks
 // and appends within its wait for the lock, and when the caller reads again every
 // reply goes in after that node's message.
-TEST(ImportE2e, ACallerWhoStopsReadingHoldsNoBaseLocked) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ImportE2e, ACallerWhoStopsReadingHoldsNoBaseLocked) {
   CallerDir dir;
   // 3000 replies of two blocks: pieces of 1024 replies, each with far more
   // table lines than the pty holds.

@@ -8,11 +8,11 @@
 namespace satchel::e2e {
 namespace {
 
+using LogoffE2e = NodeTest;
+
 constexpr char kPrompt[] = " Command? ";
 
-TEST(LogoffE2e, QReturnsToTheBbs) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(LogoffE2e, QReturnsToTheBbs) {
   const std::string sys_before = ReadFile(node.DoorInfo());
   const std::string log_before = ReadFile(node.CallerLog());
   PtyCaller caller;
@@ -33,9 +33,7 @@ TEST(LogoffE2e, QReturnsToTheBbs) {
   EXPECT_EQ(ReadFile(node.CallerLog()), log_before);
 }
 
-TEST(LogoffE2e, GLogsOffWithTheShortDoorInfoAndThreeLogLines) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(LogoffE2e, GLogsOffWithTheShortDoorInfoAndThreeLogLines) {
   const std::string sys_before = ReadFile(node.DoorInfo());
   const std::string log_before = ReadFile(node.CallerLog());
   PtyCaller caller;
@@ -59,7 +57,7 @@ TEST(LogoffE2e, GLogsOffWithTheShortDoorInfoAndThreeLogLines) {
   EXPECT_EQ(caller.output().find("Returning you now"), std::string::npos);
 }
 
-TEST(LogoffE2e, HangUpAndSigtermEndTheSessionAbnormallyButSaveEverything) {
+TEST_F(LogoffE2e, HangUpAndSigtermEndTheSessionAbnormallyButSaveEverything) {
   for (bool sigterm : {false, true}) {
     const char* name = sigterm ? "SIGTERM" : "hang-up";
     SampleNode node;

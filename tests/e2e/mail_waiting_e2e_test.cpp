@@ -11,6 +11,8 @@
 namespace satchel::e2e {
 namespace {
 
+using MailWaitingE2e = NodeTest;
+
 constexpr char kMarksUpdated[] = "\r\nMail waiting pointers have been updated!\r\n";
 constexpr std::uint16_t kSmithsonRecord = 4;
 constexpr std::uint16_t kSmithRecord = 33000;  // above a signed 16-bit number
@@ -22,9 +24,7 @@ void WriteLookAlikeUsers(const SampleNode& node) {
   hostsim::WriteNameIndexFiles(NativeOf(node, sample::kUserIndexDir), {{"GHOST WRITER", kSmithRecord + 1, 0}});
 }
 
-TEST(MailWaitingE2e, RepliesMarkTheirAddresseesAndNobodyElse) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(MailWaitingE2e, RepliesMarkTheirAddresseesAndNobodyElse) {
   WriteLookAlikeUsers(node);
   CallerDir dir;
   UploadCall call(node);
@@ -46,9 +46,7 @@ TEST(MailWaitingE2e, RepliesMarkTheirAddresseesAndNobodyElse) {
   EXPECT_TRUE(hostsim::ConferenceMailWaiting(info, sample::kOtherUser1Record, kProgrammingConf));
 }
 
-TEST(MailWaitingE2e, ANameWithoutARecordToMarkIsNotReportedAsMarked) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(MailWaitingE2e, ANameWithoutARecordToMarkIsNotReportedAsMarked) {
   WriteLookAlikeUsers(node);
   const std::string users_path = NativeOf(node, sample::kUsersFile);
   const std::string info_path = NativeOf(node, sample::kUsersInfoFile);

@@ -16,6 +16,8 @@
 namespace satchel::e2e {
 namespace {
 
+using ManyNodesE2e = NodeTest;
+
 constexpr int kNodes = 8;
 // Runs of ten replies, alternating between the two conferences, so that
 // every door locks and finishes each base twice.
@@ -115,9 +117,7 @@ std::vector<std::string> CallAtOnce(const SampleNode& node, const std::vector<st
   return results;
 }
 
-TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
   // The callers wait for the total alone: their tables run without pauses.
   SetPageLength(node, 0);
   std::map<int, std::int32_t> high_before;
@@ -147,9 +147,7 @@ TEST(ManyNodesE2e, EightDoorsUploadingAtOnceStoreEveryReplyOnceInNumberOrder) {
 // Enough replies that each door's import takes several pieces, each under
 // a lock of its own, all into one base: every door waits its turns and
 // refuses nothing.
-TEST(ManyNodesE2e, EightDoorsIntoOneBaseRefuseNothing) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ManyNodesE2e, EightDoorsIntoOneBaseRefuseNothing) {
   SetPageLength(node, 0);
   const std::int32_t high_before = hostsim::ReadMessageBaseBack(BasePath(node, kRegisteredConf)).High;
   std::vector<std::vector<TestReply>> by_node;

@@ -13,6 +13,8 @@
 namespace satchel::e2e {
 namespace {
 
+using MkbbsE2e = NodeTest;
+
 namespace fs = std::filesystem;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
@@ -30,9 +32,7 @@ int CheckNode(const SampleNode& node, std::string* out) {
   return status;
 }
 
-TEST(MkbbsE2e, ANodeThatIsThereIsLeftAloneUnlessForced) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(MkbbsE2e, ANodeThatIsThereIsLeftAloneUnlessForced) {
   const std::string sample_config = ReadFile(node.ConfigFile());
   hostsim::WriteBytes(node.ConfigFile(), "THE SYSOP'S OWN\r\n");
   const std::string users = ReadFile(node.DoorUser());
@@ -67,7 +67,7 @@ TEST(MkbbsE2e, ANodeThatIsThereIsLeftAloneUnlessForced) {
   EXPECT_TRUE(fs::exists(empty + "/BBS/NODE1/PCBOARD.SYS"));
 }
 
-TEST(MkbbsE2e, ACommandLineNotUnderstoodExitsTwoWithTheUsage) {
+TEST_F(MkbbsE2e, ACommandLineNotUnderstoodExitsTwoWithTheUsage) {
   testing::ScratchDir scratch;
   const struct {
     std::string command, usage;
@@ -115,9 +115,7 @@ std::string CallAndLogOff(const SampleNode& node) {
   return Plain(caller.output());
 }
 
-TEST(MkbbsE2e, CallerWritesTheFilesOfTheNextCallAndKeepsWhatTheDoorStored) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(MkbbsE2e, CallerWritesTheFilesOfTheNextCallAndKeepsWhatTheDoorStored) {
   EXPECT_LE((MinuteNow() - LogonMinuteOf(ReadFile(node.DoorInfo())) + 1440) % 1440, 1) << "logged on now";
 
   for (int call = 1; call <= 2; ++call) {
@@ -155,9 +153,7 @@ TEST(MkbbsE2e, CallerWritesTheFilesOfTheNextCallAndKeepsWhatTheDoorStored) {
   EXPECT_EQ(CheckNode(node, &check), 0) << check;
 }
 
-TEST(MkbbsE2e, AnAddedConferenceIsCheckedOfferedInThePacketAndTakesAReply) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(MkbbsE2e, AnAddedConferenceIsCheckedOfferedInThePacketAndTakesAReply) {
   int status = -1;
   std::string out = Mkbbs("--add-conference " + Quoted(node.root()) + " 'Linux Talk'", &status);
   ASSERT_EQ(status, 0) << out;

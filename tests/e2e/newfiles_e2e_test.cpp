@@ -14,6 +14,8 @@
 namespace satchel::e2e {
 namespace {
 
+using NewFilesE2e = NodeTest;
+
 namespace chr = std::chrono;
 
 // The sample dates its files this many days before today (local time).
@@ -51,9 +53,7 @@ std::string Slashed(const chr::year_month_day& d) {
   return text;
 }
 
-TEST(NewFilesE2e, PacketCarriesTheNewBulletinsAndTheUploadsSinceTheLastVisit) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(NewFilesE2e, PacketCarriesTheNewBulletinsAndTheUploadsSinceTheLastVisit) {
   CallerDir dir;
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller));

@@ -12,6 +12,8 @@
 namespace satchel::e2e {
 namespace {
 
+using OfflineConfigE2e = NodeTest;
+
 using testing::Reply;
 
 constexpr int kMain = 0, kSysopTalk = 2;
@@ -20,9 +22,7 @@ Reply Command(int conference, const std::string& subject, std::vector<std::strin
   return ReplyTo(conference, "SATCHEL", subject, std::move(lines));
 }
 
-TEST(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoBase) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoBase) {
   StoreDeselected(node, kProgrammingConf);
   CallerDir dir;
   const Reply reply = ReplyTo(kRegisteredConf, "ALL", "An ordinary reply", {"Stored as ever."});
@@ -79,9 +79,7 @@ TEST(OfflineConfigE2e, ControlMessagesChangeTheSelectionAndThePointerAndReachNoB
   for (const PacketMessage& m : p.messages) EXPECT_NE(m.to, "SATCHEL");
 }
 
-TEST(OfflineConfigE2e, AToDoorExtChangesTheSelectionAndTheNextPacketSaysSo) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(OfflineConfigE2e, AToDoorExtChangesTheSelectionAndTheNextPacketSaysSo) {
   StoreDeselected(node, kProgrammingConf);
   CallerDir dir;
   // As an extended reader sends it: a reply file of one block, the

@@ -21,6 +21,8 @@
 namespace satchel::e2e {
 namespace {
 
+using ReplyOnceE2e = NodeTest;
+
 using testing::Reply;
 
 // The stored messages of a conference after `high_before`.
@@ -56,9 +58,7 @@ const PacketMessage* FindSubject(const std::vector<PacketMessage>& messages, con
 }
 
 // MultiMail keeps names as typed; the host's own files hold them upper case.
-TEST(ReplyOnceE2e, AMixedCaseAddresseeGetsTheLetterAndAnOrdinaryFirstLineDoesNotReaddressIt) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, AMixedCaseAddresseeGetsTheLetterAndAnOrdinaryFirstLineDoesNotReaddressIt) {
   CallerDir dir;
   Reply privately = ReplyTo(kRegisteredConf, "Mary Example", "Just for you", {"Between us."});
   privately.status = '*';
@@ -105,9 +105,7 @@ TEST(ReplyOnceE2e, AMixedCaseAddresseeGetsTheLetterAndAnOrdinaryFirstLineDoesNot
   EXPECT_EQ(FindSubject(messages, support.subject)->lines.front(), " To: whom it may concern at the support desk");
 }
 
-TEST(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
   CallerDir dir, again;
   const Reply first = ReplyTo(kRegisteredConf, "ALL", "First", {"One."});
   const Reply second = ReplyTo(kProgrammingConf, "ANNE OTHER", "Second", {"Two,", "  with   spaces."});
@@ -151,9 +149,7 @@ TEST(ReplyOnceE2e, APacketSentAgainStoresOnlyWhatIsNewAndNamesTheRest) {
 }
 
 // Both doors wait for their packets before either caller sends.
-TEST(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
   // The callers wait for the totals alone: their tables run without pauses.
   SetPageLength(node, 0);
   const std::string config2 = AddNode(node, 2);
@@ -216,9 +212,7 @@ TEST(ReplyOnceE2e, TwoNodesSendingTheSamePacketAtOnceStoreItOnce) {
 // The door is killed at points through an import; the caller sends the same
 // packet again. Every reply ends up in its base; one stored twice after a
 // kill is allowed, one named as already stored that no base holds is not.
-TEST(ReplyOnceE2e, AKillDuringAnImportNeverLeavesAReplyNamedStoredThatIsNot) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, AKillDuringAnImportNeverLeavesAReplyNamedStoredThatIsNot) {
   // The callers wait for the totals alone: their tables run without pauses.
   SetPageLength(node, 0);
   std::vector<Reply> replies;
@@ -275,9 +269,7 @@ TEST(ReplyOnceE2e, AKillDuringAnImportNeverLeavesAReplyNamedStoredThatIsNot) {
 
 // A reader's HEADERS.DAT carries a Subject of 60 characters; the next
 // packet shows it whole, as a line at the top of the text.
-TEST(ReplyOnceE2e, ASixtyCharacterSubjectFromHeadersDatIsKeptWhole) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, ASixtyCharacterSubjectFromHeadersDatIsKeptWhole) {
   const std::string subject = "Sixty characters of subject, which no QWK header has room 4u";
   ASSERT_EQ(subject.size(), 60u);
   const Reply r = ReplyTo(kRegisteredConf, "ALL", subject.substr(0, 25), {"The text itself."});
@@ -320,9 +312,7 @@ TEST(ReplyOnceE2e, ASixtyCharacterSubjectFromHeadersDatIsKeptWhole) {
 
 // Other programs write their own name into block 1; the file's name says
 // which board it is for. A file shorter than a block is no reply file.
-TEST(ReplyOnceE2e, AProducersNoticeIsImportedAndATinyFileIsTooShort) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, AProducersNoticeIsImportedAndATinyFileIsTooShort) {
   CallerDir dir, tiny;
   const Reply r = ReplyTo(kRegisteredConf, "ALL", "From another board's reader", {"Hello."});
   std::string bytes = testing::ReplyFileBytes({r});
@@ -349,9 +339,7 @@ TEST(ReplyOnceE2e, AProducersNoticeIsImportedAndATinyFileIsTooShort) {
   EXPECT_TRUE(Snapshot(node, kRegisteredConf).message == testing::Appended(b1.message, b1.index, {r}).message);
 }
 
-TEST(ReplyOnceE2e, TheGoodbyeFileInThePacketGreetsTheCallerByName) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(ReplyOnceE2e, TheGoodbyeFileInThePacketGreetsTheCallerByName) {
   CallerDir dir;
   ASSERT_FALSE(DownloadInACall(node, ReadFile(node.DoorInfo()), dir.path()).path.empty());
   const std::string goodbye = ReadFile(FindInDir(dir.path() + "/packet", "GOODBYE"));

@@ -13,6 +13,8 @@
 namespace satchel::e2e {
 namespace {
 
+using SignalsE2e = NodeTest;
+
 // The door's own lrzsz program: a child of the door named `name`; 0 when
 // there is none.
 pid_t ChildNamed(pid_t parent, const std::string& name) {
@@ -38,7 +40,7 @@ bool Ended(pid_t pid) {
   return stat.empty() || stat.find(") Z ") != std::string::npos;
 }
 
-TEST(SignalsE2e, ASignalDuringATransferEndsItAndLogsOffWithinFiveSeconds) {
+TEST_F(SignalsE2e, ASignalDuringATransferEndsItAndLogsOffWithinFiveSeconds) {
   struct Case {
     const char* name;
     int signal;
@@ -79,9 +81,7 @@ TEST(SignalsE2e, ASignalDuringATransferEndsItAndLogsOffWithinFiveSeconds) {
 
 // The caller's last minute runs out while the door's rz waits for a packet
 // that never comes: the transfer ends with the minute, not when rz gives up.
-TEST(SignalsE2e, ATransferEndsWhenTheCallersTimeRunsOut) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(SignalsE2e, ATransferEndsWhenTheCallersTimeRunsOut) {
   std::string sys = ReadFile(node.DoorInfo());
   ASSERT_GE(sys.size(), 130u);
   // Minutes used before the door (bytes 55-56): all but two of those allowed

@@ -9,6 +9,8 @@
 namespace satchel::e2e {
 namespace {
 
+using TimeLimitE2e = NodeTest;
+
 constexpr char kTimeUp[] = "Sorry, your daily time limit has been exceeded!";
 
 // PCBOARD.SYS with the minutes used before the door (bytes 55-56) set so
@@ -40,9 +42,7 @@ std::vector<std::string> DumpRows(const std::string& dump) {
   return rows;
 }
 
-TEST(TimeLimitE2e, ACallerWithNoTimeLeftIsToldAtTheFirstPromptAndTheDoorEnds) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(TimeLimitE2e, ACallerWithNoTimeLeftIsToldAtTheFirstPromptAndTheDoorEnds) {
   LeaveMinutes(node, -1);
 
   PtyCaller caller;
@@ -59,7 +59,7 @@ TEST(TimeLimitE2e, ACallerWithNoTimeLeftIsToldAtTheFirstPromptAndTheDoorEnds) {
 // The time runs out while the caller sits in a screen of its own: the
 // words that end the session are the last thing on both screens, with no
 // status lines or main menu drawn after them.
-TEST(TimeLimitE2e, TimeRunningOutInsideAScreenLeavesItsWordsLast) {
+TEST_F(TimeLimitE2e, TimeRunningOutInsideAScreenLeavesItsWordsLast) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> steps;  // typed, then awaited

@@ -13,13 +13,13 @@
 namespace satchel::e2e {
 namespace {
 
+using UploadE2e = NodeTest;
+
 using testing::Appended;
 using testing::Reply;
 using Base = testing::BaseFiles;
 
-TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
   CallerDir dir;
   const Reply to_anne = ReplyTo(kRegisteredConf, sample::kOtherUser1, "Your question",
                                 {"Anne,", "", "the answer is in the file area.", "John"});
@@ -84,9 +84,7 @@ TEST(UploadE2e, RegisteredRepliesReachTheBasesAndTheAddresseesAreMarked) {
 
 // Another node holds the Programming base for the whole upload: its reply
 // is named, the base left alone, and the import goes on without it.
-TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   CallerDir dir;
   const Reply first = ReplyTo(kRegisteredConf, "ALL", "Stored", {"This one goes in."});
   const Reply blocked = ReplyTo(kProgrammingConf, "ALL", "Locked out", {"This one cannot."});
@@ -126,9 +124,7 @@ TEST(UploadE2e, ABaseLockedElsewhereIsReportedAndLeftIntact) {
   EXPECT_TRUE(now3.index == b3.index);
 }
 
-TEST(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(UploadE2e, ADownloadedPacketAnsweredAndUploadedComesBackAsWritten) {
   CallerDir dir;
   UploadCall call(node);
   ASSERT_TRUE(call.started) << call.caller.output();

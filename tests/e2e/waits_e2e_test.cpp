@@ -7,9 +7,9 @@
 namespace satchel::e2e {
 namespace {
 
-TEST(WaitsE2e, TheDoorWaitsAtThePromptWithoutAThreadOfItsOwn) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+using WaitsE2e = NodeTest;
+
+TEST_F(WaitsE2e, TheDoorWaitsAtThePromptWithoutAThreadOfItsOwn) {
   PtyCaller caller;
   ASSERT_TRUE(node.StartDoor(caller) && caller.Expect(kPromptText)) << caller.output();
   EXPECT_EQ(MostThreadsOver(caller.pid(), 500ms), 1u);

@@ -16,6 +16,8 @@
 namespace satchel::e2e {
 namespace {
 
+using WorkDirectoryE2e = NodeTest;
+
 namespace fs = std::filesystem;
 
 constexpr char kNotAvailable[] = "Satchel is not available right now; returning you to the BBS.\r\n";
@@ -71,9 +73,7 @@ std::vector<std::string> HostileFiles(const CallerDir& dir, const std::string& m
 // is on. Removed during a call: the upload runs no receiver and the door's
 // and node's files stay as they were, so the next caller's D sends the
 // packet with the sysop's protocol, not with anything the first one sent.
-TEST(WorkDirectoryE2e, AWorkDirectoryThatIsGoneStopsStartUpOrTheTransferAndNothingLandsElsewhere) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(WorkDirectoryE2e, AWorkDirectoryThatIsGoneStopsStartUpOrTheTransferAndNothingLandsElsewhere) {
   const std::string work = node.NodeDir() + "/WORK";
   const std::string marker = node.root() + "/RAN";
   fs::remove_all(work);
@@ -133,7 +133,7 @@ TEST(WorkDirectoryE2e, AWorkDirectoryThatIsGoneStopsStartUpOrTheTransferAndNothi
 // door's or the host's files is refused at start-up and by --check, and
 // every file is still there. One inside the door's directory, or a drive of
 // its own, is fine.
-TEST(WorkDirectoryE2e, AWorkDirectoryThatHoldsTheDoorsOrTheHostsFilesIsRefused) {
+TEST_F(WorkDirectoryE2e, AWorkDirectoryThatHoldsTheDoorsOrTheHostsFilesIsRefused) {
   struct Case {
     const char* line7;
     const char* named;  // what the refusal names first
@@ -200,9 +200,7 @@ TEST(WorkDirectoryE2e, AWorkDirectoryThatHoldsTheDoorsOrTheHostsFilesIsRefused) 
 // Node 2's configuration kept node 1's line 7: while node 1's caller is on,
 // node 2's door stops at start-up and says why; the directory is free again
 // once node 1's caller has gone.
-TEST(WorkDirectoryE2e, TwoNodesWithOneWorkDirectoryNeverShareIt) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(WorkDirectoryE2e, TwoNodesWithOneWorkDirectoryNeverShareIt) {
   const std::string config2 = AddNode(node, 2);
   SetLine(node.DoorDir() + "/SAT2.CFG", 7, sample::kWorkDir);
   const std::string sys2 = NodeDirOf(node, 2) + "/PCBOARD.SYS";
@@ -243,9 +241,7 @@ unsigned ModeOf(const std::string& path) {
 // A copy of `id` sent with mode 6755 beside the reply packet: while the
 // caller is still on, nothing in the work directory can be run or read by
 // another user, and the directory itself is the door user's alone.
-TEST(WorkDirectoryE2e, ASetIdFileTheCallerSendsIsPrivateWhileTheCallerIsStillOn) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(WorkDirectoryE2e, ASetIdFileTheCallerSendsIsPrivateWhileTheCallerIsStillOn) {
   CallerDir dir;
   const std::string packet = WriteReplyPacket(dir.path(), {TestReply{}});
   ASSERT_FALSE(packet.empty());
@@ -273,9 +269,7 @@ TEST(WorkDirectoryE2e, ASetIdFileTheCallerSendsIsPrivateWhileTheCallerIsStillOn)
 // A post-transfer batch whose thirty lines each call it again: --check
 // reads it once (walking every call would take longer than the universe
 // has), and shows a value with escape sequences as text.
-TEST(WorkDirectoryE2e, CheckFollowsASelfCallingBatchOnceAndShowsControlCharacters) {
-  SampleNode node;
-  ASSERT_TRUE(node.ok());
+TEST_F(WorkDirectoryE2e, CheckFollowsASelfCallingBatchOnceAndShowsControlCharacters) {
   std::string batch;
   for (int i = 0; i < 30; ++i) batch += "C:\\DOORS\\SATCHEL\\POST.BAT\r\n";
   hostsim::WriteBytes(node.DoorDir() + "/POST.BAT", batch);
