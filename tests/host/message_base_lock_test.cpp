@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <span>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "host_fixture.h"
 #include "mkbbs/sim_message_base.h"
 #include "one_block_message.h"
+#include "support/lock_holder.h"
 #include "support/message_writes.h"
 
 namespace satchel {
@@ -42,22 +44,11 @@ std::string EmptyBase(const ScratchDir& dir) {
 TEST(MessageBaseLock, HeldElsewhereFailsAfterSixSecondsWithNothingOpen) {
   ScratchDir dir;
   std::string path = EmptyBase(dir);
-  int ready[2], release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
+  testing::LockHolder holder([&]() -> std::shared_ptr<void> {
     platform::FakeClock clock;
-    auto base = LockMessageBaseAt(clock, path);
-    char c = base ? 'y' : 'n';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(release[0], &c, 1);
-    _exit(0);  // the lock goes with the process
-  }
-  char c = 0;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  ASSERT_EQ(c, 'y');
+    return LockMessageBaseAt(clock, path);
+  });
+  ASSERT_TRUE(holder.held());
 
   platform::FakeClock clock;
   int before = OpenDescriptors();
@@ -65,9 +56,7 @@ TEST(MessageBaseLock, HeldElsewhereFailsAfterSixSecondsWithNothingOpen) {
   EXPECT_EQ(clock.waited_ms(), 6000);  // the whole budget, not a moment more
   EXPECT_EQ(OpenDescriptors(), before);
 
-  (void)!write(release[1], "x", 1);
-  int status = 0;
-  waitpid(holder, &status, 0);
+  holder.Release();
   auto base = LockMessageBaseAt(clock, path);
   EXPECT_TRUE(base);
   EXPECT_EQ(clock.waited_ms(), 6000);  // got it at the first try
@@ -77,7 +66,8 @@ TEST(MessageBaseLock, HeldElsewhereFailsAfterSixSecondsWithNothingOpen) {
 // wait, and keeps every pause asked of it.
 class ReleasingClock final : public platform::Clock {
  public:
-  ReleasingClock(int release_at, int release_fd) : release_at_(release_at), release_fd_(release_fd) {}
+  ReleasingClock(int release_at, std::function<void()> release)
+      : release_at_(release_at), release_(std::move(release)) {}
   platform::TimeOfDay Now() override { return inner_.Now(); }
   platform::CalendarDate Today() override { return inner_.Today(); }
   long long Milliseconds() override { return inner_.Milliseconds(); }
@@ -87,18 +77,16 @@ class ReleasingClock final : public platform::Clock {
   }
   bool WaitForInput(std::span<const int> fds, int max_ms) override {
     pauses.push_back(max_ms);
-    if (static_cast<int>(pauses.size()) == release_at_) {
-      (void)!write(release_fd_, "x", 1);
-      int status = 0;
-      ::wait(&status);  // the holder is gone, and its lock with it
-    }
+    // The holder is gone, and its lock with it.
+    if (static_cast<int>(pauses.size()) == release_at_) release_();
     return inner_.WaitForInput(fds, max_ms);
   }
   std::vector<int> pauses;
 
  private:
   platform::FakeClock inner_;
-  int release_at_, release_fd_;
+  int release_at_;
+  std::function<void()> release_;
 };
 
 TEST(MessageBaseLock, ALockFreedWhileWaitingIsTakenAtTheNextShortTry) {
@@ -106,24 +94,13 @@ TEST(MessageBaseLock, ALockFreedWhileWaitingIsTakenAtTheNextShortTry) {
   std::string path = EmptyBase(dir);
   for (const int release_at : {1, 5, 40}) {
     SCOPED_TRACE(release_at);
-    int ready[2], release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
+    testing::LockHolder holder([&]() -> std::shared_ptr<void> {
       platform::FakeClock clock;
-      auto base = LockMessageBaseAt(clock, path);
-      char c = base ? 'y' : 'n';
-      (void)!write(ready[1], &c, 1);
-      (void)!read(release[0], &c, 1);
-      _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    ASSERT_EQ(c, 'y');
+      return LockMessageBaseAt(clock, path);
+    });
+    ASSERT_TRUE(holder.held());
 
-    ReleasingClock clock(release_at, release[1]);
+    ReleasingClock clock(release_at, [&] { holder.Release(); });
     EXPECT_TRUE(LockMessageBaseAt(clock, path));
     // Taken at the try after the release; the pauses before it were short,
     // and not all alike, so that writers that met once part.
@@ -136,7 +113,6 @@ TEST(MessageBaseLock, ALockFreedWhileWaitingIsTakenAtTheNextShortTry) {
     if (release_at >= 40) {
       EXPECT_GT(lengths.size(), 1u);
     }
-    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
   }
 }
 
