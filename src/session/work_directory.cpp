@@ -138,6 +138,9 @@ void TakeWorkDirectory(Session& s) {
     throw StartupError{cfg + "the work directory " + work +
                        " cannot be made private to the door's user (mode 0700): it must be the door user's own" +
                        line};
+  // A door killed before its logoff left its caller's files here; they do
+  // not wait for this caller.
+  s.WorkHold.Empty();
 }
 
 InWorkDirectory::InWorkDirectory(Session& s, const std::string& operation)

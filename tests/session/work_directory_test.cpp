@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "support/door_fixture.h"
@@ -105,11 +106,14 @@ TEST(TakeWorkDirectory, LocksItMakesItPrivateAndRefusesASecondDoor) {
   NodeLayout first, second;
   const std::string work = first.dir / "pcb/node1/work";
   ASSERT_EQ(::chmod(work.c_str(), 0777), 0);
+  // What a killed door left there.
+  std::ofstream(work + "/SATDEMO.QWK") << "an earlier caller's packet";
   first.s.config.WorkDirectory = second.s.config.WorkDirectory = work;
   TakeWorkDirectory(first.s);
   struct stat st {};
   ASSERT_EQ(::stat(work.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_TRUE(std::filesystem::is_empty(work)) << "the earlier caller's files wait for nobody";
   try {
     TakeWorkDirectory(second.s);
     ADD_FAILURE() << "a second door took it";
