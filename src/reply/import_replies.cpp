@@ -3,10 +3,12 @@
 // same conference, or named as not stored; the caller's commands carried
 // out in their place.
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -125,7 +127,7 @@ class Import {
   std::unique_ptr<FingerprintFile> fingerprints_;  // when they are kept
   // To and Subject of the run's replies found stored.
   std::vector<std::pair<std::string, std::string>> already_stored_;
-  std::vector<ReplyFingerprint> added_;        // by this upload
+  std::unordered_set<std::uint64_t> added_;  // fingerprints by this upload
 };
 
 Import::Import(Session& s, ImportScreen& screen) : s_(s), screen_(screen) {
@@ -149,7 +151,7 @@ void Import::DropStored(ReplyRun& p) {
   std::vector<std::pair<std::string, std::string>> dropped_to;  // To, Subject
   for (std::size_t i = 0; i < count; ++i) {
     const ReplyFingerprint& f = p.fingerprints[i];
-    if (fingerprints_->Contains(f) && std::find(added_.begin(), added_.end(), f) == added_.end()) {
+    if (fingerprints_->Contains(f) && !added_.contains(f.value)) {
       drop[i] = true;
       dropped_to.emplace_back(FieldView(p.run.Header(i), msgbase::kTo, msgbase::kNameWidth),
                               FieldView(p.run.Header(i), msgbase::kSubject, msgbase::kNameWidth));
@@ -242,7 +244,7 @@ void Import::Store(ReplyRun& p) {
   base.reset();
   if (checked) {
     if (stored && fingerprints_->Add(p.fingerprints))
-      added_.insert(added_.end(), p.fingerprints.begin(), p.fingerprints.end());
+      for (const ReplyFingerprint& f : p.fingerprints) added_.insert(f.value);
     fingerprints_->Unlock();
     LogProblems();
   }

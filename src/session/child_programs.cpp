@@ -181,11 +181,10 @@ std::string ShellProgram(Session& s) {
 
 }  // namespace
 
-int RunChild(Session& s, std::string_view command, ChildRouting routing, long long max_file_size) {
+int RunChild(Session& s, std::string_view command, ChildRouting routing) {
   ChildFailures failures;
   const ChildOutput output;
   platform::CommandContext ctx = ChildContext(s, routing, output, failures);
-  ctx.control.max_file_size = max_file_size;
   int status = 0;
   {
     ConsoleLoan loan(s.console);

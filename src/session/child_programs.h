@@ -20,12 +20,10 @@ enum class ChildRouting {
 };
 
 // Runs a command line through the door's command interpreter; the result
-// is the exit status of the last program it ran. Its programs may write no
-// file larger than max_file_size bytes (0: no limit). A hang-up or a
-// termination request ends them, and so does the end of the caller's time
-// for those on the caller's line.
-int RunChild(Session& s, std::string_view command, ChildRouting routing = ChildRouting::Console,
-             long long max_file_size = 0);
+// is the exit status of the last program it ran. A hang-up or a
+// termination request ends its programs, and so does the end of the
+// caller's time for those on the caller's line.
+int RunChild(Session& s, std::string_view command, ChildRouting routing = ChildRouting::Console);
 // Kept for its callers: 0 when the child ran, 2 for an empty program,
 // 3 when it could not be started. No swap file is ever written.
 int SwapRunner(Session& s, std::string_view program, std::string_view tail, int& exit_code,
